@@ -1,0 +1,53 @@
+// The application object.
+#include "TApplication.h"
+
+#include <cctype>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet, std::string_view executablePath)
+    : TComponent(nullptr), widgetSet_(std::move(widgetSet)), title_(TitleOfExecutable(executablePath)) {}
+
+// The forms go first (as owned components, in ~TComponent), while the widget set that shows
+// them still exists; so destroy them here, before the members.
+TApplication::~TApplication() {
+  while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+}
+
+void TApplication::Run() {
+  if (!mainForm_) return;
+  mainForm_->Show();
+  widgetSet_->RunMessageLoop(*mainForm_, [this](std::exception_ptr exception) { HandleException(exception); });
+}
+
+void TApplication::ShowException(const Exception* e) { widgetSet_->ShowErrorBox(title_, WithFullStop(e->Message())); }
+
+void TApplication::HandleException(std::exception_ptr exception) {
+  try {
+    std::rethrow_exception(exception);
+  } catch (const EAbort&) {
+    // Raised on purpose to leave an operation quietly.
+  } catch (const Exception& e) {
+    ShowException(&e);
+  } catch (...) {
+    const Exception empty("");
+    ShowException(&empty);
+  }
+}
+
+AnsiString TApplication::TitleOfExecutable(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+  std::string title(name);
+  for (std::size_t i = 1; i < title.size(); ++i) {
+    // Only ASCII letters: lower-casing single bytes of a UTF-8 name would break its characters.
+    if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
+  }
+  return AnsiString(std::move(title));
+}
+
+AnsiString TApplication::WithFullStop(const AnsiString& message) {
+  if (message.IsEmpty() || static_cast<unsigned char>(message[message.Length()]) <= '.') return message;
+  return message + ".";
+}

@@ -1,0 +1,48 @@
+// The rich-text box and its control.
+#include "TRichEdit.h"
+
+#include "FormReader.h"
+#include "SystemLocale.h"
+#include "WidgetSet.h"
+
+TRichEdit::TRichEdit(TComponent* owner)
+    : TWinControl(owner, clWindow),
+      selAttributes_(std::make_unique<TTextAttributes>(*this)),
+      SelAttributes(selAttributes_.get()) {}
+
+TRichEdit::~TRichEdit() = default;
+
+void TRichEdit::CreateControl() {
+  const win::ColorRef defaultColor = ColorToRGB(Font().Color, FindWidgetSet());
+  const std::size_t limit = maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : win::RichEditControl::kDefaultTextLimit;
+  control_ = std::make_unique<win::RichEditControl>(defaultColor, limit);
+}
+
+win::CodePageId TRichEdit::CodePage() const {
+  if (const auto system = win::SystemEastAsianCodePage()) return *system;
+  return win::CodePageOfCharset(Font().Charset);
+}
+
+int TRichEdit::GetSelStart() const { return control_ ? static_cast<int>(control_->SelectionStart()) : 0; }
+
+AnsiString TRichEdit::GetSelText() const {
+  if (!control_) return {};
+  std::string text;
+  for (std::size_t i = control_->SelectionStart(); i < control_->SelectionEnd(); ++i) text += control_->ByteAt(i);
+  return AnsiString(std::move(text));
+}
+
+void TRichEdit::SetSelectionColor(TColor color) { Messages().SetSelectionColor(ColorToRGB(color, FindWidgetSet())); }
+
+void TTextAttributes::SetColor(TColor color) {
+  color_ = color;
+  richEdit_.SetSelectionColor(color);
+}
+
+void TRichEdit::ReadProperty(std::string_view name, const PropertyValue& value, FormReader& reader) {
+  if (name == "MaxLength") {
+    maxLength_ = value.AsInteger(reader);
+  } else {
+    TWinControl::ReadProperty(name, value, reader);
+  }
+}

@@ -1,0 +1,58 @@
+// The rich-text box: a window control whose selection properties each send one message to its
+// rich-edit control, which is created on first need.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "AnsiString.h"
+#include "CodePage.h"
+#include "Property.h"
+#include "RichEditControl.h"
+#include "TTextAttributes.h"
+#include "TWinControl.h"
+
+class TRichEdit : public TWinControl {
+ public:
+  explicit TRichEdit(TComponent* owner);
+  ~TRichEdit() override;
+
+  // The box's control, created on first need from the box's font and MaxLength.
+  win::RichEditControl& Control() {
+    if (!control_) CreateControl();
+    return *control_;
+  }
+  bool ControlCreated() const { return control_ != nullptr; }
+
+  // The code page the box shows its bytes in: the font charset's, or the system's where the
+  // system's locale asks for it (an East Asian double-byte code set other than Japanese).
+  win::CodePageId CodePage() const;
+
+  // Text limit in bytes; 0 leaves the control's own default.
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int maxLength) { maxLength_ = maxLength; }
+
+  void ReadProperty(std::string_view name, const PropertyValue& value, FormReader& reader) override;
+
+  // What the text-attribute object sends: EM_SETCHARFORMAT (selection, colour only).
+  void SetSelectionColor(TColor color);
+
+ private:
+  int GetSelStart() const;
+  void SetSelStart(int position) { Messages().SetSelection(position, position); }
+  AnsiString GetSelText() const;
+  void SetSelText(const AnsiString& text) { Messages().ReplaceSelection(text.c_str()); }
+  win::RichEditMessages& Messages() { return Control(); }
+  void CreateControl();
+
+  std::unique_ptr<win::RichEditControl> control_;
+  std::unique_ptr<TTextAttributes> selAttributes_;
+  int maxLength_ = 0;
+
+ public:
+  // The insertion point: setting it selects nothing at that position (past the end: the end).
+  Property<TRichEdit, int, &TRichEdit::GetSelStart, &TRichEdit::SetSelStart> SelStart{this};
+  TTextAttributes* const SelAttributes;
+  // The selected text: setting it replaces the selection, up to the first NUL.
+  Property<TRichEdit, AnsiString, &TRichEdit::GetSelText, &TRichEdit::SetSelText> SelText{this};
+};

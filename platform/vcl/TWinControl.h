@@ -1,0 +1,20 @@
+// A control that can hold other controls and that has a window of its own.
+#pragma once
+
+#include <vector>
+
+#include "TControl.h"
+
+class TWinControl : public TControl {
+ public:
+  using TControl::TControl;
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const { return controls_[static_cast<std::size_t>(index)]; }
+
+  void ScaleBy(int multiplier, int divider) override;
+
+ private:
+  friend class TControl;  // keeps controls_ in step with SetParent
+  std::vector<TControl*> controls_;  // not owned: the owner destroys them
+};

@@ -1,0 +1,93 @@
+// A double-byte (or single-byte) code page, decoded through tables built once from iconv.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace win {
+
+// Code page numbers the program knows; 951 stands for Big5 with the HKSCS extensions.
+enum class CodePageId : int {
+  kWestern = 1252,
+  kJapanese = 932,
+  kSimplifiedChinese = 936,
+  kKorean = 949,
+  kTraditionalChinese = 950,
+  kTraditionalChineseHkscs = 951,
+};
+
+class CodePage {
+ public:
+  // The decoder for id, built on first use and shared afterwards. Throws std::runtime_error when
+  // iconv does not know the code page.
+  static const CodePage& Get(CodePageId id);
+
+  CodePageId Id() const { return id_; }
+
+  // Decodes bytes into out, which must have room for bytes.size() units (no character of a
+  // supported code page takes more UTF-16 units than bytes). A byte or pair that does not decode
+  // gives U+FFFD; an unusable lead byte gives U+FFFD and decoding goes on at the byte after it.
+  // onCharacter(byteIndex, unitIndex) is called for the first byte of every character.
+  // Returns the number of units written.
+  template <class OnCharacter>
+  std::size_t Decode(std::span<const char> bytes, char16_t* out, OnCharacter&& onCharacter) const;
+
+  std::size_t Decode(std::span<const char> bytes, char16_t* out) const {
+    return Decode(bytes, out, [](std::size_t, std::size_t) {});
+  }
+
+  static constexpr char16_t kReplacement = u'\uFFFD';
+
+ private:
+  explicit CodePage(CodePageId id);
+
+  // How a pair decodes: 0 when it does not, kLongPair when it lives in longPairs_.
+  static constexpr char16_t kNoPair = 0;
+  static constexpr char16_t kLongPair = 0xFFFF;
+
+  char16_t PairAt(unsigned char lead, unsigned char trail) const {
+    return pairs_[(std::size_t{leadSlot_[lead]} << 8) | trail];
+  }
+
+  CodePageId id_;
+  std::array<char16_t, 256> single_{};   // decoding of a single byte that is not a lead byte
+  std::array<std::uint8_t, 256> leadSlot_{};  // 0: not a lead byte; else its row in pairs_
+  std::vector<char16_t> pairs_;           // rows of 256, one per lead byte; row 0 unused
+  std::unordered_map<std::uint16_t, std::u16string> longPairs_;  // pairs needing two units
+};
+
+template <class OnCharacter>
+std::size_t CodePage::Decode(std::span<const char> bytes, char16_t* out, OnCharacter&& onCharacter) const {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char byte = data[i];
+    onCharacter(i, written);
+    if (leadSlot_[byte] == 0) {
+      out[written++] = single_[byte];
+      ++i;
+      continue;
+    }
+    const char16_t pair = i + 1 < size ? PairAt(byte, data[i + 1]) : kNoPair;
+    if (pair == kNoPair) {
+      out[written++] = kReplacement;
+      ++i;
+    } else if (pair == kLongPair) {
+      for (char16_t unit : longPairs_.at(static_cast<std::uint16_t>(byte << 8 | data[i + 1]))) out[written++] = unit;
+      i += 2;
+    } else {
+      out[written++] = pair;
+      i += 2;
+    }
+  }
+  return written;
+}
+
+}  // namespace win

@@ -1,0 +1,98 @@
+// A gap buffer: a contiguous array with a movable hole, so that insertions at one place in a row,
+// above all appending at the end, cost amortized O(1) per element.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <type_traits>
+
+namespace win {
+
+template <class T>
+class GapBuffer {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  std::size_t Length() const { return length_; }
+
+  // Element at index; index must be below Length().
+  T At(std::size_t index) const { return index < gapStart_ ? data_[index] : data_[index + GapLength()]; }
+
+  // Sets the element at index; index must be below Length().
+  void Set(std::size_t index, T value) {
+    (index < gapStart_ ? data_[index] : data_[index + GapLength()]) = value;
+  }
+
+  // Inserts count copies of value at index (clamped to Length()).
+  void InsertFill(std::size_t index, std::size_t count, T value) {
+    T* hole = OpenHole(index, count);
+    std::fill_n(hole, count, value);
+  }
+
+  // Inserts count elements read from source at index (clamped to Length()).
+  void Insert(std::size_t index, const T* source, std::size_t count) {
+    T* hole = OpenHole(index, count);
+    std::memcpy(hole, source, count * sizeof(T));
+  }
+
+  // Removes the elements in [begin, end), both clamped to Length().
+  void Erase(std::size_t begin, std::size_t end) {
+    end = std::min(end, length_);
+    if (begin >= end) return;
+    MoveGapTo(begin);
+    length_ -= end - begin;  // the gap swallows the erased elements, which sit right after it
+  }
+
+  // All elements as one contiguous span; moves the gap to the end first.
+  std::span<const T> Contiguous() {
+    MoveGapTo(length_);
+    return {data_.get(), length_};
+  }
+
+ private:
+  std::size_t GapLength() const { return capacity_ - length_; }
+
+  T* OpenHole(std::size_t index, std::size_t count) {
+    index = std::min(index, length_);
+    if (count > GapLength()) Grow(count);
+    MoveGapTo(index);
+    gapStart_ += count;
+    length_ += count;
+    return data_.get() + index;
+  }
+
+  void MoveGapTo(std::size_t index) {
+    if (index == gapStart_) return;
+    const std::size_t gap = GapLength();
+    T* data = data_.get();
+    if (index < gapStart_) {
+      std::memmove(data + index + gap, data + index, (gapStart_ - index) * sizeof(T));
+    } else {
+      std::memmove(data + gapStart_, data + gapStart_ + gap, (index - gapStart_) * sizeof(T));
+    }
+    gapStart_ = index;
+  }
+
+  // Grows by half again (at least by needed), keeping the gap where it is.
+  void Grow(std::size_t needed) {
+    const std::size_t capacity = std::max({capacity_ + capacity_ / 2, capacity_ + needed, std::size_t{64}});
+    auto data = std::make_unique_for_overwrite<T[]>(capacity);
+    const std::size_t tail = length_ - gapStart_;
+    if (data_) {
+      std::memcpy(data.get(), data_.get(), gapStart_ * sizeof(T));
+      std::memcpy(data.get() + capacity - tail, data_.get() + capacity_ - tail, tail * sizeof(T));
+    }
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<T[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t length_ = 0;
+  std::size_t gapStart_ = 0;
+};
+
+}  // namespace win

@@ -1,0 +1,68 @@
+// Our rich-edit control: byte text with one character format (a colour) per byte, a selection,
+// the three messages, a text limit, and the decoded content for the screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "ColorRef.h"
+#include "GapBuffer.h"
+#include "RichEditMessages.h"
+
+namespace win {
+
+// A stretch of decoded text in one colour; it runs from start to the next run's start.
+struct ColorRun {
+  std::size_t start;  // in UTF-16 units of the decoded text
+  ColorRef color;
+  friend bool operator==(const ColorRun&, const ColorRun&) = default;
+};
+
+class RichEditControl final : public RichEditMessages {
+ public:
+  // The text limit the control has when its owner sets none: 256 MiB of bytes.
+  static constexpr std::size_t kDefaultTextLimit = std::size_t{256} << 20;
+
+  explicit RichEditControl(ColorRef defaultColor, std::size_t textLimit = kDefaultTextLimit);
+
+  void SetSelection(std::int32_t start, std::int32_t end) override;
+  void SetSelectionColor(ColorRef color) override;
+  void ReplaceSelection(const char* text) override;
+
+  std::size_t Length() const { return text_.Length(); }
+  std::size_t TextLimit() const { return textLimit_; }
+  bool Full() const { return text_.Length() >= textLimit_; }
+  std::size_t SelectionStart() const { return selectionStart_; }
+  std::size_t SelectionEnd() const { return selectionEnd_; }
+  ColorRef DefaultColor() const { return palette_[0]; }
+  ColorRef InsertionColor() const { return palette_[insertionFormat_]; }
+
+  // The byte at index and its colour; index must be below Length().
+  char ByteAt(std::size_t index) const { return text_.At(index); }
+  ColorRef ColorAt(std::size_t index) const { return palette_[formats_.At(index)]; }
+  std::string Text() const;
+
+  // The text decoded with codePage into out, which needs room for Length() units; a CR becomes a
+  // line break (LF). Every character takes the colour of its first byte; runs gets one entry per
+  // change of colour, the first at 0. Returns the number of units written.
+  std::size_t DecodeForScreen(const CodePage& codePage, char16_t* out, std::vector<ColorRun>& runs);
+
+ private:
+  using FormatIndex = std::uint8_t;
+
+  FormatIndex FormatOf(ColorRef color);
+  FormatIndex FormatBeforeInsertionPoint() const;
+
+  GapBuffer<char> text_;
+  GapBuffer<FormatIndex> formats_;          // one per byte of text_
+  std::vector<ColorRef> palette_;           // the distinct formats; [0] is the default
+  std::size_t textLimit_;
+  std::size_t selectionStart_ = 0;
+  std::size_t selectionEnd_ = 0;
+  FormatIndex insertionFormat_ = 0;
+};
+
+}  // namespace win

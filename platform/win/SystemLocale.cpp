@@ -1,0 +1,47 @@
+// Charsets, code sets and code pages.
+#include "SystemLocale.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <array>
+#include <string>
+#include <utility>
+
+namespace win {
+
+CodePageId CodePageOfCharset(std::uint8_t charset) {
+  switch (charset) {
+    case 128: return CodePageId::kJapanese;
+    case 129: return CodePageId::kKorean;
+    case 134: return CodePageId::kSimplifiedChinese;
+    case 136: return CodePageId::kTraditionalChinese;
+    default: return CodePageId::kWestern;
+  }
+}
+
+std::optional<CodePageId> EastAsianCodePageOfCodeSet(std::string_view codeSet) {
+  static constexpr std::array<std::pair<std::string_view, CodePageId>, 6> kCodeSets{{
+      {"BIG5", CodePageId::kTraditionalChinese},
+      {"BIG5-HKSCS", CodePageId::kTraditionalChineseHkscs},
+      {"GBK", CodePageId::kSimplifiedChinese},
+      {"GB2312", CodePageId::kSimplifiedChinese},
+      {"GB18030", CodePageId::kSimplifiedChinese},
+      {"EUC-KR", CodePageId::kKorean},
+  }};
+  for (const auto& [name, codePage] : kCodeSets) {
+    if (name == codeSet) return codePage;
+  }
+  return std::nullopt;
+}
+
+std::optional<CodePageId> SystemEastAsianCodePage() {
+  // A locale object of our own leaves the process's global locale as it is.
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return std::nullopt;  // the environment names no installed locale
+  const std::string codeSet = nl_langinfo_l(CODESET, locale);
+  freelocale(locale);
+  return EastAsianCodePageOfCodeSet(codeSet);
+}
+
+}  // namespace win

@@ -1,0 +1,23 @@
+// What the system's locale says about character sets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "CodePage.h"
+
+namespace win {
+
+// The code page of a font charset (CHINESEBIG5_CHARSET gives 950); Western for charsets
+// without a double-byte code page of their own.
+CodePageId CodePageOfCharset(std::uint8_t charset);
+
+// The code page of a code set name as the C library spells it ("BIG5", "GBK", "EUC-KR", ...)
+// when it is an East Asian double-byte one other than Japanese; nothing otherwise.
+std::optional<CodePageId> EastAsianCodePageOfCodeSet(std::string_view codeSet);
+
+// The same for the code set of the locale the environment selects (LC_ALL, LC_CTYPE, LANG).
+std::optional<CodePageId> SystemEastAsianCodePage();
+
+}  // namespace win

@@ -1,0 +1,105 @@
+// Text-mode reading of a regular file, with CR LF folding across buffer boundaries.
+#include "TextModeReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace win {
+namespace {
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kEndOfText = '\x1A';  // Ctrl-Z
+}  // namespace
+
+TextModeReader::TextModeReader(const std::string& path, std::size_t bufferSize) { Open(path, bufferSize); }
+
+TextModeReader::~TextModeReader() { Close(); }
+
+bool TextModeReader::Open(const std::string& path, std::size_t bufferSize) {
+  Close();
+  // O_NONBLOCK so that opening a FIFO without a writer cannot hang; only regular files are kept.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status{};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  bufferSize_ = bufferSize < 2 ? 2 : bufferSize;
+  buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
+  next_ = end_ = buffer_.get();
+  heldCarriageReturn_ = false;
+  ended_ = false;
+  return true;
+}
+
+void TextModeReader::Close() {
+  // The result of closing a file opened for reading tells nothing worth acting on.
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ended_ = true;
+  next_ = end_ = nullptr;
+}
+
+bool TextModeReader::Refill() {
+  while (!ended_) {
+    // A held CR goes in front of the new bytes, so that its pair is judged with them.
+    char* const start = buffer_.get();
+    std::size_t held = 0;
+    if (heldCarriageReturn_) start[held++] = kCarriageReturn;
+    ssize_t got;
+    do {
+      got = ::read(fd_, start + held, bufferSize_ - held);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      // End of file or a read error: the text ends here; a held CR is delivered as itself.
+      ended_ = true;
+      heldCarriageReturn_ = false;
+      next_ = start;
+      end_ = start + held;
+      return held > 0;
+    }
+    const std::size_t delivered = Translate(start, held + static_cast<std::size_t>(got));
+    next_ = start;
+    end_ = start + delivered;
+    if (delivered > 0) return true;
+  }
+  return false;
+}
+
+std::size_t TextModeReader::Translate(char* begin, std::size_t count) {
+  if (const void* stop = std::memchr(begin, kEndOfText, count)) {
+    count = static_cast<std::size_t>(static_cast<const char*>(stop) - begin);
+    ended_ = true;
+  }
+  heldCarriageReturn_ = false;
+  if (!ended_ && count > 0 && begin[count - 1] == kCarriageReturn) {
+    heldCarriageReturn_ = true;  // its partner, if any, is in the next chunk
+    --count;
+  }
+  // Drop each CR that stands right before an LF, compacting in place.
+  char* out = static_cast<char*>(std::memchr(begin, kCarriageReturn, count));
+  if (out == nullptr) return count;
+  const char* const end = begin + count;
+  const char* in = out;
+  while (in < end) {
+    // in points at a CR.
+    if (in + 1 < end && in[1] == kLineFeed) {
+      ++in;  // the CR goes; the LF is copied with the run below
+    }
+    const char* nextCr = static_cast<const char*>(std::memchr(in + 1, kCarriageReturn, static_cast<std::size_t>(end - in - 1)));
+    const char* runEnd = nextCr ? nextCr : end;
+    const std::size_t run = static_cast<std::size_t>(runEnd - in);
+    std::memmove(out, in, run);
+    out += run;
+    in = runEnd;
+  }
+  return static_cast<std::size_t>(out - begin);
+}
+
+}  // namespace win

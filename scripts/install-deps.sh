@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and benchmarking markview needs.
+# Idempotent: packages already present are left alone; uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev
+  # tests, benchmarks, sanitizers and fuzzing
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  # display tests: virtual display, X tools, screenshots, a Traditional Chinese font
+  xvfb xauth xdotool x11-utils x11-xserver-utils libx11-dev imagemagick fonts-arphic-uming
+  # the peer the benchmarks compare against
+  vim-nox hyperfine
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

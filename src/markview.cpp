@@ -1,0 +1,21 @@
+// The program's entry: creates the main window and runs it until it is closed.
+#include "TApplication.h"
+#include "Unit1.h"
+#include "Windows.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    Application->Initialize();
+    Application->CreateForm<TForm1>(&Form1);
+    Application->Run();
+  } catch (Exception& exception) {
+    Application->ShowException(&exception);
+  } catch (...) {
+    try {
+      throw Exception("");
+    } catch (Exception& exception) {
+      Application->ShowException(&exception);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,128 @@
+// Loading 1.txt into the box: the bytes the control ends up with and the colour of each.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestFiles.h"
+#include "Unit1.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// One letter per byte of the control: d default, b blue, r red, g green.
+std::string ColorLetters(const win::RichEditControl& control) {
+  std::string letters;
+  for (std::size_t i = 0; i < control.Length(); ++i) {
+    switch (control.ColorAt(i)) {
+      case 0x000000: letters += 'd'; break;
+      case 0xFF0000: letters += 'b'; break;
+      case 0x0000FF: letters += 'r'; break;
+      case 0x008000: letters += 'g'; break;
+      default: letters += '?';
+    }
+  }
+  return letters;
+}
+
+struct LoadCase {
+  const char* name;
+  std::string file;
+  std::string text;    // the control's bytes afterwards
+  std::string colors;  // one letter per byte of text
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
+const LoadCase kLoadCases[] = {
+    {"ExampleOfSixBytes", "xAyyBz", "xAyyBz", "dbbbrr"},
+    {"NoMarkers", "plain text\r\n", "plain text\n", "ddddddddddd"},
+    {"MarkerFirst", "Cab", "Cab", "ggg"},
+    {"LowerCaseSwitchesNothing", "abc", "abc", "ddd"},
+    {"RepeatedMarker", "AxAy", "AxAy", "bbbb"},
+    {"AllThree", "0A1B2C3", "0A1B2C3", "dbbrrgg"},
+    {"CrLfBecomesLf", "A1\r\nB2\r\n", "A1\nB2\n", "bbbrrr"},
+    {"LoneAndFinalCr", "a\rb\r", "a\rb\r", "dddd"},
+    {"CtrlZEndsText", "xA\x1A" "Bz", "xA", "db"},
+    {"HighByteIsInserted", "A\xFFz", "A\xFFz", "bbb"},
+    {"NulInsertsNothingButCounts", "A\0\0yBz"s, "AyBz", "bbrr"},
+    {"Big5TrailThatIsAMarker", "x\xA4\x41y", "x\xA4\x41y", "ddbb"},
+    {"Empty", "", "", ""},
+};
+
+class Loader : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(Loader, FillsTheBoxWithColouredBytes) {
+  const LoadCase& c = GetParam();
+  ScopedWorkingFolder folder;
+  WriteFile("1.txt", c.file);
+  TForm1 form(nullptr);
+  form.Initialize();
+  ASSERT_NE(form.RichEdit1, nullptr);
+  win::RichEditControl& control = form.RichEdit1->Control();
+  EXPECT_EQ(control.Text(), c.text);
+  EXPECT_EQ(ColorLetters(control), c.colors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Loader, ::testing::ValuesIn(kLoadCases), [](const auto& info) { return info.param.name; });
+
+TEST(LoaderFailures, MissingOrDirectoryLeavesTheBoxEmpty) {
+  for (bool directory : {false, true}) {
+    ScopedWorkingFolder folder;
+    if (directory) std::filesystem::create_directory("1.txt");
+    TForm1 form(nullptr);
+    form.Initialize();  // nothing raised, nothing reported
+    EXPECT_EQ(form.RichEdit1->Control().Length(), 0u) << (directory ? "directory" : "missing");
+  }
+}
+
+TEST(LoaderFailures, FileIsLeftAsItWas) {
+  ScopedWorkingFolder folder;
+  WriteFile("1.txt", "xAyyBz\r\n");
+  ASSERT_EQ(::chmod("1.txt", 0444), 0);
+  struct stat before{};
+  ASSERT_EQ(::stat("1.txt", &before), 0);
+  {
+    TForm1 form(nullptr);
+    form.Initialize();
+  }
+  struct stat after{};
+  ASSERT_EQ(::stat("1.txt", &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// An endless source: every byte is b, so nothing but the limits can stop the load.
+struct EndlessInput {
+  char byte;
+  long delivered = 0;
+  int Get() {
+    ++delivered;
+    return static_cast<unsigned char>(byte);
+  }
+};
+
+class LoaderLimits : public ::testing::Test {
+ protected:
+  LoaderLimits() { box_.SetMaxLength(8); }
+  TRichEdit box_{nullptr};
+};
+
+TEST_F(LoaderLimits, StopsReadingOnceTheControlIsFull) {
+  EndlessInput input{'A'};
+  LoadMarkedText(input, box_);
+  EXPECT_EQ(box_.Control().Text(), "AAAAAAAA");
+  EXPECT_EQ(input.delivered, 8) << "nothing is read past the control's limit";
+}
+
+TEST_F(LoaderLimits, PositionCounterStopsInsteadOfWrapping) {
+  EndlessInput input{'\0'};  // NUL bytes count positions but never fill the control
+  LoadMarkedText(input, box_, 1000);
+  EXPECT_EQ(input.delivered, 1001) << "positions 0 to 1000, then no further";
+  EXPECT_EQ(box_.Control().Length(), 0u);
+}
+
+}  // namespace

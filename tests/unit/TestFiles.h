@@ -1,0 +1,37 @@
+// Test helpers: a fresh temporary folder that a test works in, and files with exact bytes.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+// Makes a fresh temporary folder the current one for the lifetime of the object, then removes
+// it and goes back.
+class ScopedWorkingFolder {
+ public:
+  ScopedWorkingFolder() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "markview-test-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(folder_);
+  }
+  ~ScopedWorkingFolder() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;  // a folder left behind in /tmp harms no later test
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return folder_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
