@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# geometry.sh: the window's caption, place and size, and the text box's place and size within it.
+source "$(dirname "$0")/lib.sh"
+
+# Expected values (bare Xvfb, no window manager, 96 dpi).
+EXPECT_CAPTION="Form1"
+EXPECT_WINDOW="192 114 696 480"   # absolute x y, width height
+EXPECT_BOX="56 32 377 233"        # x y within the window, width height
+BOX_TOLERANCE=2                   # px: the sunken border's dark and highlight lines
+
+start_display
+dir=$(fixture_dir plain 'xAyyBz')
+start_markview "$dir"
+
+assert_eq "WM_NAME" "$EXPECT_CAPTION" "$(window_name "$MARKVIEW_WIN" WM_NAME)"
+net_name=$(window_name "$MARKVIEW_WIN" _NET_WM_NAME)
+# _NET_WM_NAME is optional for an X client, but when set it is what a desktop shows.
+[ -z "$net_name" ] || assert_eq "_NET_WM_NAME" "$EXPECT_CAPTION" "$net_name"
+
+assert_eq "window x y width height" "$EXPECT_WINDOW" "$(window_geometry "$MARKVIEW_WIN")"
+
+box=$(stable_output 10 shot_box "$MARKVIEW_WIN") || fail "text box not found in the window: $box"
+read -r bx by bw bh <<<"$box"
+read -r ex ey ew eh <<<"$EXPECT_BOX"
+log "box found at $bx,$by size ${bw}x$bh"
+assert_near "box x in window" "$ex" "$bx" "$BOX_TOLERANCE"
+assert_near "box y in window" "$ey" "$by" "$BOX_TOLERANCE"
+assert_near "box width" "$ew" "$bw" "$BOX_TOLERANCE"
+assert_near "box height" "$eh" "$bh" "$BOX_TOLERANCE"
+
+expect_no_dialog "$MARKVIEW_WIN"

@@ -1,0 +1,480 @@
+# lib.sh: shared bash helpers for the display tests (private Xvfb, running markview, reading its pixels).
+#
+# Source it from a test script; it turns on `set -euo pipefail`. Inputs from the environment:
+#   MARKVIEW   path of the program under test (required)
+#   WM_DELETE  path of the wm_delete helper built beside these scripts (required by close_window)
+# Every helper that checks something prints "expected"/"actual" and exits the script with status 1
+# on a mismatch, so a test script is a flat list of steps. On failure the work folder (fixtures,
+# screenshots, the program's output) is kept and its path printed; on success it is removed.
+
+set -euo pipefail
+
+DISPLAY_TEST_NAME=$(basename "${0%.sh}")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/markview-display-$DISPLAY_TEST_NAME.XXXXXX")
+XVFB_PID=""
+MARKVIEW_PID=""
+MARKVIEW_DIR=""
+MARKVIEW_WIN=""
+# shellcheck disable=SC2034  # read by the test scripts after wait_exit
+MARKVIEW_STATUS=""
+
+# The program must come up on the X display we start, with no scaling other than what Xft.dpi asks
+# for: a developer's or CI's environment may carry settings meant for other test suites.
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
+      QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_SCALE_FACTOR_ROUNDING_POLICY WAYLAND_DISPLAY
+
+# ---------------------------------------------------------------------------------------------
+# Reporting
+
+DISPLAY_TEST_START=$(date +%s%N)
+
+# log MESSAGE...: one line on stderr, stamped with the seconds since the script started.
+log() {
+  local ms=$(( ( $(date +%s%N) - DISPLAY_TEST_START ) / 1000000 ))
+  printf '[%s %d.%03ds] %s\n' "$DISPLAY_TEST_NAME" $(( ms / 1000 )) $(( ms % 1000 )) "$*" >&2
+}
+
+# fail MESSAGE...: reports and ends the script with status 1 (the EXIT trap cleans up).
+fail() {
+  printf '[%s] FAIL: %s\n' "$DISPLAY_TEST_NAME" "$*" >&2
+  exit 1
+}
+
+# assert_eq WHAT EXPECTED ACTUAL: exact string equality.
+assert_eq() {
+  if [ "$2" != "$3" ]; then
+    fail "$1: expected '$2', actual '$3'"
+  fi
+  log "ok: $1 = '$3'"
+}
+
+# assert_near WHAT EXPECTED ACTUAL TOLERANCE: integers, |actual - expected| <= tolerance.
+assert_near() {
+  local what=$1 expected=$2 actual=$3 tolerance=$4
+  local diff=$(( actual - expected ))
+  if [ "${diff#-}" -gt "$tolerance" ]; then
+    fail "$what: expected $expected (±$tolerance), actual $actual"
+  fi
+  log "ok: $what = $actual (expected $expected ±$tolerance)"
+}
+
+# assert_near_pct WHAT EXPECTED ACTUAL PERCENT: integers, |actual - expected| <= percent% of expected.
+assert_near_pct() {
+  local what=$1 expected=$2 actual=$3 percent=$4
+  local diff=$(( actual - expected ))
+  if [ $(( ${diff#-} * 100 )) -gt $(( expected * percent )) ]; then
+    fail "$what: expected $expected (±$percent%), actual $actual"
+  fi
+  log "ok: $what = $actual (expected $expected ±$percent%)"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Waiting
+
+# deadline_after SECONDS: the clock reading (ns) SECONDS from now; SECONDS may have a fraction.
+deadline_after() {
+  awk -v now="$(date +%s%N)" -v s="$1" 'BEGIN { printf "%.0f\n", now + s * 1e9 }'
+}
+
+past() { [ "$(date +%s%N)" -ge "$1" ]; }
+
+# wait_until SECONDS COMMAND...: reruns COMMAND every 0.1 s until it succeeds; fails after SECONDS.
+wait_until() {
+  local seconds=$1; shift
+  local deadline
+  deadline=$(deadline_after "$seconds")
+  until "$@"; do
+    if past "$deadline"; then
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# stable_output SECONDS COMMAND...: reruns COMMAND (which should take a fresh screenshot and print
+# what it reads) until it succeeds with the same output twice in a row, then prints that output.
+# This waits out a window that is mapped but not yet (fully) painted. Returns 1 after SECONDS,
+# printing the last output, so the caller can report what it saw.
+stable_output() {
+  local seconds=$1; shift
+  local deadline previous="" current="" had_previous=0
+  deadline=$(deadline_after "$seconds")
+  while :; do
+    if current=$("$@" 2>&1); then
+      if [ "$had_previous" = 1 ] && [ "$current" = "$previous" ]; then
+        printf '%s\n' "$current"
+        return 0
+      fi
+      had_previous=1
+    else
+      had_previous=0
+    fi
+    previous=$current
+    if past "$deadline"; then
+      printf '%s\n' "$current"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# ---------------------------------------------------------------------------------------------
+# The X server
+
+require_tools() {
+  local missing=() tool
+  for tool in Xvfb xdpyinfo xrdb xdotool xwininfo xprop import convert od awk; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  [ ${#missing[@]} -eq 0 ] || fail "missing tools: ${missing[*]} (scripts/install-deps.sh installs them)"
+  [ -n "${MARKVIEW:-}" ] || fail "MARKVIEW is not set (path of the program under test)"
+  [ -x "$MARKVIEW" ] || fail "MARKVIEW=$MARKVIEW is not an executable file"
+  case $MARKVIEW in /*) ;; *) MARKVIEW=$PWD/$MARKVIEW ;; esac
+}
+
+display_answers() { xdpyinfo >/dev/null 2>&1; }
+
+# start_display: starts Xvfb (1280x1024x24, -noreset) on a display number the server picks itself,
+# exports DISPLAY and waits until it answers. No Xft.dpi is set, so programs run at 96 dpi.
+start_display() {
+  require_tools
+  local fd_file=$WORK/xvfb.displayfd number
+  : >"$fd_file"
+  # -displayfd lets the server take the first free number itself: no race between parallel tests.
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$fd_file" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_until 10 grep -q '^[0-9][0-9]*$' "$fd_file" ||
+    fail "Xvfb did not report a display number; log: $(cat "$WORK/xvfb.log")"
+  number=$(head -n1 "$fd_file")
+  export DISPLAY=:$number
+  wait_until 10 display_answers || fail "Xvfb on $DISPLAY does not answer xdpyinfo"
+  log "Xvfb running on $DISPLAY"
+}
+
+# start_display_at_dpi DPI: start_display, then merges Xft.dpi into the resource database, so
+# that programs started afterwards scale by DPI/96, as on a desktop set to that DPI.
+start_display_at_dpi() {
+  local dpi=$1
+  start_display
+  echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
+  assert_eq "Xft.dpi in the resource database" "$dpi" \
+    "$(xrdb -query | awk -F':[ \t]*' '$1 == "Xft.dpi" { print $2 }')"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Fixtures and the program
+
+# fixture_dir NAME [BYTES]: makes $WORK/NAME and prints its path. With BYTES, writes 1.txt there
+# as `printf "$BYTES"`, so escapes such as \r\n or \xA4 give exact bytes (write % as %%).
+# Without BYTES there is no 1.txt at all; with BYTES='' it is an empty file.
+fixture_dir() {
+  local dir=$WORK/$1
+  mkdir -p "$dir"
+  if [ $# -ge 2 ]; then
+    # shellcheck disable=SC2059  # the fixture is a printf format on purpose
+    printf "$2" >"$dir/1.txt"
+  fi
+  printf '%s\n' "$dir"
+}
+
+markview_running() { [ -n "$MARKVIEW_PID" ] && process_alive "$MARKVIEW_PID"; }
+markview_gone() { ! markview_running; }
+
+# process_alive PID: true while PID runs; a zombie (exited, not yet reaped) counts as gone.
+process_alive() {
+  local state
+  state=$(awk '{ sub(/^.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# form1_windows: ids of the viewable windows named exactly "Form1", one a line.
+form1_windows() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null || true; }
+
+# start_markview DIR: starts the program in DIR as a user would (cd DIR && program), in the
+# background, and waits until exactly one window named "Form1" is mapped. Sets MARKVIEW_PID,
+# MARKVIEW_DIR and MARKVIEW_WIN. Fails early if the program exits first.
+start_markview() {
+  MARKVIEW_DIR=$1
+  (cd "$MARKVIEW_DIR" && exec "$MARKVIEW") >"$MARKVIEW_DIR/markview.log" 2>&1 &
+  MARKVIEW_PID=$!
+  local deadline windows=""
+  deadline=$(deadline_after 15)
+  while :; do
+    windows=$(form1_windows)
+    [ -n "$windows" ] && break
+    if ! markview_running; then
+      local status=0
+      wait "$MARKVIEW_PID" || status=$?
+      MARKVIEW_PID=""
+      fail "markview exited with status $status before showing its window; output: $(cat "$MARKVIEW_DIR/markview.log")"
+    fi
+    past "$deadline" && fail "no window named Form1 was mapped within 15 s; top-level windows: $(visible_windows_described)"
+    sleep 0.1
+  done
+  assert_eq "number of visible windows named Form1" 1 "$(printf '%s\n' "$windows" | wc -l)"
+  MARKVIEW_WIN=$windows
+  log "markview pid $MARKVIEW_PID shows window $MARKVIEW_WIN"
+}
+
+# window_geometry WIN: prints "X Y WIDTH HEIGHT", X and Y absolute on the screen.
+window_geometry() {
+  xwininfo -id "$1" | awk -F: '
+    /Absolute upper-left X/ { x = $2 + 0 }
+    /Absolute upper-left Y/ { y = $2 + 0 }
+    /^ *Width/             { w = $2 + 0 }
+    /^ *Height/            { h = $2 + 0 }
+    END { if (w == 0) exit 1; print x, y, w, h }'
+}
+
+# window_name WIN PROPERTY: the string value of WM_NAME or _NET_WM_NAME, empty when unset.
+window_name() {
+  xprop -id "$1" "$2" | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
+}
+
+# visible_windows: ids of all viewable top-level windows, one a line. On a private display every
+# one of them belongs to the program under test (Qt also makes unmapped helper windows; those are
+# left out), which is more robust than _NET_WM_PID, which a program need not set.
+visible_windows() {
+  local id
+  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
+    if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+      printf '%d\n' "$id"
+    fi
+  done
+}
+
+visible_windows_described() {
+  local id out=""
+  for id in $(visible_windows); do
+    out+=$(printf '0x%x "%s" %s; ' "$id" "$(window_name "$id" WM_NAME)" "$(window_geometry "$id" | tr ' ' ,)")
+  done
+  printf '%s\n' "${out:-none}"
+}
+
+# other_windows MAIN: viewable top-level windows other than MAIN (dialogs, message boxes, popups).
+other_windows() {
+  visible_windows | grep -vx "$(printf '%d' "$1")" || true
+}
+
+# expect_no_dialog MAIN [SECONDS]: watches for SECONDS (default 1.5) that no other window is shown.
+# A dialog may come up a moment after the main window, so a single look is not enough.
+expect_no_dialog() {
+  local main=$1 seconds=${2:-1.5}
+  local deadline others
+  deadline=$(deadline_after "$seconds")
+  while :; do
+    others=$(other_windows "$main")
+    [ -z "$others" ] || fail "expected no window besides Form1, actual: $(visible_windows_described)"
+    past "$deadline" && break
+    sleep 0.1
+  done
+  log "ok: no window besides Form1 within ${seconds}s"
+}
+
+# close_window WIN: sends WM_DELETE_WINDOW as a window manager's close button does.
+close_window() {
+  if [ -z "${WM_DELETE:-}" ] || [ ! -x "$WM_DELETE" ]; then
+    fail "WM_DELETE is not set to the wm_delete helper (WM_DELETE='${WM_DELETE:-}')"
+  fi
+  "$WM_DELETE" "$1" || fail "wm_delete $1 failed"
+}
+
+# wait_exit SECONDS: waits for markview to exit and sets MARKVIEW_STATUS to its exit status; fails
+# on timeout. Not for a $(...) subshell: only this shell can reap the program.
+wait_exit() {
+  local seconds=$1
+  wait_until "$seconds" markview_gone || fail "markview still running ${seconds}s after being asked to close"
+  local status=0
+  wait "$MARKVIEW_PID" || status=$?
+  # shellcheck disable=SC2034  # read by the test scripts
+  MARKVIEW_STATUS=$status
+  MARKVIEW_PID=""
+}
+
+# stop_markview: ends the program (SIGTERM, SIGKILL after 3 s) where a test is done with it
+# without checking how it closes; close_window and wait_exit are the checked way.
+stop_markview() {
+  if [ -n "$MARKVIEW_PID" ]; then
+    if process_alive "$MARKVIEW_PID"; then
+      kill "$MARKVIEW_PID" 2>/dev/null || true
+      wait_until 3 markview_gone || kill -KILL "$MARKVIEW_PID" 2>/dev/null || true
+    fi
+    wait "$MARKVIEW_PID" 2>/dev/null || true
+  fi
+  MARKVIEW_PID=""
+  MARKVIEW_WIN=""
+}
+
+# ---------------------------------------------------------------------------------------------
+# Screenshots and pixels
+
+# take_shot: screenshot of the whole screen into $WORK; prints the file's path. Files are named by
+# the clock so that calls from $(...) subshells still get distinct, ordered names.
+take_shot() {
+  local file
+  file=$WORK/shot-$(date +%s%N).png
+  import -window root -depth 8 "$file"
+  printf '%s\n' "$file"
+}
+
+# region_pixels SHOT X Y W H: the region's pixels as "r g b" lines, row by row (8 bits a channel).
+region_pixels() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | od -An -v -tu1 -w3
+}
+
+# find_box SHOT WX WY WW WH: finds the white text box inside the window whose absolute geometry
+# is WX WY WW WH and prints its "X Y W H" relative to the window. A column (row) belongs to the
+# box when at least half as many of its pixels are white as in the whitest column (row); the box
+# is the longest run of such columns (rows). Text in the box or stray white pixels elsewhere
+# therefore do not move the bounds; a sunken border's white highlight may add one pixel.
+# Fails when no white area at least 10x10 px is found or less than 60% of it is white.
+find_box() {
+  local shot=$1 wx=$2 wy=$3 ww=$4 wh=$5
+  region_pixels "$shot" "$wx" "$wy" "$ww" "$wh" | awk -v W="$ww" -v H="$wh" '
+    function longest_run(count, n,   i, limit, best, bestlen, start, len, max) {
+      max = 0
+      for (i = 0; i < n; i++) if (count[i] > max) max = count[i]
+      if (max == 0) return ""
+      limit = max / 2; bestlen = 0; len = 0
+      for (i = 0; i <= n; i++) {
+        if (i < n && count[i] >= limit) { if (len == 0) start = i; len++ }
+        else { if (len > bestlen) { bestlen = len; best = start }; len = 0 }
+      }
+      return best " " bestlen
+    }
+    {
+      i = NR - 1; x = i % W; y = int(i / W)
+      white = ($1 >= 250 && $2 >= 250 && $3 >= 250)
+      if (white) { col[x]++; row[y]++ }
+      # Each row is kept as its runs of white pixels, "from-to from-to ...", for the fill check.
+      if (white && !inrun) { runstart = x; inrun = 1 }
+      if (inrun && (!white || x == W - 1)) {
+        runs[y] = runs[y] " " runstart "-" (white ? x : x - 1); inrun = 0
+      }
+    }
+    END {
+      xr = longest_run(col, W); yr = longest_run(row, H)
+      if (xr == "" || yr == "") { print "no white area in the window"; exit 1 }
+      split(xr, a, " "); split(yr, b, " ")
+      if (a[2] < 10 || b[2] < 10) { print "white area too small: " a[2] "x" b[2]; exit 1 }
+      left = a[1]; right = a[1] + a[2] - 1; n = 0
+      for (y = b[1]; y < b[1] + b[2]; y++) {
+        k = split(runs[y], r, " ")
+        for (j = 1; j <= k; j++) {
+          split(r[j], e, "-"); from = e[1] + 0; to = e[2] + 0
+          if (from < left) from = left; if (to > right) to = right
+          if (to >= from) n += to - from + 1
+        }
+      }
+      if (n < 0.6 * a[2] * b[2]) { print "white area at " a[1] "," b[1] " " a[2] "x" b[2] " is only " int(100 * n / (a[2] * b[2])) "% white"; exit 1 }
+      print a[1], b[1], a[2], b[2]
+    }'
+}
+
+# shot_box WIN: fresh screenshot, then find_box on WIN's current geometry (for stable_output).
+shot_box() {
+  local shot
+  shot=$(take_shot)
+  # shellcheck disable=SC2046  # the geometry is four words on purpose
+  find_box "$shot" $(window_geometry "$1")
+}
+
+# box_colour_order SHOT X Y W H: reads the first text line inside the box (absolute region X Y W H,
+# borders already excluded; see box_interior) and prints the colours of its text from left to right, merged, e.g.
+# "black blue red". Pixels are classed by their dominant channel: grey and dark -> black, clearly
+# blue/red/green -> that colour; light anti-aliasing and the white background are ignored. Each
+# column takes the class most of its classed pixels have. A run of at most 2 columns that is inked
+# over most of the line's height is the caret and is dropped, as are runs of fewer than 3 pixels
+# (anti-aliasing where two glyphs meet). Prints "empty" when the box holds no text.
+box_colour_order() {
+  region_pixels "$@" | awk -v W="$4" -v H="$5" '
+    function classify(r, g, b,   mx, mn, second) {
+      mx = r; if (g > mx) mx = g; if (b > mx) mx = b
+      mn = r; if (g < mn) mn = g; if (b < mn) mn = b
+      if (mx - mn < 40) return (mx < 160) ? "black" : ""
+      second = r + g + b - mx - mn
+      if (mx - second < 60) return ""
+      if (mx == b) return "blue"
+      if (mx == r) return "red"
+      return "green"
+    }
+    {
+      i = NR - 1; x = i % W; y = int(i / W)
+      c = classify($1, $2, $3)
+      if (c != "") { cls[x, y] = c; rowink[y]++ }
+    }
+    END {
+      # The first text line: the first row with at least 3 classed pixels and the rows directly
+      # below it that have as many. A caret (at most 2 px a row) alone does not make a row part
+      # of a line, so it cannot join the first line to the next.
+      for (top = 0; top < H && rowink[top] < 3; top++) ;
+      if (top == H) { print "empty"; exit 0 }
+      for (bottom = top; bottom + 1 < H && rowink[bottom + 1] >= 3; bottom++) ;
+      height = bottom - top + 1
+      ncol = 0
+      for (x = 0; x < W; x++) {
+        delete count; total = 0; best = ""
+        for (y = top; y <= bottom; y++) if ((x, y) in cls) { count[cls[x, y]]++; total++ }
+        for (c in count) if (best == "" || count[c] > count[best]) best = c
+        colclass[x] = best; coltotal[x] = total
+      }
+      # Runs of equal column classes, filtered as described above.
+      out = ""; last = ""
+      for (x = 0; x < W; ) {
+        if (colclass[x] == "") { x++; continue }
+        start = x; pixels = 0; tall = 1
+        while (x < W && colclass[x] == colclass[start]) {
+          pixels += coltotal[x]; if (coltotal[x] < 0.7 * height) tall = 0; x++
+        }
+        width = x - start
+        if (width <= 2 && tall && height >= 6) continue
+        if (pixels < 3) continue
+        if (colclass[start] != last) { out = out (out == "" ? "" : " ") colclass[start]; last = colclass[start] }
+      }
+      print (out == "" ? "empty" : out)
+    }'
+}
+
+# box_ink SHOT X Y W H: describes what is drawn inside the box region (borders excluded): prints
+# "none", "caret" (ink confined to at most 2 adjacent columns: a text caret, which may blink), or
+# "ink at columns A-B, N px" for anything else. Ink is any pixel with a channel below 230.
+box_ink() {
+  region_pixels "$@" | awk -v W="$4" '
+    {
+      i = NR - 1; x = i % W
+      if ($1 < 230 || $2 < 230 || $3 < 230) { n++; if (n == 1 || x < lo) lo = x; if (n == 1 || x > hi) hi = x }
+    }
+    END {
+      if (n == 0) print "none"
+      else if (hi - lo <= 1) print "caret"
+      else print "ink at columns " lo "-" hi ", " n " px"
+    }'
+}
+
+# box_interior WIN BOX_X BOX_Y BOX_W BOX_H: prints the absolute region inside the box, inset 3 px
+# so the sunken border and its highlight are left out.
+box_interior() {
+  local wx wy _ww _wh
+  read -r wx wy _ww _wh < <(window_geometry "$1")
+  printf '%d %d %d %d\n' $(( wx + $2 + 3 )) $(( wy + $3 + 3 )) $(( $4 - 6 )) $(( $5 - 6 ))
+}
+
+# ---------------------------------------------------------------------------------------------
+# Cleanup
+
+cleanup() {
+  local status=$?
+  stop_markview
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$WORK"
+  else
+    printf '[%s] kept screenshots, fixtures and program output in %s\n' "$DISPLAY_TEST_NAME" "$WORK" >&2
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
