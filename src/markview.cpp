@@ -1,7 +1,13 @@
 // The program's entry: creates the main window and runs it until it is closed.
+#include "MainIcon.xpm.h"
+#include "Resources.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Windows.h"
+
+namespace {
+const win::ResourceRegistration kMainIconResource("MAINICON", {kMainIcon, kMainIconSize});
+}
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {

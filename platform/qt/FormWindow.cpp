@@ -1,0 +1,53 @@
+// Form windows and the views of their controls.
+#include "FormWindow.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+
+#include "QtWidgetSet.h"
+#include "RichEditView.h"
+#include "TForm.h"
+#include "TRichEdit.h"
+
+FormWindow::FormWindow(TForm& form, const QtWidgetSet& widgetSet) : form_(form) {
+  setWindowTitle(QString::fromUtf8(form.Caption().Bytes()));
+  setFont(widgetSet.ToQFont(form.Font()));
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, widgetSet.ToQColor(form.Color()));
+  setPalette(colours);
+  setAutoFillBackground(true);
+  // The form's place and size are those of its outer frame; until a window manager has put one
+  // around the window, the window itself takes them (see FitOuterSize).
+  move(form.Left(), form.Top());
+  resize(form.Width(), form.Height());
+  CreateControls(widgetSet);
+}
+
+void FormWindow::CreateControls(const QtWidgetSet& widgetSet) {
+  for (int i = 0; i < form_.ControlCount(); ++i) {
+    if (auto* richEdit = dynamic_cast<TRichEdit*>(form_.Controls(i))) {
+      QWidget* view = widgetSet.CreateRichEditView(*richEdit, this);
+      view->setFocus();  // the only tab stop has the keyboard focus from the start
+    }
+  }
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!fitted_) QTimer::singleShot(0, this, [this] { FitOuterSize(); });
+}
+
+// A window manager's frame adds to the window's size; shrink the inside so that the outside has
+// the form's size. The frame's place is already the form's (move() places the frame).
+void FormWindow::FitOuterSize() {
+  fitted_ = true;
+  const QRect frame = frameGeometry();
+  const int extraWidth = frame.width() - width();
+  const int extraHeight = frame.height() - height();
+  if (extraWidth > 0 || extraHeight > 0) resize(form_.Width() - extraWidth, form_.Height() - extraHeight);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+  form_.Close();
+  event->accept();
+}

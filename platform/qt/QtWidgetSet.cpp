@@ -1,0 +1,138 @@
+// The widget set over Qt 6 Widgets.
+#include "QtWidgetSet.h"
+
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextDocument>
+#include <stdexcept>
+
+#include "CodePage.h"
+#include "ExceptionCatchingApplication.h"
+#include "Exception.h"
+#include "FormWindow.h"
+#include "Resources.h"
+#include "RichEditView.h"
+#include "TForm.h"
+#include "TRichEdit.h"
+
+namespace {
+
+// Qt keeps references to argc and argv for its whole life.
+int gArgumentCount = 1;
+char gProgramName[] = "markview";
+char* gArguments[] = {gProgramName, nullptr};
+
+}  // namespace
+
+QtWidgetSet::QtWidgetSet() {
+  // The form scales itself to the screen's pixels per inch; Qt must not scale a second time.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  application_ = std::make_unique<ExceptionCatchingApplication>(gArgumentCount, gArguments);
+  if (const auto icon = win::FindResource("MAINICON")) {
+    QPixmap pixmap;
+    if (pixmap.loadFromData(reinterpret_cast<const uchar*>(icon->data()), static_cast<uint>(icon->size()), "XPM")) {
+      QApplication::setWindowIcon(QIcon(pixmap));
+    }
+  }
+}
+
+QtWidgetSet::~QtWidgetSet() {
+  windows_.clear();  // before the application object they need
+}
+
+win::ColorRef QtWidgetSet::SystemColorValue(SystemColor color) const {
+  const QPalette palette = QApplication::palette();
+  QColor value;
+  switch (color) {
+    case SystemColor::kWindow: value = palette.color(QPalette::Active, QPalette::Base); break;
+    case SystemColor::kWindowText: value = palette.color(QPalette::Active, QPalette::Text); break;
+    case SystemColor::kButtonFace: value = palette.color(QPalette::Active, QPalette::Button); break;
+  }
+  return win::MakeColorRef(static_cast<std::uint8_t>(value.red()), static_cast<std::uint8_t>(value.green()),
+                           static_cast<std::uint8_t>(value.blue()));
+}
+
+int QtWidgetSet::ScreenPixelsPerInch() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+int QtWidgetSet::TextHeight(const TFont& font) const { return QFontMetrics(ToQFont(font)).height(); }
+
+QFont QtWidgetSet::ToQFont(const TFont& font) const {
+  QFont result(QString::fromUtf8(font.Name));
+  // A negative height is the characters' height without internal leading: Qt's pixel size.
+  result.setPixelSize(std::max(1, font.Height < 0 ? -font.Height : font.Height));
+  result.setBold(font.Bold);
+  result.setItalic(font.Italic);
+  result.setUnderline(font.Underline);
+  result.setStrikeOut(font.StrikeOut);
+  return result;
+}
+
+QColor QtWidgetSet::ToQColor(TColor color) const {
+  const win::ColorRef rgb = ColorToRGB(color, this);
+  return QColor(win::RedOf(rgb), win::GreenOf(rgb), win::BlueOf(rgb));
+}
+
+QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const {
+  win::RichEditControl& control = richEdit.Control();
+  const win::CodePage* codePage = nullptr;
+  try {
+    codePage = &win::CodePage::Get(richEdit.CodePage());
+  } catch (const std::exception& e) {
+    throw Exception(AnsiString(std::string("Cannot show the text: ") + e.what()));
+  }
+  auto* view = new RichEditView(parent);  // owned by parent
+  view->setGeometry(richEdit.Left(), richEdit.Top(), richEdit.Width(), richEdit.Height());
+  view->setFont(ToQFont(richEdit.Font()));
+  view->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  view->setLineWidth(2);
+  QPalette colours = view->palette();
+  colours.setColor(QPalette::Base, ToQColor(richEdit.Color()));
+  colours.setColor(QPalette::Text, ToQColor(richEdit.Font().Color));
+  view->setPalette(colours);
+  view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->document()->setDocumentMargin(1);
+  // Tab stops every half inch, as the system's control has them.
+  view->setTabStopDistance(ScreenPixelsPerInch() / 2.0);
+  view->setFocusPolicy(Qt::StrongFocus);
+
+  QString text(static_cast<qsizetype>(control.Length()), Qt::Uninitialized);
+  std::vector<win::ColorRun> runs;
+  text.truncate(static_cast<qsizetype>(control.DecodeForScreen(*codePage, reinterpret_cast<char16_t*>(text.data()), runs)));
+  view->Load(text, std::move(runs), control.DefaultColor());
+  return view;
+}
+
+void QtWidgetSet::ShowForm(TForm& form) {
+  auto& window = windows_[&form];
+  if (!window) window = std::make_unique<FormWindow>(form, *this);
+  window->show();
+}
+
+void QtWidgetSet::DestroyForm(TForm& form) { windows_.erase(&form); }
+
+FormWindow* QtWidgetSet::WindowOf(const TForm& form) const {
+  const auto found = windows_.find(&form);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void QtWidgetSet::RunMessageLoop(TForm& mainForm, const ExceptionHandler& onException) {
+  FormWindow* window = WindowOf(mainForm);
+  if (!window || !window->isVisible()) return;
+  application_->SetExceptionHandler(onException);
+  QApplication::exec();  // ends when the last window, the main one, is closed
+  application_->SetExceptionHandler(nullptr);
+}
+
+void QtWidgetSet::ShowErrorBox(const AnsiString& title, const AnsiString& message) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(title.Bytes()), QString::fromUtf8(message.Bytes()),
+                  QMessageBox::Ok);
+  box.exec();
+}

@@ -1,0 +1,41 @@
+// The widget set over Qt 6 Widgets: windows, the box's view, the error box, the message loop.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <map>
+#include <memory>
+
+#include "WidgetSet.h"
+
+class ExceptionCatchingApplication;
+class FormWindow;
+class QWidget;
+class TRichEdit;
+
+class QtWidgetSet : public WidgetSet {
+ public:
+  // Starts Qt without handing it the process's arguments: the program takes none, and Qt's own
+  // options must not change it either.
+  QtWidgetSet();
+  ~QtWidgetSet() override;
+
+  win::ColorRef SystemColorValue(SystemColor color) const override;
+  int ScreenPixelsPerInch() const override;
+  int TextHeight(const TFont& font) const override;
+  void ShowForm(TForm& form) override;
+  void DestroyForm(TForm& form) override;
+  void RunMessageLoop(TForm& mainForm, const ExceptionHandler& onException) override;
+  void ShowErrorBox(const AnsiString& title, const AnsiString& message) override;
+
+  QFont ToQFont(const TFont& font) const;
+  QColor ToQColor(TColor color) const;
+  // The view of richEdit's control, a child of parent, holding the control's text as decoded.
+  QWidget* CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const;
+  // The window of form, once shown; null before.
+  FormWindow* WindowOf(const TForm& form) const;
+
+ private:
+  std::unique_ptr<ExceptionCatchingApplication> application_;
+  std::map<const TForm*, std::unique_ptr<FormWindow>> windows_;
+};

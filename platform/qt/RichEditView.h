@@ -1,0 +1,37 @@
+// The rich-text box on the screen: a plain-text view given the control's decoded text in one
+// go, which colours each paragraph from the colour runs only when it is first painted.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include "ScreenColorRuns.h"
+
+class RichEditView : public QPlainTextEdit {
+ public:
+  explicit RichEditView(QWidget* parent);
+
+  // Shows text coloured by runs, as the control decodes them; defaultColor colours what is typed
+  // into an empty box. Settings that change the layout (font, margins, tab stops, wrapping)
+  // belong before this: the document reports them as if its whole text had been replaced.
+  void Load(const QString& text, std::vector<win::ColorRun> runs, win::ColorRef defaultColor);
+
+  const win::ScreenColorRuns& ColorRuns() const { return colorRuns_; }
+
+  // The colour the view gives the character at position (for tests and diagnostics).
+  QColor ColorAt(int position) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void OnContentsChange(int position, int removed, int added);
+  void ColourVisibleParagraphs();
+  void ColourParagraph(QTextBlock block);
+
+  win::ScreenColorRuns colorRuns_{{}, 0, 0};
+  int revision_ = 0;             // of the document, when its text last changed
+  QTextCursor hiddenSelection_;  // the selection while the box is not focused
+};
