@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Benchmarks the loading core and times vim on the same input, side by side, in one run.
+#
+#   scripts/bench-core.sh [extra markview_bench arguments, e.g. --benchmark_filter=BM_Load]
+#
+# 1. configures and builds a Release tree in build-bench (override: BUILD_DIR; extra configure
+#    arguments: CMAKE_ARGS, e.g. CMAKE_ARGS=-DMARKVIEW_QT=OFF),
+# 2. generates the 16 MiB marked Big5 file (markview_generate, the generator markview_bench uses
+#    itself, same seed: the same bytes),
+# 3. runs markview_bench (BENCH_REPETITIONS repetitions, 3 by default; medians reported),
+# 4. times vim loading that file and decoding it from code page 950 (hyperfine when present,
+#    else a loop; VIM_RUNS runs, 5 by default),
+# 5. prints a summary table.
+#
+# vim runs as  vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' FILE : the options go
+# in with --cmd because -c commands run only after the file has been read, so that
+# `-c 'set fencs=cp950'` would read the file as Latin-1 and decode nothing ("[converted]" shows
+# that it does decode). That variant is timed too, as a reference row.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+repetitions=${BENCH_REPETITIONS:-3}
+vim_runs=${VIM_RUNS:-5}
+size=$((16 << 20))
+
+# shellcheck disable=SC2086  # CMAKE_ARGS is a list of words on purpose
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" --target markview_bench markview_generate
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/markview-bench-core.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+file=$work/marked-16M.txt
+"$build/bench/markview_generate" "$size" "$file"
+
+echo
+echo "== markview_bench (${repetitions} repetitions, medians)"
+"$build/bench/markview_bench" \
+  --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/bench.csv" --benchmark_out_format=csv "$@"
+
+echo
+echo "== vim on the same file ($(wc -c <"$file") bytes)"
+vim_decode=(vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' "$file")
+vim_latin1=(vim -u NONE -N -es -c 'set fencs=cp950' -c 'q!' "$file")
+# Check that the decoding variant really decodes: vim says "[converted]" and leaves fenc=cp950.
+vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c "redir! > $work/vim-check" -c 'messages' \
+  -c 'echo "fenc=" . &fenc' -c 'redir END' -c 'q!' "$file"
+if ! grep -q 'converted' "$work/vim-check" || ! grep -q 'fenc=cp950' "$work/vim-check"; then
+  echo "warning: vim did not decode the file from cp950:" >&2
+  cat "$work/vim-check" >&2
+fi
+
+# Prints "<median seconds> <min seconds>" for the command in the arguments.
+time_command() {
+  if command -v hyperfine >/dev/null; then
+    local quoted
+    quoted=$(printf '%q ' "$@")
+    hyperfine --style basic --warmup 1 --runs "$vim_runs" --export-csv "$work/hyperfine.csv" "$quoted" >&2
+    # command,mean,stddev,median,user,system,min,max
+    awk -F, 'NR == 2 { print $4, $7 }' "$work/hyperfine.csv"
+  else
+    "$@" >/dev/null 2>&1 || true  # warm-up
+    local i start end
+    : >"$work/times"
+    for ((i = 0; i < vim_runs; i++)); do
+      start=$(date +%s%N)
+      "$@" >/dev/null 2>&1 || true
+      end=$(date +%s%N)
+      echo "$(((end - start) / 1000))" >>"$work/times"
+    done
+    sort -n "$work/times" | awk '{ t[NR] = $1 / 1e6 } END { print t[int((NR + 1) / 2)], t[1] }'
+  fi
+}
+seconds() { awk -v t="$1" 'BEGIN { printf "%.3f", t }'; }
+read -r vim_median vim_min < <(time_command "${vim_decode[@]}")
+read -r vim_latin1_median vim_latin1_min < <(time_command "${vim_latin1[@]}")
+vim_median=$(seconds "$vim_median") vim_min=$(seconds "$vim_min")
+vim_latin1_median=$(seconds "$vim_latin1_median") vim_latin1_min=$(seconds "$vim_latin1_min")
+
+# The benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,... ; the
+# medians are the rows named <benchmark>/real_time_median (with one repetition, the only row is
+# <benchmark>/real_time). Prints "<real ms> <cpu ms> <MB/s>",
+# the rate over wall-clock time.
+figure() {
+  awk -F, -v name="\"$1/real_time_median\"" -v single="\"$1/real_time\"" '
+    $1 == name || (!found && $1 == single) {
+      scale = ($5 == "\"ns\"") ? 1e-6 : ($5 == "\"us\"") ? 1e-3 : ($5 == "\"s\"") ? 1e3 : 1
+      printf "%.1f %.1f %.0f\n", $3 * scale, $4 * scale, $6 / 1e6
+      found = 1
+    }
+    END { if (!found) print "nan nan nan" }' "$work/bench.csv"
+}
+read -r read_ms read_cpu read_mbs < <(figure "BM_TextModeRead/$size")
+read -r load_ms load_cpu load_mbs < <(figure "BM_Load/$size")
+read -r decode_ms decode_cpu decode_mbs < <(figure "BM_Decode/$size")
+# The sum of two millisecond figures in seconds; nan when either is missing.
+sum_seconds() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/) print "nan"; else printf "%.3f\n", (a + b) / 1000 }'
+}
+total_s=$(sum_seconds "$load_ms" "$decode_ms")
+total_cpu_s=$(sum_seconds "$load_cpu" "$decode_cpu")
+
+verdict() {  # verdict <value> <op> <goal>
+  awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN {
+    if (v !~ /^[0-9.]+$/) { print "?"; exit }
+    ok = (op == ">=") ? (v + 0 >= g + 0) : (v + 0 < g + 0)
+    print ok ? "met" : "MISSED" }'
+}
+
+echo
+echo "== Summary: 16 MiB of marked Big5 text, ~60-byte CR LF lines (MB = 10^6 bytes; medians)"
+printf '%-44s %14s %14s  %-14s %s\n' "measure" "wall" "cpu" "goal" ""
+printf '%-44s %10s MB/s %9s ms  %-14s %s\n' "ours: read (BM_TextModeRead)" "$read_mbs" "$read_cpu" ">= 1000 MB/s" \
+  "$(verdict "$read_mbs" '>=' 1000)"
+printf '%-44s %10s MB/s %9s ms  %-14s %s\n' "ours: load (BM_Load, FormCreate)" "$load_mbs" "$load_cpu" ">= 200 MB/s" \
+  "$(verdict "$load_mbs" '>=' 200)"
+printf '%-44s %10s MB/s %9s ms\n' "ours: decode (BM_Decode, cp950)" "$decode_mbs" "$decode_cpu"
+printf '%-44s %12s s %10s s  %-14s %s\n' "ours: load + decode" "$total_s" "$total_cpu_s" "< 0.3 s" \
+  "$(verdict "$total_s" '<' 0.3)"
+printf '%-44s %12s s %12s  (min %s s)\n' "vim: load + decode cp950 (--cmd fencs)" "$vim_median" "" "$vim_min"
+printf '%-44s %12s s %12s  (min %s s)\n' "vim: as briefed (-c fencs: read as Latin-1)" "$vim_latin1_median" "" "$vim_latin1_min"

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: unit, widget (offscreen) and display
+# (each display test starts its own Xvfb).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/build.sh"
+ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
