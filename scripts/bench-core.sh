@@ -80,16 +80,16 @@ vim_latin1_median=$(seconds "$vim_latin1_median") vim_latin1_min=$(seconds "$vim
 
 # The benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,... ; the
 # medians are the rows named <benchmark>/real_time_median (with one repetition, the only row is
-# <benchmark>/real_time). Prints "<real ms> <cpu ms> <MB/s>",
-# the rate over wall-clock time.
+# <benchmark>/real_time). Prints "<real ms> <cpu ms> <MB/s>", the rate over wall-clock time.
 figure() {
   awk -F, -v name="\"$1/real_time_median\"" -v single="\"$1/real_time\"" '
-    $1 == name || (!found && $1 == single) {
+    function keep() {
       scale = ($5 == "\"ns\"") ? 1e-6 : ($5 == "\"us\"") ? 1e-3 : ($5 == "\"s\"") ? 1e3 : 1
-      printf "%.1f %.1f %.0f\n", $3 * scale, $4 * scale, $6 / 1e6
-      found = 1
+      result = sprintf("%.1f %.1f %.0f", $3 * scale, $4 * scale, $6 / 1e6)
     }
-    END { if (!found) print "nan nan nan" }' "$work/bench.csv"
+    $1 == name { keep(); median = 1 }
+    $1 == single && !median { keep() }
+    END { print (result == "" ? "nan nan nan" : result) }' "$work/bench.csv"
 }
 read -r read_ms read_cpu read_mbs < <(figure "BM_TextModeRead/$size")
 read -r load_ms load_cpu load_mbs < <(figure "BM_Load/$size")
@@ -111,13 +111,13 @@ verdict() {  # verdict <value> <op> <goal>
 
 echo
 echo "== Summary: 16 MiB of marked Big5 text, ~60-byte CR LF lines (MB = 10^6 bytes; medians)"
-printf '%-44s %14s %14s  %-14s %s\n' "measure" "wall" "cpu" "goal" ""
-printf '%-44s %10s MB/s %9s ms  %-14s %s\n' "ours: read (BM_TextModeRead)" "$read_mbs" "$read_cpu" ">= 1000 MB/s" \
+row='%-42s %11s %11s %11s  %-13s %s\n'
+printf "$row" "measure" "wall" "cpu" "rate (wall)" "goal" ""
+printf "$row" "ours: read (BM_TextModeRead)" "$read_ms ms" "$read_cpu ms" "$read_mbs MB/s" ">= 1000 MB/s" \
   "$(verdict "$read_mbs" '>=' 1000)"
-printf '%-44s %10s MB/s %9s ms  %-14s %s\n' "ours: load (BM_Load, FormCreate)" "$load_mbs" "$load_cpu" ">= 200 MB/s" \
+printf "$row" "ours: load (BM_Load: FormCreate)" "$load_ms ms" "$load_cpu ms" "$load_mbs MB/s" ">= 200 MB/s" \
   "$(verdict "$load_mbs" '>=' 200)"
-printf '%-44s %10s MB/s %9s ms\n' "ours: decode (BM_Decode, cp950)" "$decode_mbs" "$decode_cpu"
-printf '%-44s %12s s %10s s  %-14s %s\n' "ours: load + decode" "$total_s" "$total_cpu_s" "< 0.3 s" \
-  "$(verdict "$total_s" '<' 0.3)"
-printf '%-44s %12s s %12s  (min %s s)\n' "vim: load + decode cp950 (--cmd fencs)" "$vim_median" "" "$vim_min"
-printf '%-44s %12s s %12s  (min %s s)\n' "vim: as briefed (-c fencs: read as Latin-1)" "$vim_latin1_median" "" "$vim_latin1_min"
+printf "$row" "ours: decode (BM_Decode: cp950)" "$decode_ms ms" "$decode_cpu ms" "$decode_mbs MB/s" "" ""
+printf "$row" "ours: load + decode" "$total_s s" "$total_cpu_s s" "" "< 0.3 s" "$(verdict "$total_s" '<' 0.3)"
+printf "$row" "vim: load + decode cp950 (--cmd fencs)" "$vim_median s" "" "" "" "(fastest run $vim_min s)"
+printf "$row" "vim: as briefed (-c fencs: no decode)" "$vim_latin1_median s" "" "" "" "(fastest run $vim_latin1_min s)"

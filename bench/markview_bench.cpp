@@ -1,0 +1,177 @@
+// Benchmarks of the loading core on generated marked Big5 text (MarkedText.h, ~60-byte lines):
+//   BM_TextModeRead/<bytes>  reading the file through win::TextModeReader, byte by byte
+//   BM_Load/<bytes>          the whole loader: a fresh TForm1, Initialize(), FormCreate reading
+//                            1.txt from the current folder into the box's control
+//   BM_Decode/<bytes>        the control's content decoded for the screen with code page 950
+// Bytes per second count the file's bytes for the first two, the control's (CR LF folded) for
+// the decode, over wall-clock time. The files live in a temporary folder, in the page cache after being written.
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "MarkedText.h"
+#include "TextModeReader.h"
+#include "Unit1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GeneratedFile {
+  fs::path folder;              // holds 1.txt
+  std::size_t fileBytes = 0;    // as stored, CR LF and all
+  std::size_t loadedBytes = 0;  // what the control holds afterwards: every CR LF folded to LF
+};
+
+class Files {
+ public:
+  ~Files() {
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+
+  // The folder whose 1.txt is the generated file of bytes bytes; made on first need.
+  const GeneratedFile& Get(std::size_t bytes) {
+    auto& file = files_[bytes];
+    if (!file.folder.empty()) return file;
+    if (root_.empty()) {
+      std::string pattern = (fs::temp_directory_path() / "markview-bench-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+      root_ = pattern;
+    }
+    const std::string text = markview::bench::GenerateMarkedText(bytes);
+    file.folder = root_ / std::to_string(bytes);
+    fs::create_directory(file.folder);
+    std::ofstream(file.folder / "1.txt", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.fileBytes = text.size();
+    std::size_t crlf = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) crlf += text[i] == '\r' && text[i + 1] == '\n';
+    file.loadedBytes = text.size() - crlf;
+    return file;
+  }
+
+ private:
+  fs::path root_;
+  std::map<std::size_t, GeneratedFile> files_;
+};
+
+Files& TheFiles() {
+  static Files files;
+  return files;
+}
+
+// Makes a folder the current one for the lifetime of the object.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() { fs::current_path(previous_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+// The real path: FormCreate fired by Initialize, reading 1.txt from the current folder.
+std::unique_ptr<TForm1> LoadForm() {
+  auto form = std::make_unique<TForm1>(nullptr);
+  form->Initialize();
+  return form;
+}
+
+void BM_TextModeRead(benchmark::State& state) {
+  const GeneratedFile& file = TheFiles().Get(static_cast<std::size_t>(state.range(0)));
+  const std::string path = (file.folder / "1.txt").string();
+  std::size_t count = 0;
+  for (auto _ : state) {
+    win::TextModeReader input(path);
+    count = 0;
+    unsigned sum = 0;  // every byte is looked at, not just counted
+    for (int next; (next = input.Get()) >= 0;) {
+      ++count;
+      sum += static_cast<unsigned>(next);
+    }
+    benchmark::DoNotOptimize(count);
+    benchmark::DoNotOptimize(sum);
+  }
+  if (count != file.loadedBytes) state.SkipWithError("the reader delivered an unexpected number of bytes");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.fileBytes));
+}
+
+void BM_Load(benchmark::State& state) {
+  const GeneratedFile& file = TheFiles().Get(static_cast<std::size_t>(state.range(0)));
+  WorkingFolder folder(file.folder);
+  std::size_t loaded = 0;
+  for (auto _ : state) {
+    std::unique_ptr<TForm1> form = LoadForm();
+    loaded = form->RichEdit1->Control().Length();
+    benchmark::DoNotOptimize(loaded);
+    state.PauseTiming();  // freeing the form is no part of loading
+    form.reset();
+    state.ResumeTiming();
+  }
+  if (loaded != file.loadedBytes) state.SkipWithError("the control holds an unexpected number of bytes");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.fileBytes));
+}
+
+void BM_Decode(benchmark::State& state) {
+  const GeneratedFile& file = TheFiles().Get(static_cast<std::size_t>(state.range(0)));
+  std::unique_ptr<TForm1> form;
+  {
+    WorkingFolder folder(file.folder);
+    form = LoadForm();
+  }
+  win::RichEditControl& control = form->RichEdit1->Control();
+  if (control.Length() != file.loadedBytes) {
+    state.SkipWithError("the control holds an unexpected number of bytes");
+    return;
+  }
+  const win::CodePage& codePage = win::CodePage::Get(win::CodePageId::kTraditionalChinese);
+  const auto out = std::make_unique_for_overwrite<char16_t[]>(control.Length());
+  std::vector<win::ColorRun> runs;
+  std::size_t units = 0;
+  for (auto _ : state) {
+    units = control.DecodeForScreen(codePage, out.get(), runs);
+    benchmark::DoNotOptimize(units);
+    benchmark::ClobberMemory();
+  }
+  // A label, not counters: the CSV reporter wants the same counters in every benchmark.
+  state.SetLabel("units=" + std::to_string(units) + " runs=" + std::to_string(runs.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * control.Length()));
+}
+
+// Rates from wall-clock time: what a user waits for (CPU time is reported beside it).
+BENCHMARK(BM_TextModeRead)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Decode)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The code page's tables are built from iconv on first use, once per process: a cost the
+  // program pays once, which BM_Decode's repetitions would hide. Timed here and reported.
+  const auto start = std::chrono::steady_clock::now();
+  win::CodePage::Get(win::CodePageId::kTraditionalChinese);
+  const std::chrono::duration<double, std::milli> build = std::chrono::steady_clock::now() - start;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", build.count());
+  benchmark::AddCustomContext("cp950_table_build_ms", text);
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
