@@ -1,0 +1,129 @@
+// The program on the Qt widget set, offscreen: the window as described, the text in its box,
+// exceptions during dispatch, the error box's place in the flow.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "FormWindow.h"
+#include "QtWidgetSet.h"
+#include "RichEditView.h"
+#include "TApplication.h"
+#include "Unit1.h"
+#include "Windows.h"
+
+namespace {
+
+// The Qt widget set, with error boxes recorded instead of shown (an offscreen modal box would
+// wait for a click that never comes).
+class RecordingWidgetSet : public QtWidgetSet {
+ public:
+  std::vector<std::string> errorBoxes;
+  void ShowErrorBox(const AnsiString& title, const AnsiString& message) override {
+    errorBoxes.push_back(title.Bytes() + ": " + message.Bytes());
+  }
+};
+
+// A receiver of posted events that raises what it is told to.
+class Raiser : public QObject {
+ public:
+  std::function<void()> raise;
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) raise();
+    return QObject::event(event);
+  }
+};
+
+class QtProgram : public ::testing::Test {
+ protected:
+  QtProgram() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "markview-widget-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(folder_);
+    auto widgetSet = std::make_unique<RecordingWidgetSet>();
+    widgetSet_ = widgetSet.get();
+    application_ = std::make_unique<TApplication>(std::move(widgetSet), "/usr/bin/markview");
+    Application = application_.get();
+  }
+  ~QtProgram() override {
+    application_.reset();
+    Application = nullptr;
+    Form1 = nullptr;
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  static void Write1Txt(const std::string& bytes) { std::ofstream("1.txt", std::ios::binary) << bytes; }
+
+  // Runs WinMain, doing during the message loop what duringLoop says, then closing the window.
+  // duringLoop runs once what the window queued on being shown has run.
+  int RunProgram(const std::function<void()>& duringLoop) {
+    QTimer::singleShot(0, [&] {
+      QTimer::singleShot(0, [&] {
+        if (duringLoop) duringLoop();
+        QTimer::singleShot(0, [] {
+          if (Form1) widgetSet().WindowOf(*Form1)->close();
+        });
+      });
+    });
+    return WinMain(nullptr, nullptr, nullptr, SW_SHOWDEFAULT);
+  }
+
+  static RecordingWidgetSet& widgetSet() { return static_cast<RecordingWidgetSet&>(*Application->FindWidgetSet()); }
+
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+  RecordingWidgetSet* widgetSet_;
+  std::unique_ptr<TApplication> application_;
+};
+
+TEST_F(QtProgram, ShowsTheWindowAsDescribedWithTheTextInTheBox) {
+  Write1Txt("x\xA4\xA4" "A\r\nyB");
+  QString text;
+  QRect box;
+  QString caption;
+  QRect window;
+  bool boxHasFocus = false;
+  const int status = RunProgram([&] {
+    FormWindow* form = widgetSet().WindowOf(*Form1);
+    auto* view = form->findChild<RichEditView*>();
+    ASSERT_NE(view, nullptr);
+    text = view->toPlainText();
+    box = view->geometry();
+    caption = form->windowTitle();
+    window = form->frameGeometry();
+    boxHasFocus = form->focusWidget() == view;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text, QString::fromUtf8("x中A\nyB"));
+  EXPECT_EQ(caption, "Form1");
+  EXPECT_EQ(window, QRect(192, 114, 696, 480)) << "the outer frame has the form's place and size";
+  EXPECT_EQ(box, QRect(56, 32, 377, 233));
+  EXPECT_TRUE(boxHasFocus);
+  EXPECT_TRUE(widgetSet_->errorBoxes.empty());
+}
+
+TEST_F(QtProgram, ExceptionsWhileDispatchingAreShownAndTheLoopGoesOn) {
+  Raiser raiser;
+  int raised = 0;
+  const int status = RunProgram([&] {
+    raiser.raise = [&] {
+      ++raised;
+      switch (raised) {
+        case 1: throw Exception("Dispatch failed");
+        case 2: throw EAbort("Quietly");
+        default: throw 3;
+      }
+    };
+    for (int i = 0; i < 3; ++i) QApplication::postEvent(&raiser, new QEvent(QEvent::User));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(raised, 3) << "every event was dispatched";
+  EXPECT_EQ(widgetSet_->errorBoxes, (std::vector<std::string>{"markview: Dispatch failed.", "markview: "}));
+}
+
+}  // namespace
