@@ -36,7 +36,7 @@ log() {
 
 # fail MESSAGE...: reports and ends the script with status 1 (the EXIT trap cleans up).
 fail() {
-  printf '[%s] FAIL: %s\n' "$DISPLAY_TEST_NAME" "$*" >&2
+  log "FAIL: $*"
   exit 1
 }
 
@@ -324,11 +324,14 @@ region_pixels() {
 }
 
 # find_box SHOT WX WY WW WH: finds the white text box inside the window whose absolute geometry
-# is WX WY WW WH and prints its "X Y W H" relative to the window. A column (row) belongs to the
-# box when at least half as many of its pixels are white as in the whitest column (row); the box
-# is the longest run of such columns (rows). Text in the box or stray white pixels elsewhere
-# therefore do not move the bounds; a sunken border's white highlight may add one pixel.
-# Fails when no white area at least 10x10 px is found or less than 60% of it is white.
+# is WX WY WW WH and prints its outer bounds "X Y W H" relative to the window, border included.
+# First the white area: a column (row) belongs to it when at least half as many of its pixels are
+# white as in the whitest column (row), and the area is the longest run of such columns (rows),
+# so text in the box or stray white pixels elsewhere do not move it. Then each side is pushed out
+# over up to 3 lines that are drawn in a colour other than the window's (the sunken border's dark
+# lines); a white highlight line is already part of the white area. The window's colour is the
+# most common one in its first row. Fails when no white area at least 10x10 px is found or less
+# than 60% of it is white.
 find_box() {
   local shot=$1 wx=$2 wy=$3 ww=$4 wh=$5
   region_pixels "$shot" "$wx" "$wy" "$ww" "$wh" | awk -v W="$ww" -v H="$wh" '
@@ -343,10 +346,23 @@ find_box() {
       }
       return best " " bestlen
     }
+    function near(a, b) { return a - b <= 6 && b - a <= 6 }
+    # Counts the drawn (neither white nor window-coloured) pixels on column x, rows from..to.
+    function drawn_in_column(x, from, to,   y, n) { n = 0; for (y = from; y <= to; y++) n += ((x, y) in drawn); return n }
+    function drawn_in_row(y, from, to,   x, n) { n = 0; for (x = from; x <= to; x++) n += ((x, y) in drawn); return n }
     {
       i = NR - 1; x = i % W; y = int(i / W)
       white = ($1 >= 250 && $2 >= 250 && $3 >= 250)
       if (white) { col[x]++; row[y]++ }
+      if (y == 0) {
+        colours[$1 " " $2 " " $3]++
+        if (x == W - 1) {
+          for (c in colours) if (bg == "" || colours[c] > colours[bg]) bg = c
+          split(bg, b, " "); br = b[1]; bgr = b[2]; bb = b[3]
+        }
+      } else if (!white && !(near($1, br) && near($2, bgr) && near($3, bb))) {
+        drawn[x, y] = 1
+      }
       # Each row is kept as its runs of white pixels, "from-to from-to ...", for the fill check.
       if (white && !inrun) { runstart = x; inrun = 1 }
       if (inrun && (!white || x == W - 1)) {
@@ -358,8 +374,9 @@ find_box() {
       if (xr == "" || yr == "") { print "no white area in the window"; exit 1 }
       split(xr, a, " "); split(yr, b, " ")
       if (a[2] < 10 || b[2] < 10) { print "white area too small: " a[2] "x" b[2]; exit 1 }
-      left = a[1]; right = a[1] + a[2] - 1; n = 0
-      for (y = b[1]; y < b[1] + b[2]; y++) {
+      left = a[1]; right = a[1] + a[2] - 1; top = b[1]; bottom = b[1] + b[2] - 1
+      n = 0
+      for (y = top; y <= bottom; y++) {
         k = split(runs[y], r, " ")
         for (j = 1; j <= k; j++) {
           split(r[j], e, "-"); from = e[1] + 0; to = e[2] + 0
@@ -368,7 +385,14 @@ find_box() {
         }
       }
       if (n < 0.6 * a[2] * b[2]) { print "white area at " a[1] "," b[1] " " a[2] "x" b[2] " is only " int(100 * n / (a[2] * b[2])) "% white"; exit 1 }
-      print a[1], b[1], a[2], b[2]
+      # Border lines: at least 80% of the line alongside the white area is drawn.
+      h = bottom - top + 1; w = right - left + 1
+      x0 = left; x1 = right; y0 = top; y1 = bottom
+      for (k = 0; k < 3 && x0 > 0 && drawn_in_column(x0 - 1, top, bottom) >= 0.8 * h; k++) x0--
+      for (k = 0; k < 3 && x1 < W - 1 && drawn_in_column(x1 + 1, top, bottom) >= 0.8 * h; k++) x1++
+      for (k = 0; k < 3 && y0 > 1 && drawn_in_row(y0 - 1, left, right) >= 0.8 * w; k++) y0--
+      for (k = 0; k < 3 && y1 < H - 1 && drawn_in_row(y1 + 1, left, right) >= 0.8 * w; k++) y1++
+      print x0, y0, x1 - x0 + 1, y1 - y0 + 1
     }'
 }
 
@@ -452,8 +476,8 @@ box_ink() {
     }'
 }
 
-# box_interior WIN BOX_X BOX_Y BOX_W BOX_H: prints the absolute region inside the box, inset 3 px
-# so the sunken border and its highlight are left out.
+# box_interior WIN BOX_X BOX_Y BOX_W BOX_H: prints the absolute region inside the box's outer
+# bounds (as find_box gives them), inset 3 px so the sunken border and its highlight are left out.
 box_interior() {
   local wx wy _ww _wh
   read -r wx wy _ww _wh < <(window_geometry "$1")
