@@ -29,13 +29,26 @@ class GapBuffer {
   // Inserts count copies of value at index (clamped to Length()).
   void InsertFill(std::size_t index, std::size_t count, T value) {
     T* hole = OpenHole(index, count);
-    std::fill_n(hole, count, value);
+    if (count == 1) {
+      *hole = value;  // the common case, without a call to memset (see Insert)
+    } else {
+      std::fill_n(hole, count, value);
+    }
   }
 
   // Inserts count elements read from source at index (clamped to Length()).
   void Insert(std::size_t index, const T* source, std::size_t count) {
+    // memcpy wants real addresses even for no bytes, and a buffer that never grew has none.
+    if (count == 0) return;
     T* hole = OpenHole(index, count);
-    std::memcpy(hole, source, count * sizeof(T));
+    if (count == 1) {
+      // One element at a time is the common case (a character typed or loaded): a plain store.
+      // The library's memcpy may write it with a masked vector store, which a load of the
+      // element right after cannot be forwarded from: a stall on every insertion.
+      *hole = *source;
+    } else {
+      std::memcpy(hole, source, count * sizeof(T));
+    }
   }
 
   // Removes the elements in [begin, end), both clamped to Length().

@@ -34,7 +34,10 @@ void RichEditControl::SetSelectionColor(ColorRef color) {
 }
 
 void RichEditControl::ReplaceSelection(const char* text) {
-  const std::size_t wanted = std::strlen(text);
+  // Text of one character is the common case (the loader inserts byte by byte): the library's
+  // strlen reads it with a vector load that cannot be forwarded from the byte stores that have
+  // just written it, a stall that cost more than all the rest of the insertion.
+  const std::size_t wanted = text[0] == '\0' ? 0 : text[1] == '\0' ? 1 : std::strlen(text);
   text_.Erase(selectionStart_, selectionEnd_);
   formats_.Erase(selectionStart_, selectionEnd_);
   const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length());
