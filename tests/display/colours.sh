@@ -16,20 +16,25 @@ CASES=(
 
 start_display
 failures=0
+interior=""
 for case in "${CASES[@]}"; do
   IFS='|' read -r name bytes expected <<<"$case"
   log "case $name: 1.txt = '$bytes'"
   dir=$(fixture_dir "$name" "$bytes")
   start_markview "$dir"
-  # One shot gives both the box and its colours; a stable reading means painting has finished.
+  # The box's place does not depend on the text (geometry.sh checks it), so it is measured once.
+  if [ -z "$interior" ]; then
+    box=$(stable_output 10 shot_box "$MARKVIEW_WIN") || fail "text box not found: $box"
+    # shellcheck disable=SC2086  # box is four numbers
+    interior=$(box_interior "$MARKVIEW_WIN" $box)
+  fi
   read_colours() {
-    local shot box
+    local shot
     shot=$(take_shot)
-    # shellcheck disable=SC2046  # geometries are four numbers
-    box=$(find_box "$shot" $(window_geometry "$MARKVIEW_WIN")) || { echo "text box not found: $box"; return 1; }
-    # shellcheck disable=SC2046,SC2086
-    box_colour_order "$shot" $(box_interior "$MARKVIEW_WIN" $box)
+    # shellcheck disable=SC2086  # interior is four numbers
+    box_colour_order "$shot" $interior
   }
+  # A reading that holds over two shots means painting has finished.
   actual=$(stable_output 10 read_colours) || fail "$name: colours did not settle: $actual"
   # Report every case before failing, so one run shows all differences.
   if [ "$actual" = "$expected" ]; then

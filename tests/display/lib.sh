@@ -15,6 +15,7 @@ XVFB_PID=""
 MARKVIEW_PID=""
 MARKVIEW_DIR=""
 MARKVIEW_WIN=""
+MARKVIEW_SHOWN_AT=0
 # shellcheck disable=SC2034  # read by the test scripts after wait_exit
 MARKVIEW_STATUS=""
 
@@ -196,7 +197,8 @@ form1_windows() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null || t
 # MARKVIEW_DIR and MARKVIEW_WIN. Fails early if the program exits first.
 start_markview() {
   MARKVIEW_DIR=$1
-  (cd "$MARKVIEW_DIR" && exec "$MARKVIEW") >"$MARKVIEW_DIR/markview.log" 2>&1 &
+  # The output goes beside the folder, not into it: the program sees only its fixture.
+  (cd "$MARKVIEW_DIR" && exec "$MARKVIEW") >"$MARKVIEW_DIR.log" 2>&1 &
   MARKVIEW_PID=$!
   local deadline windows=""
   deadline=$(deadline_after 15)
@@ -207,13 +209,14 @@ start_markview() {
       local status=0
       wait "$MARKVIEW_PID" || status=$?
       MARKVIEW_PID=""
-      fail "markview exited with status $status before showing its window; output: $(cat "$MARKVIEW_DIR/markview.log")"
+      fail "markview exited with status $status before showing its window; output: $(cat "$MARKVIEW_DIR.log")"
     fi
     past "$deadline" && fail "no window named Form1 was mapped within 15 s; top-level windows: $(visible_windows_described)"
     sleep 0.1
   done
   assert_eq "number of visible windows named Form1" 1 "$(printf '%s\n' "$windows" | wc -l)"
   MARKVIEW_WIN=$windows
+  MARKVIEW_SHOWN_AT=$(date +%s%N)
   log "markview pid $MARKVIEW_PID shows window $MARKVIEW_WIN"
 }
 
@@ -257,19 +260,21 @@ other_windows() {
   visible_windows | grep -vx "$(printf '%d' "$1")" || true
 }
 
-# expect_no_dialog MAIN [SECONDS]: watches for SECONDS (default 1.5) that no other window is shown.
-# A dialog may come up a moment after the main window, so a single look is not enough.
+# expect_no_dialog MAIN [SECONDS]: checks that no other window is shown until SECONDS (default
+# 1.5) after MAIN was mapped, looking at least once. A dialog may come up a moment after the main
+# window, so one look right after mapping is not enough; counting from the mapping lets a test
+# check other things first without making the watch longer.
 expect_no_dialog() {
   local main=$1 seconds=${2:-1.5}
   local deadline others
-  deadline=$(deadline_after "$seconds")
+  deadline=$(awk -v t="$MARKVIEW_SHOWN_AT" -v s="$seconds" 'BEGIN { printf "%.0f\n", t + s * 1e9 }')
   while :; do
     others=$(other_windows "$main")
     [ -z "$others" ] || fail "expected no window besides Form1, actual: $(visible_windows_described)"
     past "$deadline" && break
     sleep 0.1
   done
-  log "ok: no window besides Form1 within ${seconds}s"
+  log "ok: no window besides Form1 within ${seconds}s of its mapping"
 }
 
 # close_window WIN: sends WM_DELETE_WINDOW as a window manager's close button does.
@@ -410,7 +415,8 @@ shot_box() {
 # blue/red/green -> that colour; light anti-aliasing and the white background are ignored. Each
 # column takes the class most of its classed pixels have. A run of at most 2 columns that is inked
 # over most of the line's height is the caret and is dropped, as are runs of fewer than 3 pixels
-# (anti-aliasing where two glyphs meet). Prints "empty" when the box holds no text.
+# (anti-aliasing where two glyphs meet). Prints "empty" when the box holds no text. Fails (status 1)
+# while the region's bottom row is not at least 90% white: the box has not been painted yet.
 box_colour_order() {
   region_pixels "$@" | awk -v W="$4" -v H="$5" '
     function classify(r, g, b,   mx, mn, second) {
@@ -427,8 +433,10 @@ box_colour_order() {
       i = NR - 1; x = i % W; y = int(i / W)
       c = classify($1, $2, $3)
       if (c != "") { cls[x, y] = c; rowink[y]++ }
+      if (y == H - 1 && $1 >= 250 && $2 >= 250 && $3 >= 250) bottomwhite++
     }
     END {
+      if (bottomwhite < 0.9 * W) { print "box not painted yet"; exit 1 }
       # The first text line: the first row with at least 3 classed pixels and the rows directly
       # below it that have as many. A caret (at most 2 px a row) alone does not make a row part
       # of a line, so it cannot join the first line to the next.

@@ -12,6 +12,7 @@ CASES=(
 DIALOG_WATCH_SECONDS=1.5
 
 start_display
+interior=""
 for case in "${CASES[@]}"; do
   IFS='|' read -r name layout <<<"$case"
   log "case $name"
@@ -21,12 +22,15 @@ for case in "${CASES[@]}"; do
     folder) dir=$(fixture_dir "$name"); mkdir "$dir/1.txt" ;;
   esac
   start_markview "$dir"
-  expect_no_dialog "$MARKVIEW_WIN" "$DIALOG_WATCH_SECONDS"
-  box=$(stable_output 10 shot_box "$MARKVIEW_WIN") || fail "$name: text box not found: $box"
-  # shellcheck disable=SC2086  # box is four numbers
-  interior=$(box_interior "$MARKVIEW_WIN" $box)
-  # A caret may blink on and off between shots, so look until a shot shows no text, with a
-  # deadline; text that is really drawn is there in every shot.
+  # The box's place does not depend on 1.txt (geometry.sh checks it), so it is measured once.
+  if [ -z "$interior" ]; then
+    box=$(stable_output 10 shot_box "$MARKVIEW_WIN") || fail "text box not found: $box"
+    # shellcheck disable=SC2086  # box is four numbers
+    interior=$(box_interior "$MARKVIEW_WIN" $box)
+  fi
+  # Look until a shot shows a painted, empty box, with a deadline: a caret may blink on and off
+  # between shots and the box may not be painted at first, while text that is really drawn is
+  # there in every shot.
   ink=""
   box_is_empty() {
     local shot
@@ -35,7 +39,9 @@ for case in "${CASES[@]}"; do
     ink=$(box_ink "$shot" $interior)
     [ "$ink" = none ] || [ "$ink" = caret ]
   }
-  wait_until 3 box_is_empty || fail "$name: expected an empty box (none or caret), actual: $ink"
+  wait_until 5 box_is_empty ||
+    fail "$name: expected an empty box (none or caret), actual: $ink; windows shown: $(visible_windows_described)"
   log "ok: $name: box content: $ink"
+  expect_no_dialog "$MARKVIEW_WIN" "$DIALOG_WATCH_SECONDS"
   stop_markview
 done
