@@ -7,6 +7,7 @@ EXPECT_CAPTION="Form1"
 EXPECT_WINDOW="192 114 696 480"   # absolute x y, width height
 EXPECT_BOX="56 32 377 233"        # x y within the window, width height
 BOX_TOLERANCE=2                   # px: the sunken border's dark and highlight lines
+EXPECT_BORDER="top=dark left=dark bottom=light right=light"   # sunken: shadow above and left
 
 start_display
 dir=$(fixture_dir plain 'xAyyBz')
@@ -27,5 +28,24 @@ assert_near "box x in window" "$ex" "$bx" "$BOX_TOLERANCE"
 assert_near "box y in window" "$ey" "$by" "$BOX_TOLERANCE"
 assert_near "box width" "$ew" "$bw" "$BOX_TOLERANCE"
 assert_near "box height" "$eh" "$bh" "$BOX_TOLERANCE"
+
+# A sunken border: its top and left lines are darker than the window, its bottom and right lines
+# are not (they are the highlight). Each is read halfway along the side.
+read -r wx wy _ _ <<<"$(window_geometry "$MARKVIEW_WIN")"
+shot=$(take_shot)
+window_colour=$(brightness "$shot" $(( wx + 2 )) $(( wy + 2 )))
+sides=$(printf '%s ' \
+  "top:$(brightness "$shot" $(( wx + bx + bw / 2 )) $(( wy + by )))" \
+  "left:$(brightness "$shot" $(( wx + bx )) $(( wy + by + bh / 2 )))" \
+  "bottom:$(brightness "$shot" $(( wx + bx + bw / 2 )) $(( wy + by + bh - 1 )))" \
+  "right:$(brightness "$shot" $(( wx + bx + bw - 1 )) $(( wy + by + bh / 2 )))")
+shading=$(for side in $sides; do
+  value=${side#*:}
+  if [ "$value" -lt $(( window_colour - 30 )) ]; then echo "${side%%:*}=dark"
+  elif [ "$value" -ge "$window_colour" ]; then echo "${side%%:*}=light"
+  else echo "${side%%:*}=window"; fi
+done | tr '\n' ' ')
+log "box border brightness (window $window_colour): $sides"
+assert_eq "box border shading" "$EXPECT_BORDER" "${shading% }"
 
 expect_no_dialog "$MARKVIEW_WIN"

@@ -328,6 +328,11 @@ region_pixels() {
   convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | od -An -v -tu1 -w3
 }
 
+# brightness SHOT X Y: r+g+b (0..765) of the pixel at absolute X Y.
+brightness() {
+  region_pixels "$1" "$2" "$3" 1 1 | awk '{ print $1 + $2 + $3 }'
+}
+
 # find_box SHOT WX WY WW WH: finds the white text box inside the window whose absolute geometry
 # is WX WY WW WH and prints its outer bounds "X Y W H" relative to the window, border included.
 # First the white area: a column (row) belongs to it when at least half as many of its pixels are
