@@ -515,3 +515,7 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
+# Interrupted or timed out: leave through exit so the EXIT trap still ends Xvfb and the program.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
