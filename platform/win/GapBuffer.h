@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 
@@ -89,20 +92,26 @@ class GapBuffer {
     gapStart_ = index;
   }
 
-  // Grows by half again (at least by needed), keeping the gap where it is.
+  // Grows by half again (at least by needed), keeping the gap where it is. realloc can extend the
+  // block in place, or (for a large one) move its pages without copying them; only the part after
+  // the gap is moved by hand, and when appending there is none.
   void Grow(std::size_t needed) {
     const std::size_t capacity = std::max({capacity_ + capacity_ / 2, capacity_ + needed, std::size_t{64}});
-    auto data = std::make_unique_for_overwrite<T[]>(capacity);
+    if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    T* const data = static_cast<T*>(std::realloc(data_.get(), capacity * sizeof(T)));
+    if (data == nullptr) throw std::bad_alloc();  // the old block is still there, untouched
+    (void)data_.release();
+    data_.reset(data);
     const std::size_t tail = length_ - gapStart_;
-    if (data_) {
-      std::memcpy(data.get(), data_.get(), gapStart_ * sizeof(T));
-      std::memcpy(data.get() + capacity - tail, data_.get() + capacity_ - tail, tail * sizeof(T));
-    }
-    data_ = std::move(data);
+    if (tail > 0) std::memmove(data + capacity - tail, data + capacity_ - tail, tail * sizeof(T));
     capacity_ = capacity;
   }
 
-  std::unique_ptr<T[]> data_;
+  struct Free {
+    void operator()(T* data) const { std::free(data); }
+  };
+
+  std::unique_ptr<T[], Free> data_;  // from malloc, so that it can grow with realloc
   std::size_t capacity_ = 0;
   std::size_t length_ = 0;
   std::size_t gapStart_ = 0;
