@@ -4,7 +4,9 @@
 //                            1.txt from the current folder into the box's control
 //   BM_Decode/<bytes>        the control's content decoded for the screen with code page 950
 // Bytes per second count the file's bytes for the first two, the control's (CR LF folded) for
-// the decode, over wall-clock time. The files live in a temporary folder, in the page cache after being written.
+// the decode, over wall-clock time. The files live in a temporary folder, in the page cache after
+// being written. Memory is allocated as in a freshly started program (see main).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -160,6 +162,14 @@ BENCHMARK(BM_Decode)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // glibc serves large blocks with mmap, and a large block growing by realloc has its pages
+  // moved (mremap), not copied: that is how the control's buffers grow when the program loads
+  // its one file. But freeing such a block raises glibc's threshold for the rest of the process,
+  // so that from the second repetition on the buffers would come from the heap and be copied as
+  // they grow. Pinning the threshold at its initial value keeps every repetition like the load
+  // of a freshly started program.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
   // The code page's tables are built from iconv on first use, once per process: a cost the
   // program pays once, which BM_Decode's repetitions would hide. Timed here and reported.
   const auto start = std::chrono::steady_clock::now();
