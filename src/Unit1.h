@@ -2,9 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "TForm.h"
 #include "TRichEdit.h"
@@ -21,60 +23,129 @@ class TForm1 : public TForm {
 
 extern TForm1* Form1;
 
+namespace unit1_detail {
+
+// LoadMarkedText's state between the characters it is given; see there.
+class MarkedTextLoader {
+ public:
+  MarkedTextLoader(TRichEdit& box, std::int32_t lastPosition) : box_(box), lastPosition_(lastPosition) {}
+
+  // Takes characters from the front of bytes, as many as the load wants, and returns how many.
+  // Once Done(), it wants no more.
+  std::size_t Take(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size() && !done_) {
+      const char first = bytes[i];
+      if (batch_.IsEmpty() || IsMarkerOrNul(first) || BatchLength() == kBatchLimit) StartBatch(first);
+      std::size_t end = i + 1;
+      if (first == '\0') {
+        box_.SelText = AnsiString(&first, 1);  // the NUL byte inserts nothing: text ends at a NUL
+      } else {
+        // The plain characters after it join it, as far as the batch, the room and the positions go.
+        const std::size_t positionsLeft = lastPosition_ >= position_
+                                              ? static_cast<std::size_t>(lastPosition_ - position_ + 1)
+                                              : std::numeric_limits<std::size_t>::max();
+        const std::size_t roomLeft = room_ > BatchLength() ? room_ - BatchLength() : 1;
+        const std::size_t most = std::min({bytes.size() - i, kBatchLimit - BatchLength(), roomLeft, positionsLeft});
+        const std::size_t limit = i + std::max<std::size_t>(most, 1);
+        while (end < limit && !IsMarkerOrNul(bytes[end])) ++end;
+        batch_.Append(bytes.data() + i, end - i);
+      }
+      position_ += static_cast<std::int64_t>(end - i);  // now that of the next character
+      i = end;
+      // Full once the batch is in: nothing more could show.
+      if (position_ - 1 == lastPosition_ || BatchLength() >= room_) done_ = true;
+    }
+    return i;
+  }
+
+  bool Done() const { return done_; }
+
+  // Inserts what was taken and is not in the box yet; after a failure, only if the failure did not
+  // come from inserting it.
+  void Finish() { InsertBatch(); }
+  void FinishAfterFailure() {
+    if (!inserting_) InsertBatch();
+  }
+
+ private:
+  static constexpr std::size_t kBatchLimit = std::size_t{1} << 12;
+
+  static bool IsMarkerOrNul(char c) { return c == '\0' || (c >= 'A' && c <= 'C'); }
+  std::size_t BatchLength() const { return static_cast<std::size_t>(batch_.Length()); }
+
+  // The messages the batch's first character would have got on its own.
+  void StartBatch(char first) {
+    InsertBatch();
+    box_.SelStart = static_cast<int>(position_);
+    switch (first) {
+      case 'A': box_.SelAttributes->Color = clBlue; break;
+      case 'B': box_.SelAttributes->Color = clRed; break;
+      case 'C': box_.SelAttributes->Color = clGreen; break;
+      default: break;
+    }
+    const win::RichEditControl& control = box_.Control();
+    room_ = control.TextLimit() - std::min(control.TextLimit(), control.Length());
+  }
+
+  void InsertBatch() {
+    if (batch_.IsEmpty()) return;
+    inserting_ = true;
+    box_.SelText = batch_;
+    inserting_ = false;
+    batch_.SetLength(0);
+  }
+
+  TRichEdit& box_;
+  const std::int64_t lastPosition_;
+  std::int64_t position_ = 0;  // of the next character
+  AnsiString batch_;           // taken but not inserted yet; never a NUL
+  std::size_t room_ = 0;       // what the control takes before it is full, as of the batch's start
+  bool inserting_ = false;
+  bool done_ = false;
+};
+
+}  // namespace unit1_detail
+
 // Inserts every character input delivers into box, one at a time at the next position, switching
 // the insertion colour at each marker: from an A on the text is blue, from a B red, from a C
 // green; the marker itself shows in its new colour. Stops at the end of input, once the box's
 // control is full (nothing more could show), or when the position counter would pass
-// lastPosition. Input has int Get(), returning a byte or a negative value at the end.
+// lastPosition. Input has int Get(), returning a byte or a negative value at the end; an input
+// that also lends its buffered bytes (std::string_view Peek(), empty at the end, and
+// Consume(count), as count Get()s would) is read a buffer at a time.
 //
 // Consecutive characters go in together, as one text: inserted one by one at consecutive
 // positions, each would take the format of the one before it, which is the format the first one
 // takes, and each SelStart after the first would select the insertion point already there; so
 // the box ends up exactly as byte by byte, while the per-byte messages were nearly all of the
 // cost of loading. A batch gets the messages its first character would have got (the position,
-// and for a marker the colour); a marker or a NUL byte starts a new one, and no character is read
-// past the one that fills the control.
+// and for a marker the colour); a marker or a NUL byte starts a new one, and no character is
+// taken past the one that fills the control or the one at lastPosition.
 template <class Input>
 void LoadMarkedText(Input& input, TRichEdit& box, std::int32_t lastPosition = std::numeric_limits<std::int32_t>::max()) {
-  constexpr int kBatchLimit = 1 << 12;
-  AnsiString batch;       // read but not inserted yet; never a NUL
-  std::size_t room = 0;   // what the control takes before it is full, as of the batch's start
-  bool inserting = false;
-  const auto insertBatch = [&] {
-    if (batch.IsEmpty()) return;
-    inserting = true;
-    box.SelText = batch;
-    inserting = false;
-    batch.SetLength(0);
-  };
+  unit1_detail::MarkedTextLoader loader(box, lastPosition);
   try {
-    for (std::int32_t position = 0;; ++position) {
-      const int next = input.Get();
-      if (next < 0) break;
-      const bool marker = next == 'A' || next == 'B' || next == 'C';
-      if (batch.IsEmpty() || marker || next == 0 || batch.Length() == kBatchLimit) {
-        insertBatch();
-        box.SelStart = position;
-        switch (next) {
-          case 'A': box.SelAttributes->Color = clBlue; break;
-          case 'B': box.SelAttributes->Color = clRed; break;
-          case 'C': box.SelAttributes->Color = clGreen; break;
-          default: break;
-        }
-        const win::RichEditControl& control = box.Control();
-        room = control.TextLimit() - std::min(control.TextLimit(), control.Length());
+    if constexpr (requires(std::size_t count) {
+                    { input.Peek() } -> std::convertible_to<std::string_view>;
+                    input.Consume(count);
+                  }) {
+      while (!loader.Done()) {
+        const std::string_view bytes = input.Peek();
+        if (bytes.empty()) break;
+        input.Consume(loader.Take(bytes));
       }
-      const char character = static_cast<char>(next);
-      if (next == 0) {
-        box.SelText = AnsiString(&character, 1);  // the NUL byte inserts nothing: text ends at a NUL
-      } else {
-        batch += character;
+    } else {
+      while (!loader.Done()) {
+        const int next = input.Get();
+        if (next < 0) break;
+        const char character = static_cast<char>(next);
+        loader.Take(std::string_view(&character, 1));
       }
-      if (position == lastPosition || static_cast<std::size_t>(batch.Length()) >= room) break;  // full once in
     }
   } catch (...) {
-    if (!inserting) insertBatch();  // what was read shows, as it would have byte by byte
+    loader.FinishAfterFailure();  // what was read shows, as it would have byte by byte
     throw;
   }
-  insertBatch();
+  loader.Finish();
 }
