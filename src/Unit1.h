@@ -2,11 +2,16 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "TForm.h"
 #include "TRichEdit.h"
@@ -48,7 +53,7 @@ class MarkedTextLoader {
         const std::size_t roomLeft = room_ > BatchLength() ? room_ - BatchLength() : 1;
         const std::size_t most = std::min({bytes.size() - i, kBatchLimit - BatchLength(), roomLeft, positionsLeft});
         const std::size_t limit = i + std::max<std::size_t>(most, 1);
-        while (end < limit && !IsMarkerOrNul(bytes[end])) ++end;
+        end = FindMarkerOrNul(bytes.data(), end, limit);
         batch_.Append(bytes.data() + i, end - i);
       }
       position_ += static_cast<std::int64_t>(end - i);  // now that of the next character
@@ -72,6 +77,25 @@ class MarkedTextLoader {
   static constexpr std::size_t kBatchLimit = std::size_t{1} << 12;
 
   static bool IsMarkerOrNul(char c) { return c == '\0' || (c >= 'A' && c <= 'C'); }
+
+  // The index of the first marker or NUL in data[begin, end), or end; sixteen bytes a step where
+  // the processor has SSE2 (every x86-64 one).
+  static std::size_t FindMarkerOrNul(const char* data, std::size_t begin, std::size_t end) {
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8('A');
+    const __m128i two = _mm_set1_epi8(2);
+    const __m128i zero = _mm_setzero_si128();
+    for (; begin + 16 <= end; begin += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + begin));
+      const __m128i fromA = _mm_sub_epi8(bytes, a);  // 0, 1, 2 for A, B, C
+      const __m128i marker = _mm_cmpeq_epi8(_mm_min_epu8(fromA, two), fromA);
+      const __m128i found = _mm_or_si128(marker, _mm_cmpeq_epi8(bytes, zero));
+      if (const int mask = _mm_movemask_epi8(found)) return begin + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (begin < end && !IsMarkerOrNul(data[begin])) ++begin;
+    return begin;
+  }
   std::size_t BatchLength() const { return static_cast<std::size_t>(batch_.Length()); }
 
   // The messages the batch's first character would have got on its own.

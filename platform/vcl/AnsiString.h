@@ -26,10 +26,6 @@ class AnsiString {
     bytes_ += other.bytes_;
     return *this;
   }
-  AnsiString& operator+=(char byte) {
-    bytes_ += byte;
-    return *this;
-  }
   AnsiString& Append(const char* bytes, std::size_t count) {
     bytes_.append(bytes, count);
     return *this;
