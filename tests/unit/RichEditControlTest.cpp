@@ -108,6 +108,20 @@ TEST(RichEditControl, ReplacementReadsUpToFirstNul) {
   EXPECT_EQ(control.SelectionStart(), 2u);
 }
 
+// A NUL byte first in 1.txt makes the loader insert nothing into a control that has never held
+// text; the sanitizer build checks that this touches no memory the control does not have.
+TEST(RichEditControl, EmptyReplacementInAFreshControlChangesNothing) {
+  RichEditControl control(kDefault);
+  control.SetSelection(0, 0);
+  control.SetSelectionColor(kBlue);
+  control.ReplaceSelection("");
+  EXPECT_EQ(control.Length(), 0u);
+  EXPECT_EQ(control.SelectionStart(), 0u);
+  control.ReplaceSelection("x");
+  EXPECT_EQ(control.Text(), "x");
+  EXPECT_EQ(Colors(control), (std::vector<ColorRef>{kBlue})) << "the colour set before still applies";
+}
+
 TEST(RichEditControl, ReplacementReplacesTheSelection) {
   RichEditControl control(kDefault);
   InsertAt(control, 0, "hello world", kBlue);
