@@ -106,7 +106,7 @@ QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) c
   QString text(static_cast<qsizetype>(control.Length()), Qt::Uninitialized);
   std::vector<win::ColorRun> runs;
   text.truncate(static_cast<qsizetype>(control.DecodeForScreen(*codePage, reinterpret_cast<char16_t*>(text.data()), runs)));
-  view->Load(text, std::move(runs), control.DefaultColor());
+  view->Load(std::move(text), std::move(runs), control.DefaultColor());
   return view;
 }
 

@@ -1,5 +1,5 @@
 // The rich-text box on the screen: a plain-text view given the control's decoded text in one
-// go, which colours each paragraph from the colour runs only when it is first painted.
+// go, which colours each paragraph from the colour runs just before it is first laid out.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -12,9 +12,10 @@ class RichEditView : public QPlainTextEdit {
   explicit RichEditView(QWidget* parent);
 
   // Shows text coloured by runs, as the control decodes them; defaultColor colours what is typed
-  // into an empty box. Settings that change the layout (font, margins, tab stops, wrapping)
+  // into an empty box. Lines are kept in paragraphs of a couple of thousand characters, joined
+  // by line separators (one character each, as the line feeds they replace). Settings that change the layout (font, margins, tab stops, wrapping)
   // belong before this: the document reports them as if its whole text had been replaced.
-  void Load(const QString& text, std::vector<win::ColorRun> runs, win::ColorRef defaultColor);
+  void Load(QString text, std::vector<win::ColorRun> runs, win::ColorRef defaultColor);
 
   const win::ScreenColorRuns& ColorRuns() const { return colorRuns_; }
 
@@ -22,16 +23,15 @@ class RichEditView : public QPlainTextEdit {
   QColor ColorAt(int position) const;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void OnContentsChange(int position, int removed, int added);
-  void ColourVisibleParagraphs();
   void ColourParagraph(QTextBlock block);
 
   win::ScreenColorRuns colorRuns_{{}, 0, 0};
   int revision_ = 0;             // of the document, when its text last changed
+  bool filling_ = false;         // while Load puts the text into its document
   QTextCursor hiddenSelection_;  // the selection while the box is not focused
 };

@@ -73,7 +73,7 @@ TEST_F(RichEditViewTest, TypedTextTakesTheColourBeforeItAndUndoKeepsTheLoadedTex
   }
   EXPECT_EQ(view->toPlainText(), "sxwAyQyBz\nmoree");
   QTest::keyClick(view.get(), Qt::Key_Return);
-  EXPECT_EQ(view->document()->blockCount(), 3) << "Enter breaks the line";
+  EXPECT_EQ(view->toPlainText(), "sxwAyQyBz\nmore\ne") << "Enter breaks the line";
   for (int i = 0; i < 20; ++i) view->undo();
   EXPECT_EQ(view->toPlainText(), "xAyyBz\nmore") << "undo stops at the loaded text";
   EXPECT_EQ(view->ColorAt(1), Blue());
@@ -108,12 +108,15 @@ TEST_F(RichEditViewTest, ColoursOnlyTheParagraphsItPaints) {
   view.show();
   view.viewport()->grab();
   const QTextDocument& document = *view.document();
+  ASSERT_GT(document.blockCount(), 4) << "lines are grouped into paragraphs, but not all into one";
+  const QTextBlock middle = document.findBlockByNumber(document.blockCount() / 2);
   EXPECT_EQ(document.firstBlock().userState(), 1) << "painted, so coloured";
-  EXPECT_NE(document.lastBlock().userState(), 1) << "never painted, so never coloured";
+  EXPECT_NE(middle.userState(), 1) << "never shown, so never coloured";
   QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
   view.viewport()->grab();
-  EXPECT_EQ(document.lastBlock().previous().userState(), 1) << "coloured once scrolled to";
-  EXPECT_NE(document.findBlockByNumber(2500).userState(), 1);
+  EXPECT_EQ(document.lastBlock().userState(), 1) << "coloured once scrolled to";
+  EXPECT_NE(middle.userState(), 1);
+  EXPECT_EQ(view.ColorAt(document.characterCount() - 3), QColor(0, 0, 255));
 }
 
 }  // namespace
