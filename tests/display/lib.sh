@@ -192,13 +192,14 @@ process_alive() {
 # form1_windows: ids of the viewable windows named exactly "Form1", one a line.
 form1_windows() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null || true; }
 
-# start_markview DIR: starts the program in DIR as a user would (cd DIR && program), in the
-# background, and waits until exactly one window named "Form1" is mapped. Sets MARKVIEW_PID,
-# MARKVIEW_DIR and MARKVIEW_WIN. Fails early if the program exits first.
+# start_markview DIR [ARGUMENT...]: starts the program in DIR as a user would (cd DIR && program
+# ARGUMENT...), in the background, and waits until exactly one window named "Form1" is mapped.
+# Sets MARKVIEW_PID, MARKVIEW_DIR and MARKVIEW_WIN. Fails early if the program exits first.
 start_markview() {
   MARKVIEW_DIR=$1
+  shift
   # The output goes beside the folder, not into it: the program sees only its fixture.
-  (cd "$MARKVIEW_DIR" && exec "$MARKVIEW") >"$MARKVIEW_DIR.log" 2>&1 &
+  (cd "$MARKVIEW_DIR" && exec "$MARKVIEW" "$@") >"$MARKVIEW_DIR.log" 2>&1 &
   MARKVIEW_PID=$!
   local deadline windows=""
   deadline=$(deadline_after 15)
