@@ -88,6 +88,15 @@ TEST_F(QtProgram, ShowsTheWindowAsDescribedWithTheTextInTheBox) {
   QString caption;
   QRect window;
   bool boxHasFocus = false;
+  struct BoxSettings {
+    Qt::ScrollBarPolicy vertical, horizontal;
+    QPlainTextEdit::LineWrapMode wrap;
+    bool readOnly;
+    qreal tabStop;
+    int frame;
+    QColor base;
+    QSize icon;
+  } settings{};
   const int status = RunProgram([&] {
     FormWindow* form = widgetSet().WindowOf(*Form1);
     auto* view = form->findChild<RichEditView*>();
@@ -97,6 +106,9 @@ TEST_F(QtProgram, ShowsTheWindowAsDescribedWithTheTextInTheBox) {
     caption = form->windowTitle();
     window = form->frameGeometry();
     boxHasFocus = form->focusWidget() == view;
+    settings = {view->verticalScrollBarPolicy(), view->horizontalScrollBarPolicy(), view->lineWrapMode(),
+                view->isReadOnly(), view->tabStopDistance(), view->frameStyle(),
+                view->palette().color(QPalette::Base), QApplication::windowIcon().actualSize(QSize(64, 64))};
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text, QString::fromUtf8("x中A\nyB"));
@@ -105,6 +117,14 @@ TEST_F(QtProgram, ShowsTheWindowAsDescribedWithTheTextInTheBox) {
   EXPECT_EQ(box, QRect(56, 32, 377, 233));
   EXPECT_TRUE(boxHasFocus);
   EXPECT_TRUE(widgetSet_->errorBoxes.empty());
+  EXPECT_EQ(settings.vertical, Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(settings.horizontal, Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(settings.wrap, QPlainTextEdit::WidgetWidth);
+  EXPECT_FALSE(settings.readOnly);
+  EXPECT_EQ(settings.tabStop, 48.0) << "half an inch at 96 pixels per inch";
+  EXPECT_EQ(settings.frame, QFrame::Panel | QFrame::Sunken);
+  EXPECT_EQ(settings.base, QApplication::palette().color(QPalette::Base)) << "the desktop's window colour";
+  EXPECT_EQ(settings.icon, QSize(32, 32));
 }
 
 TEST_F(QtProgram, ExceptionsWhileDispatchingAreShownAndTheLoopGoesOn) {

@@ -80,6 +80,22 @@ TEST_F(RichEditViewTest, TypedTextTakesTheColourBeforeItAndUndoKeepsTheLoadedTex
   EXPECT_EQ(view->ColorAt(4), Red());
 }
 
+TEST_F(RichEditViewTest, HidesTheSelectionWhileUnfocused) {
+  auto view = Example();
+  view->show();
+  QTextCursor selection = view->textCursor();
+  selection.setPosition(1);
+  selection.setPosition(4, QTextCursor::KeepAnchor);
+  view->setTextCursor(selection);
+  QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(view.get(), &focusOut);
+  EXPECT_FALSE(view->textCursor().hasSelection());
+  EXPECT_EQ(view->textCursor().position(), 4) << "the caret stays";
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(view.get(), &focusIn);
+  EXPECT_EQ(view->textCursor().selectedText(), "Ayy");
+}
+
 TEST_F(RichEditViewTest, PaintsTheColoursOfTheRuns) {
   auto view = Example();
   view->show();
