@@ -2,7 +2,6 @@
 #include "FormWindow.h"
 
 #include <QCloseEvent>
-#include <QTimer>
 
 #include "QtWidgetSet.h"
 #include "RichEditView.h"
@@ -34,17 +33,25 @@ void FormWindow::CreateControls(const QtWidgetSet& widgetSet) {
 
 void FormWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!fitted_) QTimer::singleShot(0, this, [this] { FitOuterSize(); });
+  FitOuterSize();
 }
 
-// A window manager's frame adds to the window's size; shrink the inside so that the outside has
-// the form's size. The frame's place is already the form's (move() places the frame).
+void FormWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitOuterSize();
+}
+
+// A window manager's frame adds to the window's size; once the frame is known, shrink the inside
+// so that the outside has the form's size. The frame's place is already the form's (move()
+// places the frame). Without a window manager there is no frame, and nothing to do.
 void FormWindow::FitOuterSize() {
-  fitted_ = true;
+  if (fitted_) return;
   const QRect frame = frameGeometry();
   const int extraWidth = frame.width() - width();
   const int extraHeight = frame.height() - height();
-  if (extraWidth > 0 || extraHeight > 0) resize(form_.Width() - extraWidth, form_.Height() - extraHeight);
+  if (extraWidth <= 0 && extraHeight <= 0) return;  // no frame yet: a window manager may still add one
+  fitted_ = true;
+  resize(form_.Width() - extraWidth, form_.Height() - extraHeight);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
