@@ -3,13 +3,13 @@
 #
 #   scripts/bench-core.sh [extra markview_bench arguments, e.g. --benchmark_filter=BM_Load]
 #
-# 1. configures and builds a Release tree in build-bench (override: BUILD_DIR; extra configure
-#    arguments: CMAKE_ARGS, e.g. CMAKE_ARGS=-DMARKVIEW_QT=OFF),
+# 1. configures a Release tree in build-bench and builds only the two benchmark targets
+#    (override: BUILD_DIR; extra configure arguments: CMAKE_ARGS="-DVAR=VALUE ..."),
 # 2. generates the 16 MiB marked Big5 file (markview_generate, the generator markview_bench uses
 #    itself, same seed: the same bytes),
 # 3. runs markview_bench (BENCH_REPETITIONS repetitions, 3 by default; medians reported),
 # 4. times vim loading that file and decoding it from code page 950 (hyperfine when present,
-#    else a loop; VIM_RUNS runs, 5 by default),
+#    else a loop timed with date; VIM_RUNS runs, 5 by default; HYPERFINE= forces the loop),
 # 5. prints a summary table.
 #
 # vim runs as  vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' FILE : the options go
@@ -52,11 +52,12 @@ if ! grep -q 'converted' "$work/vim-check" || ! grep -q 'fenc=cp950' "$work/vim-
 fi
 
 # Prints "<median seconds> <min seconds>" for the command in the arguments.
+hyperfine=${HYPERFINE-$(command -v hyperfine || true)}  # HYPERFINE= forces the loop
 time_command() {
-  if command -v hyperfine >/dev/null; then
+  if [ -n "$hyperfine" ]; then
     local quoted
     quoted=$(printf '%q ' "$@")
-    hyperfine --style basic --warmup 1 --runs "$vim_runs" --export-csv "$work/hyperfine.csv" "$quoted" >&2
+    "$hyperfine" --style basic --warmup 1 --runs "$vim_runs" --export-csv "$work/hyperfine.csv" "$quoted" >&2
     # command,mean,stddev,median,user,system,min,max
     awk -F, 'NR == 2 { print $4, $7 }' "$work/hyperfine.csv"
   else
@@ -110,7 +111,10 @@ verdict() {  # verdict <value> <op> <goal>
 }
 
 echo
-echo "== Summary: 16 MiB of marked Big5 text, ~60-byte CR LF lines (MB = 10^6 bytes; medians)"
+echo "== Summary: 16 MiB of marked Big5 text, ~60-byte CR LF lines (medians; MB = 10^6 bytes, where"
+echo "   the benchmark's own M/s above are MiB/s)"
+echo "   $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg): wall well above cpu means other"
+echo "   processes took the processor; the goals are judged on wall time"
 row='%-42s %11s %11s %11s  %-13s %s\n'
 printf "$row" "measure" "wall" "cpu" "rate (wall)" "goal" ""
 printf "$row" "ours: read (BM_TextModeRead)" "$read_ms ms" "$read_cpu ms" "$read_mbs MB/s" ">= 1000 MB/s" \
