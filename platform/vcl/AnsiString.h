@@ -26,12 +26,6 @@ class AnsiString {
     bytes_ += other.bytes_;
     return *this;
   }
-  AnsiString& Append(const char* bytes, std::size_t count) {
-    bytes_.append(bytes, count);
-    return *this;
-  }
-  // Cuts to or pads (with NULs) to length bytes; what is kept stays where it is, room and all.
-  void SetLength(int length) { bytes_.resize(static_cast<std::size_t>(length < 0 ? 0 : length)); }
   friend AnsiString operator+(AnsiString left, const AnsiString& right) { return left += right; }
   friend bool operator==(const AnsiString& left, const AnsiString& right) = default;
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace win {
 
@@ -34,15 +33,6 @@ class TextModeReader {
     if (next_ == end_ && !Refill()) return kEnd;
     return static_cast<unsigned char>(*next_++);
   }
-
-  // The delivered bytes that are buffered and not taken yet, refilling the buffer first when there
-  // are none; empty exactly where Get() would give kEnd. Nothing is taken until Consume.
-  std::string_view Peek() {
-    if (next_ == end_ && !Refill()) return {};
-    return {next_, static_cast<std::size_t>(end_ - next_)};
-  }
-  // Takes the first count bytes of what Peek() gave, as count calls of Get() would.
-  void Consume(std::size_t count) { next_ += count; }
 
  private:
   bool Refill();
