@@ -16,6 +16,17 @@ MARKVIEW_PID=""
 MARKVIEW_DIR=""
 MARKVIEW_WIN=""
 MARKVIEW_SHOWN_AT=0
+# Settings a test may change before start_markview; the defaults run the program as the test's own
+# user, with stdout and stderr both in DIR.log, and wait 15 s for its window.
+#   MARKVIEW_LAUNCH       command prefix that execs its arguments in the same process (env, prlimit,
+#                         setpriv), so that MARKVIEW_PID stays the program's own pid
+#   MARKVIEW_STDOUT       file for the program's stdout; DIR.log then holds only its stderr
+#   MARKVIEW_MAP_SECONDS  how long start_markview waits for the window to be mapped
+MARKVIEW_LAUNCH=()
+MARKVIEW_STDOUT=""
+MARKVIEW_MAP_SECONDS=15
+# Background helpers of a test (a FIFO's writer, ...), ended by cleanup; see track_helper.
+HELPER_PIDS=()
 # shellcheck disable=SC2034  # read by the test scripts after wait_exit
 MARKVIEW_STATUS=""
 
@@ -195,14 +206,20 @@ form1_windows() { xdotool search --onlyvisible --name '^Form1$' 2>/dev/null || t
 # start_markview DIR [ARGUMENT...]: starts the program in DIR as a user would (cd DIR && program
 # ARGUMENT...), in the background, and waits until exactly one window named "Form1" is mapped.
 # Sets MARKVIEW_PID, MARKVIEW_DIR and MARKVIEW_WIN. Fails early if the program exits first.
+# MARKVIEW_LAUNCH, MARKVIEW_STDOUT and MARKVIEW_MAP_SECONDS (above) change how it is started.
 start_markview() {
   MARKVIEW_DIR=$1
   shift
   # The output goes beside the folder, not into it: the program sees only its fixture.
-  (cd "$MARKVIEW_DIR" && exec "$MARKVIEW" "$@") >"$MARKVIEW_DIR.log" 2>&1 &
+  if [ -n "$MARKVIEW_STDOUT" ]; then
+    (cd "$MARKVIEW_DIR" && exec "${MARKVIEW_LAUNCH[@]}" "$MARKVIEW" "$@") \
+      >"$MARKVIEW_STDOUT" 2>"$MARKVIEW_DIR.log" &
+  else
+    (cd "$MARKVIEW_DIR" && exec "${MARKVIEW_LAUNCH[@]}" "$MARKVIEW" "$@") >"$MARKVIEW_DIR.log" 2>&1 &
+  fi
   MARKVIEW_PID=$!
   local deadline windows=""
-  deadline=$(deadline_after 15)
+  deadline=$(deadline_after "$MARKVIEW_MAP_SECONDS")
   while :; do
     windows=$(form1_windows)
     [ -n "$windows" ] && break
@@ -212,7 +229,7 @@ start_markview() {
       MARKVIEW_PID=""
       fail "markview exited with status $status before showing its window; output: $(cat "$MARKVIEW_DIR.log")"
     fi
-    past "$deadline" && fail "no window named Form1 was mapped within 15 s; top-level windows: $(visible_windows_described)"
+    past "$deadline" && fail "no window named Form1 was mapped within $MARKVIEW_MAP_SECONDS s; top-level windows: $(visible_windows_described)"
     sleep 0.1
   done
   assert_eq "number of visible windows named Form1" 1 "$(printf '%s\n' "$windows" | wc -l)"
@@ -310,6 +327,20 @@ stop_markview() {
   fi
   MARKVIEW_PID=""
   MARKVIEW_WIN=""
+}
+
+# track_helper PID: cleanup ends PID, a helper the test started in the background (for instance a
+# process holding a FIFO open), should the script stop before stop_helper.
+track_helper() { HELPER_PIDS+=("$1"); }
+
+# stop_helper PID: ends a tracked helper (SIGKILL: helpers hold no state worth a clean exit) and
+# reaps it.
+stop_helper() {
+  local pid=$1 kept=() p
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  for p in "${HELPER_PIDS[@]}"; do [ "$p" = "$pid" ] || kept+=("$p"); done
+  HELPER_PIDS=("${kept[@]}")
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -490,6 +521,34 @@ box_ink() {
     }'
 }
 
+# ink_pixels SHOT X Y W H: the number of pixels in the region with a channel below 230, the ink
+# that box_ink describes.
+ink_pixels() {
+  region_pixels "$@" | awk '$1 < 230 || $2 < 230 || $3 < 230 { n++ } END { print n + 0 }'
+}
+
+# wait_box_empty SECONDS X Y W H: takes shots until the box region (as box_interior prints it)
+# shows nothing but background and at most a caret, which may blink; text that is really drawn is
+# there in every shot, while a box that is not painted yet shows as ink. Prints box_ink's words for
+# the last shot and returns 1 when SECONDS pass without an empty box.
+wait_box_empty() {
+  local seconds=$1 deadline ink
+  shift
+  deadline=$(deadline_after "$seconds")
+  while :; do
+    ink=$(box_ink "$(take_shot)" "$@")
+    if [ "$ink" = none ] || [ "$ink" = caret ]; then
+      printf '%s\n' "$ink"
+      return 0
+    fi
+    if past "$deadline"; then
+      printf '%s\n' "$ink"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
 # box_interior WIN BOX_X BOX_Y BOX_W BOX_H: prints the absolute region inside the box's outer
 # bounds (as find_box gives them), inset 3 px so the sunken border and its highlight are left out.
 box_interior() {
@@ -502,8 +561,12 @@ box_interior() {
 # Cleanup
 
 cleanup() {
-  local status=$?
+  local status=$? pid
   stop_markview
+  for pid in "${HELPER_PIDS[@]}"; do
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [ -n "$XVFB_PID" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
     wait "$XVFB_PID" 2>/dev/null || true
