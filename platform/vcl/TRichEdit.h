@@ -42,7 +42,10 @@ class TRichEdit : public TWinControl {
   void SetSelStart(int position) { Messages().SetSelection(position, position); }
   AnsiString GetSelText() const;
   void SetSelText(const AnsiString& text) { Messages().ReplaceSelection(text.c_str()); }
-  win::RichEditMessages& Messages() { return Control(); }
+  // The control's messages. Called through the control's own (final) class, so that the common
+  // cases of each message cost no call; a control of the system's would be reached through
+  // win::RichEditMessages instead.
+  win::RichEditControl& Messages() { return Control(); }
   void CreateControl();
 
   std::unique_ptr<win::RichEditControl> control_;

@@ -29,6 +29,17 @@ class GapBuffer {
     (index < gapStart_ ? data_[index] : data_[index + GapLength()]) = value;
   }
 
+  // Inserts value at index (clamped to Length()). Costs a store when index is where the last
+  // insertion ended, as it is when elements are added one after the other.
+  void InsertOne(std::size_t index, T value) {
+    if (index == gapStart_ && length_ < capacity_) {
+      data_[gapStart_++] = value;
+      ++length_;
+      return;
+    }
+    *OpenHole(index, 1) = value;
+  }
+
   // Inserts count copies of value at index (clamped to Length()).
   void InsertFill(std::size_t index, std::size_t count, T value) {
     T* hole = OpenHole(index, count);
@@ -44,14 +55,7 @@ class GapBuffer {
     // memcpy wants real addresses even for no bytes, and a buffer that never grew has none.
     if (count == 0) return;
     T* hole = OpenHole(index, count);
-    if (count == 1) {
-      // One element at a time is the common case (a character typed or loaded): a plain store.
-      // The library's memcpy may write it with a masked vector store, which a load of the
-      // element right after cannot be forwarded from: a stall on every insertion.
-      *hole = *source;
-    } else {
-      std::memcpy(hole, source, count * sizeof(T));
-    }
+    std::memcpy(hole, source, count * sizeof(T));  // source may be bytes of another type
   }
 
   // Removes the elements in [begin, end), both clamped to Length().
