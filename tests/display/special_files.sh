@@ -52,8 +52,15 @@ as_unprivileged() {
   AS_USER=(setpriv "--reuid=$uid" "--regid=$gid" --clear-groups env "HOME=$home" "XDG_RUNTIME_DIR=$home")
   "${AS_USER[@]}" xdpyinfo >/dev/null 2>&1 ||
     fail "user $UNPRIVILEGED_USER cannot connect to the X server on $DISPLAY"
-  "${AS_USER[@]}" test -x "$MARKVIEW" ||
-    fail "user $UNPRIVILEGED_USER cannot run $MARKVIEW (a folder on its path is closed to others)"
+  if ! "${AS_USER[@]}" test -x "$MARKVIEW"; then
+    # A folder on the program's path is closed to others (a build under /root, say): the user
+    # runs a copy of the program from the work folder instead.
+    mkdir -p "$WORK/bin"
+    cp "$MARKVIEW" "$WORK/bin/markview"
+    chmod 0755 "$WORK/bin" "$WORK/bin/markview"
+    MARKVIEW=$WORK/bin/markview
+    "${AS_USER[@]}" test -x "$MARKVIEW" || fail "user $UNPRIVILEGED_USER cannot run a copy of the program either"
+  fi
 }
 
 # process_ids PID: the real, effective, saved and file-system uids, then the effective capabilities.
