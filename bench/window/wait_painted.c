@@ -1,0 +1,442 @@
+/* wait_painted: starts a program and times, from its start, the mapping of its window and the painting of its text. */
+/*
+ * Usage: wait_painted [options] -- PROGRAM [ARGUMENT...]
+ *   -C DIR       start PROGRAM in DIR (default: the current folder)
+ *   -n NAME      the top-level window to wait for (default Form1)
+ *   -r X,Y,W,H   the region of that window to watch (default 59,35,371,227: the text box at 56,32
+ *                377x233 without its 2-pixel sunken border and 1-pixel document margin)
+ *   -b           the region stays blank (an empty file): painted once it is white, with no ink
+ *   -s MS        how long to let the program settle after the paint before its peak memory is
+ *                read (default 300)
+ *   -t SECONDS   give up after this long (default 60)
+ *   -o FILE      the program's standard output and error (default /dev/null)
+ *   -d FILE      write the region as a PPM image when it is judged painted (for checking the judge)
+ *   -k           leave the program running; otherwise it is closed with WM_DELETE_WINDOW
+ *
+ * Prints one line on stdout:
+ *   pid=P mapped_ms=M painted_ms=T cpu_ms=C hwm_kb=H rss_kb=R status=S
+ * mapped_ms and painted_ms count from just before the program is spawned (CLOCK_MONOTONIC), so
+ * they hold the whole start: exec, dynamic linking, the toolkit's start, loading, layout, paint.
+ * cpu_ms is the processor time all the program's threads had used when the paint was seen (it
+ * tells waiting for a busy processor apart from work). hwm_kb and rss_kb are VmHWM and VmRSS after
+ * the settling time. status is the program's exit status once closed, "running" with -k.
+ *
+ * "Painted" means the toolkit has drawn the window: a patch of the form's own background (at
+ * 4,4, 16x16) is one uniform colour that is not the box's white (an unpainted window shows the
+ * root's black-and-white weave, or nothing but one colour), and the region is mostly the box's
+ * white with ink in it: at least 64 pixels clearly darker than white, in at least 8 columns, so
+ * that the one-pixel caret alone does not count. With -b, the region must be white but for the
+ * caret (97% of it white, under 64 ink pixels) instead.
+ *
+ * The window is found from MapNotify events on the root (no window manager: top-levels are the
+ * root's children), its name checked on each event and every 2 ms after; the region is read with
+ * XGetImage every 2 ms once the window is mapped.
+ *
+ * Exit status: 0 when timed; 1 when the program exited first, the time ran out or X failed; 2 on
+ * bad usage. Failures print one line on stderr. The program is killed when it cannot be closed.
+ */
+#define _GNU_SOURCE
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char **environ;
+
+enum { kPollMs = 2 };
+
+struct options {
+    const char *folder;
+    const char *name;
+    int x, y, width, height;
+    int blank;
+    int settle_ms;
+    int timeout_s;
+    const char *output;
+    const char *dump;
+    int keep;
+    char **program;
+};
+
+static int64_t now_ns(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+static double ms_since(int64_t start) { return (double)(now_ns() - start) / 1e6; }
+
+static void sleep_ms(int ms)
+{
+    struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+static int usage(void)
+{
+    fprintf(stderr, "usage: wait_painted [-C DIR] [-n NAME] [-r X,Y,W,H] [-b] [-s MS] [-t SECONDS] "
+                    "[-o FILE] [-d FILE] [-k] -- PROGRAM [ARGUMENT...]\n");
+    return 2;
+}
+
+/* Fills options from the command line; 0 on bad usage. */
+static int parse_options(int argc, char **argv, struct options *o)
+{
+    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, NULL};
+    int c;
+    while ((c = getopt(argc, argv, "+C:n:r:bs:t:o:d:k")) != -1) {
+        switch (c) {
+        case 'C': o->folder = optarg; break;
+        case 'n': o->name = optarg; break;
+        case 'r':
+            if (sscanf(optarg, "%d,%d,%d,%d", &o->x, &o->y, &o->width, &o->height) != 4 || o->width <= 0 ||
+                o->height <= 0)
+                return 0;
+            break;
+        case 'b': o->blank = 1; break;
+        case 's': o->settle_ms = atoi(optarg); break;
+        case 't': o->timeout_s = atoi(optarg); break;
+        case 'o': o->output = optarg; break;
+        case 'd': o->dump = optarg; break;
+        case 'k': o->keep = 1; break;
+        default: return 0;
+        }
+    }
+    if (optind >= argc || o->timeout_s <= 0 || o->settle_ms < 0)
+        return 0;
+    o->program = argv + optind;
+    return 1;
+}
+
+/* Starts the program in the folder with its output in the given file; the pid, or -1. */
+static pid_t spawn_program(const struct options *o)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, o->folder);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, o->output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, o->program[0], &actions, NULL, o->program, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        fprintf(stderr, "wait_painted: cannot start %s: %s\n", o->program[0], strerror(error));
+        return -1;
+    }
+    return pid;
+}
+
+/* True while the program has not exited; reaps it (and stores its status) once it has. */
+static int still_running(pid_t pid, int *status)
+{
+    return waitpid(pid, status, WNOHANG) == 0;
+}
+
+/* Processor time (ns) used so far by all threads of pid, from each thread's schedstat. */
+static int64_t cpu_ns(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+    DIR *tasks = opendir(path);
+    if (!tasks)
+        return -1;
+    int64_t total = 0;
+    for (struct dirent *entry; (entry = readdir(tasks)) != NULL;) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char file[sizeof path + sizeof entry->d_name + 16];
+        snprintf(file, sizeof file, "%s/%s/schedstat", path, entry->d_name);
+        FILE *stat = fopen(file, "r");
+        long long ns = 0;
+        if (stat && fscanf(stat, "%lld", &ns) == 1)
+            total += ns;
+        if (stat)
+            fclose(stat);
+    }
+    closedir(tasks);
+    return total;
+}
+
+/* A "VmXXX:" figure of /proc/PID/status in kB, or -1. */
+static long status_kb(pid_t pid, const char *field)
+{
+    char path[64], line[256];
+    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+    FILE *status = fopen(path, "r");
+    if (!status)
+        return -1;
+    long value = -1;
+    const size_t length = strlen(field);
+    while (fgets(line, sizeof line, status))
+        if (strncmp(line, field, length) == 0 && line[length] == ':')
+            value = strtol(line + length + 1, NULL, 10);
+    fclose(status);
+    return value;
+}
+
+static int x_error_seen;
+
+/* The window can vanish between finding and reading it; such errors are noted, not fatal. */
+static int note_x_error(Display *display, XErrorEvent *event)
+{
+    (void)display;
+    (void)event;
+    x_error_seen = 1;
+    return 0;
+}
+
+/* True when window is viewable and named name. */
+static int is_wanted(Display *display, Window window, const char *name)
+{
+    XWindowAttributes attributes;
+    x_error_seen = 0;
+    if (!XGetWindowAttributes(display, window, &attributes) || x_error_seen || attributes.map_state != IsViewable)
+        return 0;
+    char *title = NULL;
+    int wanted = 0;
+    if (XFetchName(display, window, &title) && title) {
+        wanted = strcmp(title, name) == 0;
+        XFree(title);
+    }
+    return wanted && !x_error_seen;
+}
+
+/* The windows mapped so far, to look at again while their names may still be coming. */
+struct mapped_list {
+    Window windows[64];
+    int count;
+};
+
+/* Takes the pending MapNotify events of the root's children; returns the wanted one, or None. */
+static Window take_map_events(Display *display, struct mapped_list *mapped, const char *name)
+{
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && mapped->count < 64)
+            mapped->windows[mapped->count++] = event.xmap.window;
+    }
+    for (int i = 0; i < mapped->count; ++i)
+        if (is_wanted(display, mapped->windows[i], name))
+            return mapped->windows[i];
+    return None;
+}
+
+/* Waits for the window (mapped_ms set) while the program runs; None on failure. */
+static Window wait_mapped(Display *display, pid_t pid, const struct options *o, int64_t start, double *mapped_ms,
+                          int *status)
+{
+    struct mapped_list mapped = {{0}, 0};
+    struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+    const int64_t deadline = start + (int64_t)o->timeout_s * 1000000000;
+    for (;;) {
+        const Window window = take_map_events(display, &mapped, o->name);
+        if (window != None) {
+            *mapped_ms = ms_since(start);
+            return window;
+        }
+        if (!still_running(pid, status)) {
+            fprintf(stderr, "wait_painted: the program exited before a window named %s was mapped\n", o->name);
+            return None;
+        }
+        if (now_ns() > deadline) {
+            fprintf(stderr, "wait_painted: no window named %s within %d s\n", o->name, o->timeout_s);
+            return None;
+        }
+        poll(&connection, 1, kPollMs);
+    }
+}
+
+static void pixel_rgb(XImage *image, int x, int y, int *r, int *g, int *b)
+{
+    const unsigned long pixel = XGetPixel(image, x, y);
+    *r = (int)((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+    *g = (int)((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+    *b = (int)((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+}
+
+/* True when the form's background patch is one colour, and not white: the toolkit has drawn it. */
+static int form_is_drawn(Display *display, Window window)
+{
+    x_error_seen = 0;
+    XImage *patch = XGetImage(display, window, 4, 4, 16, 16, AllPlanes, ZPixmap);
+    if (!patch || x_error_seen) {
+        if (patch)
+            XDestroyImage(patch);
+        return 0;
+    }
+    const unsigned long first = XGetPixel(patch, 0, 0);
+    int uniform = 1;
+    for (int y = 0; y < 16 && uniform; ++y)
+        for (int x = 0; x < 16 && uniform; ++x)
+            uniform = XGetPixel(patch, x, y) == first;
+    int r, g, b;
+    pixel_rgb(patch, 0, 0, &r, &g, &b);
+    XDestroyImage(patch);
+    return uniform && !(r == 255 && g == 255 && b == 255);
+}
+
+/* Writes image as a binary PPM. */
+static void dump_ppm(XImage *image, const char *path)
+{
+    FILE *file = fopen(path, "wb");
+    if (!file)
+        return;
+    fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            int r, g, b;
+            pixel_rgb(image, x, y, &r, &g, &b);
+            fputc(r, file), fputc(g, file), fputc(b, file);
+        }
+    fclose(file);
+}
+
+/* Judges the region: painted as the options expect (see the top of this file). */
+static int region_is_painted(Display *display, Window window, const struct options *o)
+{
+    x_error_seen = 0;
+    XImage *image = XGetImage(display, window, o->x, o->y, (unsigned)o->width, (unsigned)o->height, AllPlanes, ZPixmap);
+    if (!image || x_error_seen) {
+        if (image)
+            XDestroyImage(image);
+        return 0;
+    }
+    long white = 0, ink = 0, inked_columns = 0;
+    for (int x = 0; x < image->width; ++x) {
+        int column_has_ink = 0;
+        for (int y = 0; y < image->height; ++y) {
+            int r, g, b;
+            pixel_rgb(image, x, y, &r, &g, &b);
+            if (r >= 250 && g >= 250 && b >= 250) {
+                ++white;
+            } else if (r + g + b < 3 * 160) {  /* blue, red, green and black text, not light edges */
+                ++ink;
+                column_has_ink = 1;
+            }
+        }
+        inked_columns += column_has_ink;
+    }
+    const long pixels = (long)image->width * image->height;
+    const int painted = o->blank ? white * 100 >= pixels * 97 && ink < 64
+                                 : white * 10 >= pixels * 4 && ink >= 64 && inked_columns >= 8;
+    if (painted && o->dump)
+        dump_ppm(image, o->dump);
+    XDestroyImage(image);
+    return painted;
+}
+
+/* Waits until the window is painted (painted_ms, cpu_ms set); 0 on failure. */
+static int wait_painted(Display *display, Window window, pid_t pid, const struct options *o, int64_t start,
+                        double *painted_ms, double *cpu_ms, int *status)
+{
+    const int64_t deadline = start + (int64_t)o->timeout_s * 1000000000;
+    for (;;) {
+        if (form_is_drawn(display, window) && region_is_painted(display, window, o)) {
+            *painted_ms = ms_since(start);
+            *cpu_ms = (double)cpu_ns(pid) / 1e6;
+            return 1;
+        }
+        if (!still_running(pid, status)) {
+            fprintf(stderr, "wait_painted: the program exited before its window was painted\n");
+            return 0;
+        }
+        if (now_ns() > deadline) {
+            fprintf(stderr, "wait_painted: the window was not painted within %d s\n", o->timeout_s);
+            return 0;
+        }
+        sleep_ms(kPollMs);
+    }
+}
+
+/* Asks the window to close as a window manager's close button does. */
+static void send_delete_window(Display *display, Window window)
+{
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
+/* Waits up to seconds for the program to exit, then kills it; its exit status, or -1 if killed. */
+static int wait_exit(pid_t pid, int seconds)
+{
+    int status = 0;
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        sleep_ms(10);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+/* Ends a program that failed to show itself, so that no run leaves a process behind. */
+static void end_program(pid_t pid)
+{
+    int status;
+    if (waitpid(pid, &status, WNOHANG) != 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+int main(int argc, char **argv)
+{
+    struct options o;
+    if (!parse_options(argc, argv, &o))
+        return usage();
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "wait_painted: cannot open display '%s'\n", XDisplayName(NULL));
+        return 1;
+    }
+    XSetErrorHandler(note_x_error);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    const int64_t start = now_ns();
+    const pid_t pid = spawn_program(&o);
+    if (pid < 0)
+        return 1;
+    int status = 0;
+    double mapped_ms = 0, painted_ms = 0, cpu_ms = 0;
+    const Window window = wait_mapped(display, pid, &o, start, &mapped_ms, &status);
+    if (window == None || !wait_painted(display, window, pid, &o, start, &painted_ms, &cpu_ms, &status)) {
+        end_program(pid);
+        return 1;
+    }
+    sleep_ms(o.settle_ms);
+    const long hwm_kb = status_kb(pid, "VmHWM"), rss_kb = status_kb(pid, "VmRSS");
+    printf("pid=%d mapped_ms=%.1f painted_ms=%.1f cpu_ms=%.1f hwm_kb=%ld rss_kb=%ld ", (int)pid, mapped_ms,
+           painted_ms, cpu_ms, hwm_kb, rss_kb);
+    if (o.keep) {
+        printf("status=running\n");
+        return 0;
+    }
+    send_delete_window(display, window);
+    const int exit_status = wait_exit(pid, 10);
+    printf("status=%d\n", exit_status);
+    XCloseDisplay(display);
+    return exit_status == 0 ? 0 : 1;
+}
