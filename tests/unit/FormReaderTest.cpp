@@ -160,6 +160,24 @@ TEST(ComponentOwnership, OwnerDestroysWhatItOwns) {
   EXPECT_EQ(destroyed, 3);
 }
 
+TEST(ComponentOwnership, ParentGoesBeforeTheChildrenItOwns) {
+  // A form owns and parents its box; the box is destroyed after the form's own parts, and must
+  // not reach back into them.
+  int destroyed = 0;
+  struct Child : TControl {
+    Child(TComponent* owner, int& destroyed) : TControl(owner), destroyed_(destroyed) {}
+    ~Child() override { ++destroyed_; }
+    int& destroyed_;
+  };
+  {
+    TForm form(nullptr);
+    auto* child = new Child(&form, destroyed);  // owned by the form
+    child->SetParent(&form);
+    EXPECT_EQ(form.ControlCount(), 1);
+  }
+  EXPECT_EQ(destroyed, 1);
+}
+
 TEST(ComponentOwnership, FormDestroysItsBox) {
   TForm1 form(nullptr);
   form.Initialize();
