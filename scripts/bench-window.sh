@@ -76,7 +76,8 @@ CASES=(
 # ---------------------------------------------------------------------------------------------
 # The X server, the work folder, cleanup
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/markview-bench-window.XXXXXX")
+# Inside the build tree, on the files' file system, so that each run's 1.txt can be a hard link.
+work=$(mktemp -d "$build/bench-window-runs.XXXXXX")
 xvfb_pid=""
 cleanup() {
   if [ -n "$xvfb_pid" ]; then
