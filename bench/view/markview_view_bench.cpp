@@ -159,7 +159,7 @@ int gIterations = 5;
 bool ShowsTheEnd(const RichEditView& view) {
   const QTextDocument& document = *view.document();
   const bool caretAtEnd = view.textCursor().position() == document.characterCount() - 1;
-  const bool coloured = document.lastBlock().userState() == 1;
+  const bool coloured = RichEditView::Coloured(document.lastBlock());
   const bool scrolled = view.verticalScrollBar()->value() == view.verticalScrollBar()->maximum();
   return caretAtEnd && coloured && scrolled;
 }
@@ -175,7 +175,7 @@ void BM_OpenAndPaint(benchmark::State& state) {
   for (auto _ : state) program.Reopen();
   const RichEditView& view = program.View();
   if (view.size() != QSize(377, 233)) state.SkipWithError("the box is not 377x233");
-  if (view.document()->firstBlock().userState() != 1) state.SkipWithError("the first paragraph was not painted");
+  if (!RichEditView::Coloured(view.document()->firstBlock())) state.SkipWithError("the first paragraph was not painted");
   // Labels, not counters: the CSV reporter wants the same counters in every benchmark.
   state.SetLabel("chars=" + std::to_string(view.document()->characterCount()) +
                  " paragraphs=" + std::to_string(view.document()->blockCount()));

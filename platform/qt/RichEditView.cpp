@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -12,6 +14,15 @@ namespace {
 
 // Paragraphs coloured from the current runs carry this state; edited ones lose it.
 constexpr int kColoured = 1;
+// Paragraphs whose colours are character formats of the document carry this one; Qt itself keeps
+// those colours through edits.
+constexpr int kColouredInDocument = 2;
+
+// A paragraph with more colour changes than this gets its colours as character formats of the
+// document where it can. Colours given to a paragraph's layout cost time in the square of their
+// number each time Qt splits the paragraph for shaping (seconds for a line of 50,000 markers),
+// while character formats cost a few microseconds each, once, and are split in one pass.
+constexpr std::size_t kCrowdedParagraphRuns = 1000;
 
 // Lines are grouped into paragraphs of about this many characters (joined by line separators,
 // which show as line breaks): a document of many short paragraphs is slow to build and large,
@@ -59,18 +70,50 @@ void RichEditView::Load(QString text, std::vector<win::ColorRun> runs, win::Colo
   loaded->setDefaultTextOption(previous->defaultTextOption());
   loaded->setDocumentMargin(previous->documentMargin());
   loaded->setDocumentLayout(new ColouringDocumentLayout(loaded, [this](QTextBlock block) {
-    if (!filling_ && block.userState() != kColoured) ColourParagraph(block);
+    if (!filling_ && block.userState() != kColoured && block.userState() != kColouredInDocument) {
+      ColourParagraph(block);
+    }
   }));
+  loaded->setUndoRedoEnabled(false);  // the loaded text and its colours are not for undoing
   filling_ = true;  // paragraphs asked for meanwhile are not the ones that end up in the text
-  loaded->setPlainText(text);  // one go; also leaves nothing to undo
+  loaded->setPlainText(text);  // in one go
   filling_ = false;
+  loaded->setUndoRedoEnabled(true);
   // The view deletes the document it made itself; one loaded before goes with it here.
   const bool previousIsOurs = previous->parent() == this;
-  setDocument(loaded);
+  setDocument(loaded);  // the cursor is at the start
   if (previousIsOurs) delete previous;
   revision_ = loaded->revision();
   connect(loaded, &QTextDocument::contentsChange, this, &RichEditView::OnContentsChange);
-  moveCursor(QTextCursor::Start);
+}
+
+// Gives the paragraph its colours as character formats of the document, in one edit that is not
+// for undoing. Only while there is nothing to undo: switching undo off clears its history.
+bool RichEditView::ColourInDocument(QTextBlock block) {
+  QTextDocument& document = *this->document();
+  if (document.isUndoAvailable() || document.isRedoAvailable()) return false;
+  block.setUserState(kColouredInDocument);  // before the edit, which asks for the paragraph again
+  const auto start = static_cast<std::size_t>(block.position());
+  colouring_ = true;
+  document.setUndoRedoEnabled(false);
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();  // the layout hears of it once, at the end
+  colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
+                        [&](std::size_t from, std::size_t length, win::ColorRef color) {
+                          QTextCharFormat format;
+                          format.setForeground(ToQColor(color));
+                          cursor.setPosition(static_cast<int>(from));
+                          cursor.setPosition(static_cast<int>(from + length), QTextCursor::KeepAnchor);
+                          cursor.setCharFormat(format);
+                        });
+  cursor.endEditBlock();
+  document.setUndoRedoEnabled(true);
+  colouring_ = false;
+  return true;
+}
+
+bool RichEditView::Coloured(const QTextBlock& block) {
+  return block.userState() == kColoured || block.userState() == kColouredInDocument;
 }
 
 QColor RichEditView::ColorAt(int position) const { return ToQColor(colorRuns_.ColorAt(static_cast<std::size_t>(position))); }
@@ -78,8 +121,18 @@ QColor RichEditView::ColorAt(int position) const { return ToQColor(colorRuns_.Co
 // Colours a paragraph from the runs. Called as the paragraph's place is first asked for, before
 // it is laid out, so paragraphs the user never scrolls to are never coloured.
 void RichEditView::ColourParagraph(QTextBlock block) {
-  QList<QTextLayout::FormatRange> formats;
+  // A paragraph split off a crowded one by the user brings its colours with it.
+  const QTextBlock::iterator first = block.begin();
+  if (!first.atEnd() && first.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
+    block.setUserState(kColouredInDocument);
+    return;
+  }
   const auto start = static_cast<std::size_t>(block.position());
+  std::size_t runs = 0;
+  colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
+                        [&](std::size_t, std::size_t, win::ColorRef) { ++runs; });
+  if (runs > kCrowdedParagraphRuns && ColourInDocument(block)) return;
+  QList<QTextLayout::FormatRange> formats;
   colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
                         [&](std::size_t from, std::size_t length, win::ColorRef color) {
                           QTextLayout::FormatRange range;
@@ -89,6 +142,9 @@ void RichEditView::ColourParagraph(QTextBlock block) {
                           formats.append(range);
                         });
   block.layout()->setFormats(formats);
+  // Keeps what the layout worked out beyond the lines, so that finding a position in a long
+  // paragraph (as the caret does) does not shape it anew.
+  block.layout()->setCacheEnabled(true);
   block.setUserState(kColoured);
   // Settles the change the new formats make now, rather than with the next edit (which would
   // then report a wider change than the edit made).
@@ -96,6 +152,7 @@ void RichEditView::ColourParagraph(QTextBlock block) {
 }
 
 void RichEditView::OnContentsChange(int position, int removed, int added) {
+  if (colouring_) return;  // colours only; the text is as the runs have it
   // Layout settings report a change of the whole text with the text unchanged; only an edit
   // makes a new revision.
   if (removed == added && document()->revision() == revision_) return;
@@ -104,7 +161,7 @@ void RichEditView::OnContentsChange(int position, int removed, int added) {
   // The edited paragraphs are coloured again when they are next asked for.
   for (QTextBlock block = document()->findBlock(position); block.isValid() && block.position() <= position + added;
        block = block.next()) {
-    block.setUserState(-1);
+    if (block.userState() == kColoured) block.setUserState(-1);
   }
   viewport()->update();
 }

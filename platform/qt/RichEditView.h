@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include "ScreenColorRuns.h"
@@ -21,6 +22,9 @@ class RichEditView : public QPlainTextEdit {
 
   // The colour the view gives the character at position (for tests and diagnostics).
   QColor ColorAt(int position) const;
+  // Whether the paragraph has its colours yet: paragraphs are coloured just before their first
+  // layout (for tests and diagnostics).
+  static bool Coloured(const QTextBlock& block);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -29,9 +33,11 @@ class RichEditView : public QPlainTextEdit {
  private:
   void OnContentsChange(int position, int removed, int added);
   void ColourParagraph(QTextBlock block);
+  bool ColourInDocument(QTextBlock block);
 
   win::ScreenColorRuns colorRuns_{{}, 0, 0};
   int revision_ = 0;             // of the document, when its text last changed
   bool filling_ = false;         // while Load puts the text into its document
+  bool colouring_ = false;       // while ColourInDocument formats a paragraph
   QTextCursor hiddenSelection_;  // the selection while the box is not focused
 };

@@ -8,7 +8,7 @@
 namespace win {
 
 RichEditControl::RichEditControl(ColorRef defaultColor, std::size_t textLimit)
-    : palette_{defaultColor}, textLimit_(textLimit) {}
+    : palette_{defaultColor}, textLimit_(std::min(textLimit, kLargestTextLimit)) {}
 
 void RichEditControl::SetRange(std::int32_t start, std::int32_t end) {
   const std::size_t length = text_.Length();
@@ -61,7 +61,7 @@ std::size_t RichEditControl::DecodeForScreen(const CodePage& codePage, char16_t*
   const std::size_t written = codePage.Decode(bytes, out, [&](std::size_t byteIndex, std::size_t unitIndex) {
     const FormatIndex format = formats[byteIndex];
     if (static_cast<int>(format) != lastFormat) {
-      runs.push_back({unitIndex, palette_[static_cast<std::size_t>(format)]});
+      runs.push_back({static_cast<std::uint32_t>(unitIndex), palette_[static_cast<std::size_t>(format)]});
       lastFormat = static_cast<int>(format);
     }
   });

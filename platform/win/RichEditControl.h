@@ -17,7 +17,7 @@ namespace win {
 
 // A stretch of decoded text in one colour; it runs from start to the next run's start.
 struct ColorRun {
-  std::size_t start;  // in UTF-16 units of the decoded text
+  std::uint32_t start;  // in UTF-16 units of the decoded text, which the text limit keeps below 2^32
   ColorRef color;
   friend bool operator==(const ColorRun&, const ColorRun&) = default;
 };
@@ -26,7 +26,10 @@ class RichEditControl final : public RichEditMessages {
  public:
   // The text limit the control has when its owner sets none: 256 MiB of bytes.
   static constexpr std::size_t kDefaultTextLimit = std::size_t{256} << 20;
+  // The most any owner may set: positions of the decoded text must fit ColorRun::start.
+  static constexpr std::size_t kLargestTextLimit = std::size_t{1} << 31;
 
+  // textLimit is capped at kLargestTextLimit.
   explicit RichEditControl(ColorRef defaultColor, std::size_t textLimit = kDefaultTextLimit);
 
   // The messages. An insertion point, and one character into it, are what loading and typing do

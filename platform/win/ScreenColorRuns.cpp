@@ -32,13 +32,14 @@ void ScreenColorRuns::Replace(std::size_t position, std::size_t removed, std::si
   std::vector<ColorRun> runs;
   runs.reserve(runs_.size() + 2);
   auto push = [&runs](std::size_t start, ColorRef c) {
+    const auto at = static_cast<std::uint32_t>(start);
     if (!runs.empty() && runs.back().color == c) return;
-    if (!runs.empty() && runs.back().start == start) {
+    if (!runs.empty() && runs.back().start == at) {
       runs.back().color = c;
       if (runs.size() > 1 && runs[runs.size() - 2].color == c) runs.pop_back();
       return;
     }
-    runs.push_back({start, c});
+    runs.push_back({at, c});
   };
   const std::size_t removedEnd = position + removed;
   for (auto run = runs_.cbegin(); run != runs_.cend() && run->start < position; ++run) push(run->start, run->color);

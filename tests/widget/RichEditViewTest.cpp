@@ -126,12 +126,12 @@ TEST_F(RichEditViewTest, ColoursOnlyTheParagraphsItPaints) {
   const QTextDocument& document = *view.document();
   ASSERT_GT(document.blockCount(), 4) << "lines are grouped into paragraphs, but not all into one";
   const QTextBlock middle = document.findBlockByNumber(document.blockCount() / 2);
-  EXPECT_EQ(document.firstBlock().userState(), 1) << "painted, so coloured";
-  EXPECT_NE(middle.userState(), 1) << "never shown, so never coloured";
+  EXPECT_TRUE(RichEditView::Coloured(document.firstBlock())) << "painted, so coloured";
+  EXPECT_FALSE(RichEditView::Coloured(middle)) << "never shown, so never coloured";
   QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
   view.viewport()->grab();
-  EXPECT_EQ(document.lastBlock().userState(), 1) << "coloured once scrolled to";
-  EXPECT_NE(middle.userState(), 1);
+  EXPECT_TRUE(RichEditView::Coloured(document.lastBlock())) << "coloured once scrolled to";
+  EXPECT_FALSE(RichEditView::Coloured(middle));
   EXPECT_EQ(view.ColorAt(document.characterCount() - 3), QColor(0, 0, 255));
 }
 
