@@ -1,11 +1,14 @@
 // The widget set over Qt 6 Widgets.
 #include "QtWidgetSet.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTextDocument>
+#include <optional>
 #include <stdexcept>
 
 #include "CodePage.h"
@@ -72,6 +75,36 @@ QFont QtWidgetSet::ToQFont(const TFont& font) const {
   return result;
 }
 
+// The installed family that best shows the writing system of an East Asian code page, named
+// after the font's own family so that Qt need not search every fallback font for each character
+// (which made laying out long Chinese paragraphs a third slower). Nothing for other code pages.
+static std::optional<QString> EastAsianFamily(win::CodePageId codePage) {
+  QFontDatabase::WritingSystem system;
+  QString region;
+  switch (codePage) {
+    case win::CodePageId::kTraditionalChinese: system = QFontDatabase::TraditionalChinese; region = "TW"; break;
+    case win::CodePageId::kTraditionalChineseHkscs: system = QFontDatabase::TraditionalChinese; region = "HK"; break;
+    case win::CodePageId::kSimplifiedChinese: system = QFontDatabase::SimplifiedChinese; region = "CN"; break;
+    case win::CodePageId::kKorean: system = QFontDatabase::Korean; region = "KR"; break;
+    case win::CodePageId::kJapanese: system = QFontDatabase::Japanese; region = "JP"; break;
+    default: return std::nullopt;
+  }
+  const QStringList families = QFontDatabase::families(system);
+  if (families.isEmpty()) return std::nullopt;
+  for (const QString& family : families) {
+    if (family.endsWith(" " + region)) return family;  // the region's own cut, where there are several
+  }
+  return families.first();
+}
+
+QFont QtWidgetSet::ToQFont(const TFont& font, win::CodePageId codePage) const {
+  QFont result = ToQFont(font);
+  // The font's own family as the system resolves it (a missing family would otherwise give way to
+  // the East Asian one for every character, Latin ones included).
+  if (const auto family = EastAsianFamily(codePage)) result.setFamilies({QFontInfo(result).family(), *family});
+  return result;
+}
+
 QColor QtWidgetSet::ToQColor(TColor color) const {
   const win::ColorRef rgb = ColorToRGB(color, this);
   return QColor(win::RedOf(rgb), win::GreenOf(rgb), win::BlueOf(rgb));
@@ -87,7 +120,7 @@ QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) c
   }
   auto* view = new RichEditView(parent);  // owned by parent
   view->setGeometry(richEdit.Left(), richEdit.Top(), richEdit.Width(), richEdit.Height());
-  view->setFont(ToQFont(richEdit.Font()));
+  view->setFont(ToQFont(richEdit.Font(), richEdit.CodePage()));
   view->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   view->setLineWidth(2);
   QPalette colours = view->palette();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "CodePage.h"
 #include "WidgetSet.h"
 
 class ExceptionCatchingApplication;
@@ -29,6 +30,8 @@ class QtWidgetSet : public WidgetSet {
   void ShowErrorBox(const AnsiString& title, const AnsiString& message) override;
 
   QFont ToQFont(const TFont& font) const;
+  // font, for text in codePage: an East Asian one adds a family that has its characters.
+  QFont ToQFont(const TFont& font, win::CodePageId codePage) const;
   QColor ToQColor(TColor color) const;
   // The view of richEdit's control, a child of parent, holding the control's text as decoded.
   QWidget* CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const;
