@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -27,12 +29,21 @@ int gArgumentCount = 1;
 char gProgramName[] = "markview";
 char* gArguments[] = {gProgramName, nullptr};
 
+// While Qt starts: its fatal errors (no display to connect to, say) are printed as Qt prints them,
+// and the process ends with the program's one exit status, 0, instead of aborting.
+void ReportStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  if (type == QtFatalMsg) std::_Exit(0);
+}
+
 }  // namespace
 
 QtWidgetSet::QtWidgetSet() {
   // The form scales itself to the screen's pixels per inch; Qt must not scale a second time.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  const QtMessageHandler previous = qInstallMessageHandler(ReportStartFailure);
   application_ = std::make_unique<ExceptionCatchingApplication>(gArgumentCount, gArguments);
+  qInstallMessageHandler(previous);
   if (const auto icon = win::FindResource("MAINICON")) {
     QPixmap pixmap;
     if (pixmap.loadFromData(reinterpret_cast<const uchar*>(icon->data()), static_cast<uint>(icon->size()), "XPM")) {
