@@ -150,6 +150,9 @@ QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) c
   QString text(static_cast<qsizetype>(control.Length()), Qt::Uninitialized);
   std::vector<win::ColorRun> runs;
   text.truncate(static_cast<qsizetype>(control.DecodeForScreen(*codePage, reinterpret_cast<char16_t*>(text.data()), runs)));
+  // From here the view holds the box's text, and the user's edits go to it: the control's copy
+  // would only double what a large file costs.
+  control.ReleaseText();
   view->Load(std::move(text), std::move(runs), control.DefaultColor());
   return view;
 }

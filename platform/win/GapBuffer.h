@@ -66,6 +66,12 @@ class GapBuffer {
     length_ -= end - begin;  // the gap swallows the erased elements, which sit right after it
   }
 
+  // Removes every element and gives the memory back.
+  void Release() {
+    data_.reset();
+    capacity_ = length_ = gapStart_ = 0;
+  }
+
   // All elements as one contiguous span; moves the gap to the end first.
   std::span<const T> Contiguous() {
     MoveGapTo(length_);

@@ -69,4 +69,11 @@ std::size_t RichEditControl::DecodeForScreen(const CodePage& codePage, char16_t*
   return written;
 }
 
+void RichEditControl::ReleaseText() {
+  text_.Release();
+  formats_.Release();
+  selectionStart_ = selectionEnd_ = 0;
+  insertionFormat_ = FormatBeforeInsertionPoint();
+}
+
 }  // namespace win

@@ -67,6 +67,10 @@ class RichEditControl final : public RichEditMessages {
   // change of colour, the first at 0. Returns the number of units written.
   std::size_t DecodeForScreen(const CodePage& codePage, char16_t* out, std::vector<ColorRun>& runs);
 
+  // Empties the control and gives its memory back, keeping its formats and limit: for a screen
+  // that has taken the decoded text over, and holds it and its edits from then on.
+  void ReleaseText();
+
  private:
   // The buffers hold these rather than plain chars: a store of a char may change any object, so
   // after each one the compiler would have to read the buffers' positions and sizes anew.
