@@ -94,7 +94,7 @@ class WorkingFolder {
 // The program's window with its box, as the program shows them after start.
 class Program {
  public:
-  explicit Program(const fs::path& folder) {
+  explicit Program(const fs::path& folder) : folder_(folder) {
     auto widgetSet = std::make_unique<QtWidgetSet>();
     widgetSet_ = widgetSet.get();
     application_ = std::make_unique<TApplication>(std::move(widgetSet), "/usr/bin/markview");
@@ -122,9 +122,17 @@ class Program {
     return *view;
   }
 
-  // Replaces the box's view by a new one of the same control, as the window made it, painted.
-  void Reopen() {
+  // Replaces the box's view by a new one, as the window made it, painted. The control gave its
+  // text to the view it made before, so 1.txt is loaded into it again first; with timed, that
+  // load is left out of the timing.
+  void Reopen(benchmark::State* timed = nullptr) {
     delete &View();
+    if (timed) timed->PauseTiming();
+    {
+      WorkingFolder inside(folder_);
+      Form1->FormCreate(Form1);
+    }
+    if (timed) timed->ResumeTiming();
     QWidget* view = widgetSet_->CreateRichEditView(*Form1->RichEdit1, window_);
     view->setFocus();
     view->show();
@@ -150,6 +158,7 @@ class Program {
   QtWidgetSet* widgetSet_ = nullptr;
   std::unique_ptr<TApplication> application_;
   FormWindow* window_ = nullptr;
+  fs::path folder_;  // holds 1.txt
 };
 
 Program* gProgram = nullptr;
@@ -172,7 +181,7 @@ void SetCaret(RichEditView& view, int position) {
 
 void BM_OpenAndPaint(benchmark::State& state) {
   Program& program = *gProgram;
-  for (auto _ : state) program.Reopen();
+  for (auto _ : state) program.Reopen(&state);
   const RichEditView& view = program.View();
   if (view.size() != QSize(377, 233)) state.SkipWithError("the box is not 377x233");
   if (!RichEditView::Coloured(view.document()->firstBlock())) state.SkipWithError("the first paragraph was not painted");
