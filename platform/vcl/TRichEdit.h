@@ -22,7 +22,6 @@ class TRichEdit : public TWinControl {
     if (!control_) CreateControl();
     return *control_;
   }
-  bool ControlCreated() const { return control_ != nullptr; }
 
   // The code page the box shows its bytes in: the font charset's, or the system's where the
   // system's locale asks for it (an East Asian double-byte code set other than Japanese).
