@@ -103,7 +103,9 @@ void CheckScreen(win::RichEditControl& control, win::CodePageId codePageId) {
       Require(screen[starts[i].unit] == (lead == '\r' ? u'\n' : char16_t{lead}), "an ASCII byte shows as itself, CR as LF");
     }
     const win::ColorRef color = control.ColorAt(starts[i].byte);
-    if (expectedRuns.empty() || expectedRuns.back().color != color) expectedRuns.push_back({starts[i].unit, color});
+    if (expectedRuns.empty() || expectedRuns.back().color != color) {
+      expectedRuns.push_back({static_cast<std::uint32_t>(starts[i].unit), color});
+    }
   }
   Require(starts.empty() == (length == 0), "every byte belongs to a character");
   Require(starts.empty() || (starts.front().byte == 0 && starts.front().unit == 0), "the first character starts at 0");
