@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "WorkingFolder.h"
 #include "CodePage.h"
 #include "MarkedText.h"
 #include "TextModeReader.h"
@@ -74,17 +75,7 @@ Files& TheFiles() {
   return files;
 }
 
-// Makes a folder the current one for the lifetime of the object.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-  ~WorkingFolder() { fs::current_path(previous_); }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
- private:
-  fs::path previous_;
-};
+using markview::bench::WorkingFolder;
 
 // The real path: FormCreate fired by Initialize, reading 1.txt from the current folder.
 std::unique_ptr<TForm1> LoadForm() {

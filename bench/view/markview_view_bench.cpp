@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "WorkingFolder.h"
 #include "FormWindow.h"
 #include "MarkedText.h"
 #include "QtWidgetSet.h"
@@ -79,17 +80,7 @@ class Folder {
   fs::path path_;
 };
 
-// Makes a folder the current one for the lifetime of the object.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-  ~WorkingFolder() { fs::current_path(previous_); }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
- private:
-  fs::path previous_;
-};
+using markview::bench::WorkingFolder;
 
 // The program's window with its box, as the program shows them after start.
 class Program {
