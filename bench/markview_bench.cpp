@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "WorkingFolder.h"
 #include "CodePage.h"
 #include "MarkedText.h"
 #include "TextModeReader.h"
 #include "Unit1.h"
+#include "WorkingFolder.h"
 
 namespace {
 

@@ -37,13 +37,13 @@
 #include <string_view>
 #include <vector>
 
-#include "WorkingFolder.h"
 #include "FormWindow.h"
 #include "MarkedText.h"
 #include "QtWidgetSet.h"
 #include "RichEditView.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "WorkingFolder.h"
 
 namespace {
 
