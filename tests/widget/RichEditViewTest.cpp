@@ -135,4 +135,45 @@ TEST_F(RichEditViewTest, ColoursOnlyTheParagraphsItPaints) {
   EXPECT_EQ(view.ColorAt(document.characterCount() - 3), QColor(0, 0, 255));
 }
 
+TEST_F(RichEditViewTest, CrowdedParagraphKeepsItsColoursThroughEditsAndUndo) {
+  // One line with a colour change every two characters: far more runs than a paragraph's layout
+  // takes well, so the view colours it another way.
+  RichEditView view(nullptr);
+  view.resize(300, 200);
+  QString text;
+  std::vector<win::ColorRun> runs;
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    text += i % 2 ? "Bb" : "Aa";
+    runs.push_back({2 * i, i % 2 ? kRed : kBlue});
+  }
+  view.Load(text, runs, kDefault);
+  view.show();
+  view.viewport()->grab();
+  const QTextBlock paragraph = view.document()->firstBlock();
+  ASSERT_TRUE(RichEditView::Coloured(paragraph));
+  // What the paragraph shows: the colour of the characters as the document formats them.
+  const auto shownColour = [&](int position) {
+    QTextCursor cursor(view.document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().foreground().color();
+  };
+  EXPECT_EQ(shownColour(0), Blue());
+  EXPECT_EQ(shownColour(3), Red());
+  EXPECT_EQ(shownColour(5999), Red());
+  EXPECT_FALSE(view.document()->isUndoAvailable()) << "colouring is not an edit to undo";
+
+  QTextCursor cursor = view.textCursor();
+  cursor.setPosition(2);  // after "Aa": typed text is blue
+  view.setTextCursor(cursor);
+  QTest::keyClicks(&view, "xy");
+  EXPECT_EQ(shownColour(2), Blue());
+  EXPECT_EQ(shownColour(3), Blue());
+  EXPECT_EQ(shownColour(4), Red()) << "the B after the typed text keeps its colour";
+  EXPECT_EQ(view.ColorAt(3), Blue());
+  ASSERT_TRUE(view.document()->isUndoAvailable());
+  view.undo();
+  EXPECT_EQ(view.toPlainText().left(6), "AaBbAa");
+  EXPECT_EQ(shownColour(2), Red());
+}
+
 }  // namespace
