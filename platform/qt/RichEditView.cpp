@@ -70,9 +70,7 @@ void RichEditView::Load(QString text, std::vector<win::ColorRun> runs, win::Colo
   loaded->setDefaultTextOption(previous->defaultTextOption());
   loaded->setDocumentMargin(previous->documentMargin());
   loaded->setDocumentLayout(new ColouringDocumentLayout(loaded, [this](QTextBlock block) {
-    if (!filling_ && block.userState() != kColoured && block.userState() != kColouredInDocument) {
-      ColourParagraph(block);
-    }
+    if (!filling_ && !Coloured(block)) ColourParagraph(block);
   }));
   loaded->setUndoRedoEnabled(false);  // the loaded text and its colours are not for undoing
   filling_ = true;  // paragraphs asked for meanwhile are not the ones that end up in the text
