@@ -1,5 +1,5 @@
 // Benchmarks of the loading core on generated marked Big5 text (MarkedText.h, ~60-byte lines):
-//   BM_TextModeRead/<bytes>  reading the file through win::TextModeReader, byte by byte
+//   BM_TextModeRead/<bytes>  reading the file through sys::TextModeReader, byte by byte
 //   BM_Load/<bytes>          the whole loader: a fresh TForm1, Initialize(), FormCreate reading
 //                            1.txt from the current folder into the box's control
 //   BM_Decode/<bytes>        the control's content decoded for the screen with code page 950
@@ -89,7 +89,7 @@ void BM_TextModeRead(benchmark::State& state) {
   const std::string path = (file.folder / "1.txt").string();
   std::size_t count = 0;
   for (auto _ : state) {
-    win::TextModeReader input(path);
+    sys::TextModeReader input(path);
     count = 0;
     unsigned sum = 0;  // every byte is looked at, not just counted
     for (int next; (next = input.Get()) >= 0;) {
@@ -126,14 +126,14 @@ void BM_Decode(benchmark::State& state) {
     WorkingFolder folder(file.folder);
     form = LoadForm();
   }
-  win::RichEditControl& control = form->RichEdit1->Control();
+  sys::RichEditControl& control = form->RichEdit1->Control();
   if (control.Length() != file.loadedBytes) {
     state.SkipWithError("the control holds an unexpected number of bytes");
     return;
   }
-  const win::CodePage& codePage = win::CodePage::Get(win::CodePageId::kTraditionalChinese);
+  const sys::CodePage& codePage = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
   const auto out = std::make_unique_for_overwrite<char16_t[]>(control.Length());
-  std::vector<win::ColorRun> runs;
+  std::vector<sys::ColorRun> runs;
   std::size_t units = 0;
   for (auto _ : state) {
     units = control.DecodeForScreen(codePage, out.get(), runs);
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   // The code page's tables are built from iconv on first use, once per process: a cost the
   // program pays once, which BM_Decode's repetitions would hide. Timed here and reported.
   const auto start = std::chrono::steady_clock::now();
-  win::CodePage::Get(win::CodePageId::kTraditionalChinese);
+  sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
   const std::chrono::duration<double, std::milli> build = std::chrono::steady_clock::now() - start;
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", build.count());

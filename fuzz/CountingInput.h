@@ -8,7 +8,7 @@
 
 class CountingInput {
  public:
-  explicit CountingInput(win::TextModeReader& reader) : reader_(reader) {}
+  explicit CountingInput(sys::TextModeReader& reader) : reader_(reader) {}
 
   // As TextModeReader::Get.
   int Get() {
@@ -20,6 +20,6 @@ class CountingInput {
   std::size_t Delivered() const { return delivered_; }
 
  private:
-  win::TextModeReader& reader_;
+  sys::TextModeReader& reader_;
   std::size_t delivered_ = 0;
 };

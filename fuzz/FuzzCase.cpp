@@ -11,16 +11,16 @@ constexpr std::size_t kHeaderSize = 3;
 
 std::size_t BufferSizeOf(std::uint8_t choice) {
   const std::size_t size = choice & 0x1F;
-  return size == 0 ? win::TextModeReader::kBufferSize : size;
+  return size == 0 ? sys::TextModeReader::kBufferSize : size;
 }
 
-win::CodePageId CodePageOf(std::uint8_t choice) {
+sys::CodePageId CodePageOf(std::uint8_t choice) {
   switch (choice >> 5) {
-    case 4: return win::CodePageId::kTraditionalChineseHkscs;
-    case 5: return win::CodePageId::kSimplifiedChinese;
-    case 6: return win::CodePageId::kKorean;
-    case 7: return win::CodePageId::kJapanese;
-    default: return win::CodePageId::kTraditionalChinese;  // the page the program shows 1.txt in
+    case 4: return sys::CodePageId::kTraditionalChineseHkscs;
+    case 5: return sys::CodePageId::kSimplifiedChinese;
+    case 6: return sys::CodePageId::kKorean;
+    case 7: return sys::CodePageId::kJapanese;
+    default: return sys::CodePageId::kTraditionalChinese;  // the page the program shows 1.txt in
   }
 }
 

@@ -20,13 +20,13 @@ class FuzzCase {
   std::size_t BufferSize() const { return bufferSize_; }
   int MaxLength() const { return maxLength_; }
   std::int32_t LastPosition() const { return lastPosition_; }
-  win::CodePageId CodePage() const { return codePage_; }
+  sys::CodePageId CodePage() const { return codePage_; }
   std::string_view FileBytes() const { return fileBytes_; }
 
  private:
   std::size_t bufferSize_;
   int maxLength_;
   std::int32_t lastPosition_;
-  win::CodePageId codePage_;
+  sys::CodePageId codePage_;
   std::string_view fileBytes_;
 };

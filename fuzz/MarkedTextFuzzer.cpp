@@ -35,9 +35,9 @@ const ScratchFile& TextFile() {
 }
 
 // Everything reader still delivers, up to its end.
-std::string ReadRest(win::TextModeReader& reader) {
+std::string ReadRest(sys::TextModeReader& reader) {
   std::string rest;
-  for (int next = reader.Get(); next != win::TextModeReader::kEnd; next = reader.Get()) {
+  for (int next = reader.Get(); next != sys::TextModeReader::kEnd; next = reader.Get()) {
     Require(next >= 0 && next <= 0xFF, "the reader delivers bytes or the end");
     rest += static_cast<char>(next);
   }
@@ -46,14 +46,14 @@ std::string ReadRest(win::TextModeReader& reader) {
 
 // The reader alone delivers the text-mode bytes of the file, then only the end, for good.
 void CheckReader(const FuzzCase& input, const std::string& expected) {
-  win::TextModeReader reader(TextFile().Path(), input.BufferSize());
+  sys::TextModeReader reader(TextFile().Path(), input.BufferSize());
   Require(reader.IsOpen(), "the reader opens a regular file");
   Require(ReadRest(reader) == expected, "the reader delivers the text-mode bytes of the file");
-  Require(reader.Get() == win::TextModeReader::kEnd, "the end stays the end");
+  Require(reader.Get() == sys::TextModeReader::kEnd, "the end stays the end");
 }
 
 // The control holds exactly the reference's bytes in the reference's colours.
-void CheckControl(const win::RichEditControl& control, const MarkedTextModel& expected, std::size_t limit) {
+void CheckControl(const sys::RichEditControl& control, const MarkedTextModel& expected, std::size_t limit) {
   Require(control.TextLimit() == limit, "the control has the box's text limit");
   Require(control.DefaultColor() == MarkedTextModel::kDefault, "the box's default colour is black");
   Require(control.Length() == expected.Text().size(), "the control holds as many bytes as were delivered and fit");
@@ -74,12 +74,12 @@ struct CharacterStart {
 
 // The screen's text is the code page's decoding of the control's bytes with CR as LF, and its
 // runs change colour exactly where a character's first byte changes colour.
-void CheckScreen(win::RichEditControl& control, win::CodePageId codePageId) {
-  const win::CodePage& codePage = win::CodePage::Get(codePageId);
+void CheckScreen(sys::RichEditControl& control, sys::CodePageId codePageId) {
+  const sys::CodePage& codePage = sys::CodePage::Get(codePageId);
   const std::size_t length = control.Length();
   // Exactly Length() units: the address sanitizer catches a write past them.
   const auto screen = std::make_unique<char16_t[]>(length);
-  std::vector<win::ColorRun> runs;
+  std::vector<sys::ColorRun> runs;
   const std::size_t written = control.DecodeForScreen(codePage, screen.get(), runs);
   Require(written <= length, "decoding writes at most Length() units");
 
@@ -90,7 +90,7 @@ void CheckScreen(win::RichEditControl& control, win::CodePageId codePageId) {
       codePage.Decode(bytes, reference.get(), [&](std::size_t byte, std::size_t unit) { starts.push_back({byte, unit}); });
   Require(written == referenceWritten, "the screen has as many units as the code page gives");
 
-  std::vector<win::ColorRun> expectedRuns;
+  std::vector<sys::ColorRun> expectedRuns;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t nextByte = i + 1 < starts.size() ? starts[i + 1].byte : bytes.size();
     const std::size_t nextUnit = i + 1 < starts.size() ? starts[i + 1].unit : written;
@@ -102,7 +102,7 @@ void CheckScreen(win::RichEditControl& control, win::CodePageId codePageId) {
       Require(nextByte - starts[i].byte == 1, "an ASCII byte is a character of its own");
       Require(screen[starts[i].unit] == (lead == '\r' ? u'\n' : char16_t{lead}), "an ASCII byte shows as itself, CR as LF");
     }
-    const win::ColorRef color = control.ColorAt(starts[i].byte);
+    const sys::ColorRef color = control.ColorAt(starts[i].byte);
     if (expectedRuns.empty() || expectedRuns.back().color != color) {
       expectedRuns.push_back({static_cast<std::uint32_t>(starts[i].unit), color});
     }
@@ -130,9 +130,9 @@ void LoadAndCheck(const FuzzCase& input, const std::string& delivered, bool getO
   TRichEdit box(nullptr);
   box.SetMaxLength(input.MaxLength());
   const std::size_t limit =
-      input.MaxLength() > 0 ? static_cast<std::size_t>(input.MaxLength()) : win::RichEditControl::kDefaultTextLimit;
+      input.MaxLength() > 0 ? static_cast<std::size_t>(input.MaxLength()) : sys::RichEditControl::kDefaultTextLimit;
   const MarkedTextModel expected(delivered, limit, input.LastPosition());
-  win::TextModeReader reader(TextFile().Path(), input.BufferSize());
+  sys::TextModeReader reader(TextFile().Path(), input.BufferSize());
   if (getOnly) {
     CountingInput counting(reader);
     LoadMarkedText(counting, box, input.LastPosition());

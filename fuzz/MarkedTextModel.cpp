@@ -21,7 +21,7 @@ std::string MarkedTextModel::Delivered(std::string_view file) {
 
 MarkedTextModel::MarkedTextModel(std::string_view delivered, std::size_t limit, std::int32_t lastPosition) {
   const auto positions = static_cast<std::size_t>(lastPosition) + 1;  // 0 to lastPosition
-  win::ColorRef color = kDefault;
+  sys::ColorRef color = kDefault;
   for (const char byte : delivered) {
     if (text_.size() >= limit || consumed_ == positions) break;
     ++consumed_;

@@ -12,12 +12,12 @@
 
 class MarkedTextModel {
  public:
-  static constexpr win::ColorRef kDefault = 0x000000;
-  static constexpr win::ColorRef kBlue = 0xFF0000;
-  static constexpr win::ColorRef kRed = 0x0000FF;
-  static constexpr win::ColorRef kGreen = 0x008000;
+  static constexpr sys::ColorRef kDefault = 0x000000;
+  static constexpr sys::ColorRef kBlue = 0xFF0000;
+  static constexpr sys::ColorRef kRed = 0x0000FF;
+  static constexpr sys::ColorRef kGreen = 0x008000;
 
-  static bool IsLoaderColor(win::ColorRef color) {
+  static bool IsLoaderColor(sys::ColorRef color) {
     return color == kDefault || color == kBlue || color == kRed || color == kGreen;
   }
 
@@ -32,12 +32,12 @@ class MarkedTextModel {
   MarkedTextModel(std::string_view delivered, std::size_t limit, std::int32_t lastPosition);
 
   const std::string& Text() const { return text_; }
-  const std::vector<win::ColorRef>& Colors() const { return colors_; }
+  const std::vector<sys::ColorRef>& Colors() const { return colors_; }
   // How many delivered bytes loading takes before it stops.
   std::size_t Consumed() const { return consumed_; }
 
  private:
   std::string text_;
-  std::vector<win::ColorRef> colors_;  // one per byte of text_
+  std::vector<sys::ColorRef> colors_;  // one per byte of text_
   std::size_t consumed_ = 0;
 };

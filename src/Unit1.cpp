@@ -8,7 +8,7 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-const win::ResourceRegistration kDescription("TFORM1", {kTForm1Description, kTForm1DescriptionSize});
+const sys::ResourceRegistration kDescription("TFORM1", {kTForm1Description, kTForm1DescriptionSize});
 }
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
@@ -22,6 +22,6 @@ const PublishedTable& TForm1::Published() const {
 // 1.txt is read as a text-mode stream from the current folder; a file that is missing or cannot
 // be read leaves the box empty, and nothing is reported.
 void TForm1::FormCreate(TObject* /*Sender*/) {
-  win::TextModeReader input("1.txt");
+  sys::TextModeReader input("1.txt");
   LoadMarkedText(input, *RichEdit1);
 }  // input is closed here, also when an exception passes through

@@ -6,7 +6,7 @@
 #include "Windows.h"
 
 namespace {
-const win::ResourceRegistration kMainIconResource("MAINICON", {kMainIcon, kMainIconSize});
+const sys::ResourceRegistration kMainIconResource("MAINICON", {kMainIcon, kMainIconSize});
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

@@ -22,7 +22,7 @@ void TForm::Initialize() {
   const PublishedTable& published = Published();
   std::string resourceName = published.ClassName();
   for (char& c : resourceName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const auto text = win::FindResource(resourceName);
+  const auto text = sys::FindResource(resourceName);
   if (!text) throw Exception(AnsiString("Resource " + resourceName + " not found"));
   FormReader(*this, published).Read(ObjectDescription::Parse(*text));
   ScaleToScreen();

@@ -13,14 +13,14 @@ TRichEdit::TRichEdit(TComponent* owner)
 TRichEdit::~TRichEdit() = default;
 
 void TRichEdit::CreateControl() {
-  const win::ColorRef defaultColor = ColorToRGB(Font().Color, FindWidgetSet());
-  const std::size_t limit = maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : win::RichEditControl::kDefaultTextLimit;
-  control_ = std::make_unique<win::RichEditControl>(defaultColor, limit);
+  const sys::ColorRef defaultColor = ColorToRGB(Font().Color, FindWidgetSet());
+  const std::size_t limit = maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : sys::RichEditControl::kDefaultTextLimit;
+  control_ = std::make_unique<sys::RichEditControl>(defaultColor, limit);
 }
 
-win::CodePageId TRichEdit::CodePage() const {
-  if (const auto system = win::SystemEastAsianCodePage()) return *system;
-  return win::CodePageOfCharset(Font().Charset);
+sys::CodePageId TRichEdit::CodePage() const {
+  if (const auto system = sys::SystemEastAsianCodePage()) return *system;
+  return sys::CodePageOfCharset(Font().Charset);
 }
 
 int TRichEdit::GetSelStart() const { return control_ ? static_cast<int>(control_->SelectionStart()) : 0; }

@@ -18,14 +18,14 @@ class TRichEdit : public TWinControl {
   ~TRichEdit() override;
 
   // The box's control, created on first need from the box's font and MaxLength.
-  win::RichEditControl& Control() {
+  sys::RichEditControl& Control() {
     if (!control_) CreateControl();
     return *control_;
   }
 
   // The code page the box shows its bytes in: the font charset's, or the system's where the
   // system's locale asks for it (an East Asian double-byte code set other than Japanese).
-  win::CodePageId CodePage() const;
+  sys::CodePageId CodePage() const;
 
   // Text limit in bytes; 0 leaves the control's own default.
   int MaxLength() const { return maxLength_; }
@@ -43,11 +43,11 @@ class TRichEdit : public TWinControl {
   void SetSelText(const AnsiString& text) { Messages().ReplaceSelection(text.c_str()); }
   // The control's messages. Called through the control's own (final) class, so that the common
   // cases of each message cost no call; a control of the system's would be reached through
-  // win::RichEditMessages instead.
-  win::RichEditControl& Messages() { return Control(); }
+  // sys::RichEditMessages instead.
+  sys::RichEditControl& Messages() { return Control(); }
   void CreateControl();
 
-  std::unique_ptr<win::RichEditControl> control_;
+  std::unique_ptr<sys::RichEditControl> control_;
   std::unique_ptr<TTextAttributes> selAttributes_;
   int maxLength_ = 0;
 

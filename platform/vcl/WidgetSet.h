@@ -19,7 +19,7 @@ class WidgetSet {
   virtual ~WidgetSet() = default;
 
   // The desktop palette's value of a system colour.
-  virtual win::ColorRef SystemColorValue(SystemColor color) const = 0;
+  virtual sys::ColorRef SystemColorValue(SystemColor color) const = 0;
   // The screen's pixels per inch, as the desktop sets it.
   virtual int ScreenPixelsPerInch() const = 0;
   // The height in pixels of a line of text in font.
@@ -37,4 +37,4 @@ class WidgetSet {
 
 // A colour as RGB: system colours through widgetSet's palette, or the classic Windows one
 // when widgetSet is null.
-win::ColorRef ColorToRGB(TColor color, const WidgetSet* widgetSet);
+sys::ColorRef ColorToRGB(TColor color, const WidgetSet* widgetSet);

@@ -10,10 +10,10 @@
 
 namespace {
 
-using win::CodePage;
-using win::CodePageId;
-using win::ColorRef;
-using win::ColorRun;
+using sys::CodePage;
+using sys::CodePageId;
+using sys::ColorRef;
+using sys::ColorRun;
 
 struct DecodeCase {
   const char* name;
@@ -63,7 +63,7 @@ TEST(SystemLocale, EastAsianCodeSetsOtherThanJapanese) {
                         Case{"GB18030", CodePageId::kSimplifiedChinese}, Case{"EUC-KR", CodePageId::kKorean},
                         Case{"EUC-JP", std::nullopt}, Case{"SHIFT_JIS", std::nullopt}, Case{"UTF-8", std::nullopt},
                         Case{"ANSI_X3.4-1968", std::nullopt}}) {
-    EXPECT_EQ(win::EastAsianCodePageOfCodeSet(c.codeSet), c.codePage) << c.codeSet;
+    EXPECT_EQ(sys::EastAsianCodePageOfCodeSet(c.codeSet), c.codePage) << c.codeSet;
   }
 }
 
@@ -72,7 +72,7 @@ struct Screen {
   std::vector<ColorRun> runs;
 };
 
-Screen DecodeControl(win::RichEditControl& control) {
+Screen DecodeControl(sys::RichEditControl& control) {
   Screen screen;
   screen.text.resize(control.Length());
   screen.text.resize(control.DecodeForScreen(CodePage::Get(CodePageId::kTraditionalChinese), screen.text.data(), screen.runs));
@@ -84,7 +84,7 @@ constexpr ColorRef kBlue = 0xFF0000;
 constexpr ColorRef kRed = 0x0000FF;
 
 TEST(DecodeForScreen, CharacterSplitOverTwoInsertionsTakesItsFirstBytesColour) {
-  win::RichEditControl control(kDefault);
+  sys::RichEditControl control(kDefault);
   control.ReplaceSelection("x\xA4");  // the lead byte in the default colour
   control.SetSelectionColor(kBlue);
   control.ReplaceSelection("\x41y");  // its trail byte, an A, in blue
@@ -94,7 +94,7 @@ TEST(DecodeForScreen, CharacterSplitOverTwoInsertionsTakesItsFirstBytesColour) {
 }
 
 TEST(DecodeForScreen, RunsFollowColourChangesInUnitsOfDecodedText) {
-  win::RichEditControl control(kDefault);
+  sys::RichEditControl control(kDefault);
   control.ReplaceSelection("\xA4\xA4");
   control.SetSelectionColor(kBlue);
   control.ReplaceSelection("A\xA4\xE5");
@@ -106,7 +106,7 @@ TEST(DecodeForScreen, RunsFollowColourChangesInUnitsOfDecodedText) {
 }
 
 TEST(DecodeForScreen, EmptyControlHasNoRuns) {
-  win::RichEditControl control(kDefault);
+  sys::RichEditControl control(kDefault);
   const Screen screen = DecodeControl(control);
   EXPECT_TRUE(screen.text.empty());
   EXPECT_TRUE(screen.runs.empty());

@@ -23,7 +23,7 @@ class FakeWidgetSet : public WidgetSet {
   bool loopRan = false;
   int pixelsPerInch = 96;
 
-  win::ColorRef SystemColorValue(SystemColor color) const override { return ColorToRGB(static_cast<TColor>(0x80000000 | static_cast<int>(color)), nullptr); }
+  sys::ColorRef SystemColorValue(SystemColor color) const override { return ColorToRGB(static_cast<TColor>(0x80000000 | static_cast<int>(color)), nullptr); }
   int ScreenPixelsPerInch() const override { return pixelsPerInch; }
   int TextHeight(const TFont& font) const override { return font.Height < 0 ? -font.Height + 2 : font.Height; }
   void ShowForm(TForm& form) override {

@@ -34,7 +34,7 @@ std::string gDescription;  // the resource's bytes must outlive the registration
 
 void SetProbeDescription(std::string text) {
   gDescription = std::move(text);
-  win::ResourceRegistration("TPROBEFORM", gDescription);
+  sys::ResourceRegistration("TPROBEFORM", gDescription);
 }
 
 class FormFixture : public ::testing::Test {

@@ -13,7 +13,7 @@ namespace {
 using namespace std::string_literals;
 
 // One letter per byte of the control: d default, b blue, r red, g green.
-std::string ColorLetters(const win::RichEditControl& control) {
+std::string ColorLetters(const sys::RichEditControl& control) {
   std::string letters;
   for (std::size_t i = 0; i < control.Length(); ++i) {
     switch (control.ColorAt(i)) {
@@ -61,7 +61,7 @@ TEST_P(Loader, FillsTheBoxWithColouredBytes) {
   TForm1 form(nullptr);
   form.Initialize();
   ASSERT_NE(form.RichEdit1, nullptr);
-  win::RichEditControl& control = form.RichEdit1->Control();
+  sys::RichEditControl& control = form.RichEdit1->Control();
   EXPECT_EQ(control.Text(), c.text);
   EXPECT_EQ(ColorLetters(control), c.colors);
 }

@@ -8,8 +8,8 @@
 
 namespace {
 
-using win::ColorRef;
-using win::RichEditControl;
+using sys::ColorRef;
+using sys::RichEditControl;
 
 constexpr ColorRef kDefault = 0x000000;
 constexpr ColorRef kBlue = 0xFF0000;

@@ -7,8 +7,8 @@
 
 namespace {
 
-using win::ColorRef;
-using win::ScreenColorRuns;
+using sys::ColorRef;
+using sys::ScreenColorRuns;
 
 constexpr ColorRef kDefault = 0x000000;
 constexpr ColorRef kBlue = 0xFF0000;

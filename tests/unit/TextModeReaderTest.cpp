@@ -16,9 +16,9 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string ReadAll(win::TextModeReader& reader) {
+std::string ReadAll(sys::TextModeReader& reader) {
   std::string delivered;
-  for (int c; (c = reader.Get()) != win::TextModeReader::kEnd;) delivered += static_cast<char>(c);
+  for (int c; (c = reader.Get()) != sys::TextModeReader::kEnd;) delivered += static_cast<char>(c);
   return delivered;
 }
 
@@ -54,15 +54,15 @@ TEST_P(TextModeDelivery, DeliversAsTextModeStream) {
   const auto& [testCase, bufferSize] = GetParam();
   ScopedWorkingFolder folder;
   WriteFile("1.txt", testCase.file);
-  win::TextModeReader reader("1.txt", bufferSize);
+  sys::TextModeReader reader("1.txt", bufferSize);
   ASSERT_TRUE(reader.IsOpen());
   EXPECT_EQ(ReadAll(reader), testCase.delivered);
-  EXPECT_EQ(reader.Get(), win::TextModeReader::kEnd) << "the end stays the end";
+  EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd) << "the end stays the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextModeDelivery,
                          ::testing::Combine(::testing::ValuesIn(kDeliveryCases),
-                                            ::testing::Values(2, 3, 4, 5, win::TextModeReader::kBufferSize)),
+                                            ::testing::Values(2, 3, 4, 5, sys::TextModeReader::kBufferSize)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_Buffer" +
                                   std::to_string(std::get<1>(info.param));
@@ -78,15 +78,15 @@ TEST(TextModeReader, FoldsPairsAtEveryBoundaryOfALargeFile) {
   }
   ScopedWorkingFolder folder;
   WriteFile("1.txt", file);
-  win::TextModeReader reader("1.txt", 7);
+  sys::TextModeReader reader("1.txt", 7);
   EXPECT_EQ(ReadAll(reader), expected);
 }
 
 TEST(TextModeReader, MissingFileDeliversNothing) {
   ScopedWorkingFolder folder;
-  win::TextModeReader reader("1.txt");
+  sys::TextModeReader reader("1.txt");
   EXPECT_FALSE(reader.IsOpen());
-  EXPECT_EQ(reader.Get(), win::TextModeReader::kEnd);
+  EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd);
 }
 
 // Only regular files are read; nothing else may block or deliver endless bytes.
@@ -105,9 +105,9 @@ TEST(TextModeReader, SpecialFilesDeliverNothing) {
   ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
   for (const char* path : {"directory", "fifo", "link-to-fifo", "zero", "/dev/urandom", "socket"}) {
-    win::TextModeReader reader(path);  // would hang here on a FIFO without a writer
+    sys::TextModeReader reader(path);  // would hang here on a FIFO without a writer
     EXPECT_FALSE(reader.IsOpen()) << path;
-    EXPECT_EQ(reader.Get(), win::TextModeReader::kEnd) << path;
+    EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd) << path;
   }
   ::close(listener);
 }
@@ -119,8 +119,8 @@ TEST(TextModeReader, FifoWithALiveWriterDeliversNothing) {
   const int writing = ::open("1.txt", O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writing, 0);
   ASSERT_EQ(::write(writing, "abc", 3), 3);
-  win::TextModeReader reader("1.txt");
-  EXPECT_EQ(reader.Get(), win::TextModeReader::kEnd);
+  sys::TextModeReader reader("1.txt");
+  EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd);
   ::close(writing);
   ::close(reading);
 }
@@ -129,17 +129,17 @@ TEST(TextModeReader, LinkToRegularFileIsRead) {
   ScopedWorkingFolder folder;
   WriteFile("real.txt", "a\r\nb");
   std::filesystem::create_symlink("real.txt", "1.txt");
-  win::TextModeReader reader("1.txt");
+  sys::TextModeReader reader("1.txt");
   EXPECT_EQ(ReadAll(reader), "a\nb");
 }
 
 TEST(TextModeReader, CloseEndsDelivery) {
   ScopedWorkingFolder folder;
   WriteFile("1.txt", "abc");
-  win::TextModeReader reader("1.txt");
+  sys::TextModeReader reader("1.txt");
   EXPECT_EQ(reader.Get(), 'a');
   reader.Close();
-  EXPECT_EQ(reader.Get(), win::TextModeReader::kEnd);
+  EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd);
 }
 
 }  // namespace

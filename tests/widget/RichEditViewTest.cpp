@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr win::ColorRef kDefault = 0x000000;
-constexpr win::ColorRef kBlue = 0xFF0000;
-constexpr win::ColorRef kRed = 0x0000FF;
+constexpr sys::ColorRef kDefault = 0x000000;
+constexpr sys::ColorRef kBlue = 0xFF0000;
+constexpr sys::ColorRef kRed = 0x0000FF;
 
 // A QApplication for tests that need no widget set.
 class ViewFixture : public ::testing::Test {
@@ -141,7 +141,7 @@ TEST_F(RichEditViewTest, CrowdedParagraphKeepsItsColoursThroughEditsAndUndo) {
   RichEditView view(nullptr);
   view.resize(300, 200);
   QString text;
-  std::vector<win::ColorRun> runs;
+  std::vector<sys::ColorRun> runs;
   for (std::uint32_t i = 0; i < 3000; ++i) {
     text += i % 2 ? "Bb" : "Aa";
     runs.push_back({2 * i, i % 2 ? kRed : kBlue});

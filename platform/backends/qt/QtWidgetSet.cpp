@@ -44,7 +44,7 @@ QtWidgetSet::QtWidgetSet() {
   const QtMessageHandler previous = qInstallMessageHandler(ReportStartFailure);
   application_ = std::make_unique<ExceptionCatchingApplication>(gArgumentCount, gArguments);
   qInstallMessageHandler(previous);
-  if (const auto icon = win::FindResource("MAINICON")) {
+  if (const auto icon = sys::FindResource("MAINICON")) {
     QPixmap pixmap;
     if (pixmap.loadFromData(reinterpret_cast<const uchar*>(icon->data()), static_cast<uint>(icon->size()), "XPM")) {
       QApplication::setWindowIcon(QIcon(pixmap));
@@ -56,7 +56,7 @@ QtWidgetSet::~QtWidgetSet() {
   windows_.clear();  // before the application object they need
 }
 
-win::ColorRef QtWidgetSet::SystemColorValue(SystemColor color) const {
+sys::ColorRef QtWidgetSet::SystemColorValue(SystemColor color) const {
   const QPalette palette = QApplication::palette();
   QColor value;
   switch (color) {
@@ -64,7 +64,7 @@ win::ColorRef QtWidgetSet::SystemColorValue(SystemColor color) const {
     case SystemColor::kWindowText: value = palette.color(QPalette::Active, QPalette::Text); break;
     case SystemColor::kButtonFace: value = palette.color(QPalette::Active, QPalette::Button); break;
   }
-  return win::MakeColorRef(static_cast<std::uint8_t>(value.red()), static_cast<std::uint8_t>(value.green()),
+  return sys::MakeColorRef(static_cast<std::uint8_t>(value.red()), static_cast<std::uint8_t>(value.green()),
                            static_cast<std::uint8_t>(value.blue()));
 }
 
@@ -89,15 +89,15 @@ QFont QtWidgetSet::ToQFont(const TFont& font) const {
 // The installed family that best shows the writing system of an East Asian code page, named
 // after the font's own family so that Qt need not search every fallback font for each character
 // (which made laying out long Chinese paragraphs a third slower). Nothing for other code pages.
-static std::optional<QString> EastAsianFamily(win::CodePageId codePage) {
+static std::optional<QString> EastAsianFamily(sys::CodePageId codePage) {
   QFontDatabase::WritingSystem system;
   QString region;
   switch (codePage) {
-    case win::CodePageId::kTraditionalChinese: system = QFontDatabase::TraditionalChinese; region = "TW"; break;
-    case win::CodePageId::kTraditionalChineseHkscs: system = QFontDatabase::TraditionalChinese; region = "HK"; break;
-    case win::CodePageId::kSimplifiedChinese: system = QFontDatabase::SimplifiedChinese; region = "CN"; break;
-    case win::CodePageId::kKorean: system = QFontDatabase::Korean; region = "KR"; break;
-    case win::CodePageId::kJapanese: system = QFontDatabase::Japanese; region = "JP"; break;
+    case sys::CodePageId::kTraditionalChinese: system = QFontDatabase::TraditionalChinese; region = "TW"; break;
+    case sys::CodePageId::kTraditionalChineseHkscs: system = QFontDatabase::TraditionalChinese; region = "HK"; break;
+    case sys::CodePageId::kSimplifiedChinese: system = QFontDatabase::SimplifiedChinese; region = "CN"; break;
+    case sys::CodePageId::kKorean: system = QFontDatabase::Korean; region = "KR"; break;
+    case sys::CodePageId::kJapanese: system = QFontDatabase::Japanese; region = "JP"; break;
     default: return std::nullopt;
   }
   const QStringList families = QFontDatabase::families(system);
@@ -108,7 +108,7 @@ static std::optional<QString> EastAsianFamily(win::CodePageId codePage) {
   return families.first();
 }
 
-QFont QtWidgetSet::ToQFont(const TFont& font, win::CodePageId codePage) const {
+QFont QtWidgetSet::ToQFont(const TFont& font, sys::CodePageId codePage) const {
   QFont result = ToQFont(font);
   // The font's own family as the system resolves it (a missing family would otherwise give way to
   // the East Asian one for every character, Latin ones included).
@@ -117,15 +117,15 @@ QFont QtWidgetSet::ToQFont(const TFont& font, win::CodePageId codePage) const {
 }
 
 QColor QtWidgetSet::ToQColor(TColor color) const {
-  const win::ColorRef rgb = ColorToRGB(color, this);
-  return QColor(win::RedOf(rgb), win::GreenOf(rgb), win::BlueOf(rgb));
+  const sys::ColorRef rgb = ColorToRGB(color, this);
+  return QColor(sys::RedOf(rgb), sys::GreenOf(rgb), sys::BlueOf(rgb));
 }
 
 QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const {
-  win::RichEditControl& control = richEdit.Control();
-  const win::CodePage* codePage = nullptr;
+  sys::RichEditControl& control = richEdit.Control();
+  const sys::CodePage* codePage = nullptr;
   try {
-    codePage = &win::CodePage::Get(richEdit.CodePage());
+    codePage = &sys::CodePage::Get(richEdit.CodePage());
   } catch (const std::exception& e) {
     throw Exception(AnsiString(std::string("Cannot show the text: ") + e.what()));
   }
@@ -148,7 +148,7 @@ QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) c
   view->setFocusPolicy(Qt::StrongFocus);
 
   QString text(static_cast<qsizetype>(control.Length()), Qt::Uninitialized);
-  std::vector<win::ColorRun> runs;
+  std::vector<sys::ColorRun> runs;
   text.truncate(static_cast<qsizetype>(control.DecodeForScreen(*codePage, reinterpret_cast<char16_t*>(text.data()), runs)));
   // From here the view holds the box's text, and the user's edits go to it: the control's copy
   // would only double what a large file costs.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace win {
+namespace sys {
 
 using ColorRef = std::uint32_t;
 
@@ -14,4 +14,4 @@ constexpr std::uint8_t RedOf(ColorRef color) { return color & 0xFF; }
 constexpr std::uint8_t GreenOf(ColorRef color) { return (color >> 8) & 0xFF; }
 constexpr std::uint8_t BlueOf(ColorRef color) { return (color >> 16) & 0xFF; }
 
-}  // namespace win
+}  // namespace sys

@@ -6,7 +6,7 @@
 
 #include "ColorRef.h"
 
-namespace win {
+namespace sys {
 
 class RichEditMessages {
  public:
@@ -26,4 +26,4 @@ class RichEditMessages {
   virtual void ReplaceSelection(const char* text) = 0;
 };
 
-}  // namespace win
+}  // namespace sys

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace win {
+namespace sys {
 
 RichEditControl::RichEditControl(ColorRef defaultColor, std::size_t textLimit)
     : palette_{defaultColor}, textLimit_(std::min(textLimit, kLargestTextLimit)) {}
@@ -76,4 +76,4 @@ void RichEditControl::ReleaseText() {
   insertionFormat_ = FormatBeforeInsertionPoint();
 }
 
-}  // namespace win
+}  // namespace sys

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace win {
+namespace sys {
 
 ScreenColorRuns::ScreenColorRuns(std::vector<ColorRun> runs, std::size_t length, ColorRef defaultColor)
     : runs_(std::move(runs)), length_(length), defaultColor_(defaultColor) {}
@@ -53,4 +53,4 @@ void ScreenColorRuns::Replace(std::size_t position, std::size_t removed, std::si
   length_ = length_ - removed + added;
 }
 
-}  // namespace win
+}  // namespace sys

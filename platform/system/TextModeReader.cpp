@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace win {
+namespace sys {
 namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
@@ -102,4 +102,4 @@ std::size_t TextModeReader::Translate(char* begin, std::size_t count) {
   return static_cast<std::size_t>(out - begin);
 }
 
-}  // namespace win
+}  // namespace sys

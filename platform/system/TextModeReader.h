@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace win {
+namespace sys {
 
 class TextModeReader {
  public:
@@ -48,4 +48,4 @@ class TextModeReader {
   bool ended_ = true;
 };
 
-}  // namespace win
+}  // namespace sys

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-namespace win {
+namespace sys {
 namespace {
 std::map<std::string, std::string_view, std::less<>>& Table() {
   static std::map<std::string, std::string_view, std::less<>> table;
@@ -22,4 +22,4 @@ ResourceRegistration::ResourceRegistration(std::string_view name, std::string_vi
   Table().insert_or_assign(std::string(name), bytes);
 }
 
-}  // namespace win
+}  // namespace sys

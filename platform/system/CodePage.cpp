@@ -8,7 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace win {
+namespace sys {
 namespace {
 
 const char* IconvName(CodePageId id) {
@@ -102,4 +102,4 @@ const CodePage& CodePage::Get(CodePageId id) {
   return *slot;
 }
 
-}  // namespace win
+}  // namespace sys

@@ -16,9 +16,9 @@ class RichEditView : public QPlainTextEdit {
   // into an empty box. Lines are kept in paragraphs of a couple of thousand characters, joined
   // by line separators (one character each, as the line feeds they replace). Settings that change the layout (font, margins, tab stops, wrapping)
   // belong before this: the document reports them as if its whole text had been replaced.
-  void Load(QString text, std::vector<win::ColorRun> runs, win::ColorRef defaultColor);
+  void Load(QString text, std::vector<sys::ColorRun> runs, sys::ColorRef defaultColor);
 
-  const win::ScreenColorRuns& ColorRuns() const { return colorRuns_; }
+  const sys::ScreenColorRuns& ColorRuns() const { return colorRuns_; }
 
   // The colour the view gives the character at position (for tests and diagnostics).
   QColor ColorAt(int position) const;
@@ -35,7 +35,7 @@ class RichEditView : public QPlainTextEdit {
   void ColourParagraph(QTextBlock block);
   bool ColourInDocument(QTextBlock block);
 
-  win::ScreenColorRuns colorRuns_{{}, 0, 0};
+  sys::ScreenColorRuns colorRuns_{{}, 0, 0};
   int revision_ = 0;             // of the document, when its text last changed
   bool filling_ = false;         // while Load puts the text into its document
   bool colouring_ = false;       // while ColourInDocument formats a paragraph

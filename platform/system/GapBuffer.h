@@ -12,7 +12,7 @@
 #include <span>
 #include <type_traits>
 
-namespace win {
+namespace sys {
 
 template <class T>
 class GapBuffer {
@@ -127,4 +127,4 @@ class GapBuffer {
   std::size_t gapStart_ = 0;
 };
 
-}  // namespace win
+}  // namespace sys

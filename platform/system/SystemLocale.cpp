@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace win {
+namespace sys {
 
 CodePageId CodePageOfCharset(std::uint8_t charset) {
   switch (charset) {
@@ -44,4 +44,4 @@ std::optional<CodePageId> SystemEastAsianCodePage() {
   return EastAsianCodePageOfCodeSet(codeSet);
 }
 
-}  // namespace win
+}  // namespace sys

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace win {
+namespace sys {
 
 // Code page numbers the program knows; 951 stands for Big5 with the HKSCS extensions.
 enum class CodePageId : int {
@@ -90,4 +90,4 @@ std::size_t CodePage::Decode(std::span<const char> bytes, char16_t* out, OnChara
   return written;
 }
 
-}  // namespace win
+}  // namespace sys

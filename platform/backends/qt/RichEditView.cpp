@@ -43,13 +43,13 @@ void GroupLines(QString& text) {
   }
 }
 
-QColor ToQColor(win::ColorRef color) { return QColor(win::RedOf(color), win::GreenOf(color), win::BlueOf(color)); }
+QColor ToQColor(sys::ColorRef color) { return QColor(sys::RedOf(color), sys::GreenOf(color), sys::BlueOf(color)); }
 
 }  // namespace
 
 RichEditView::RichEditView(QWidget* parent) : QPlainTextEdit(parent) {}
 
-void RichEditView::Load(QString text, std::vector<win::ColorRun> runs, win::ColorRef defaultColor) {
+void RichEditView::Load(QString text, std::vector<sys::ColorRun> runs, sys::ColorRef defaultColor) {
   // A hidden widget is polished and learns its size only when shown; the text must be laid out
   // with the final font and width from the start, or long paragraphs are laid out twice.
   ensurePolished();
@@ -60,7 +60,7 @@ void RichEditView::Load(QString text, std::vector<win::ColorRun> runs, win::Colo
     widget->setAttribute(Qt::WA_PendingResizeEvent, false);
   }
   GroupLines(text);
-  colorRuns_ = win::ScreenColorRuns(std::move(runs), static_cast<std::size_t>(text.size()), defaultColor);
+  colorRuns_ = sys::ScreenColorRuns(std::move(runs), static_cast<std::size_t>(text.size()), defaultColor);
 
   // The text goes into a document of its own before the view shows it: put in through the view,
   // it would leave a cursor at its end and so have the last paragraph laid out as well.
@@ -97,7 +97,7 @@ bool RichEditView::ColourInDocument(QTextBlock block) {
   QTextCursor cursor(&document);
   cursor.beginEditBlock();  // the layout hears of it once, at the end
   colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
-                        [&](std::size_t from, std::size_t length, win::ColorRef color) {
+                        [&](std::size_t from, std::size_t length, sys::ColorRef color) {
                           QTextCharFormat format;
                           format.setForeground(ToQColor(color));
                           cursor.setPosition(static_cast<int>(from));
@@ -128,11 +128,11 @@ void RichEditView::ColourParagraph(QTextBlock block) {
   const auto start = static_cast<std::size_t>(block.position());
   std::size_t runs = 0;
   colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
-                        [&](std::size_t, std::size_t, win::ColorRef) { ++runs; });
+                        [&](std::size_t, std::size_t, sys::ColorRef) { ++runs; });
   if (runs > kCrowdedParagraphRuns && ColourInDocument(block)) return;
   QList<QTextLayout::FormatRange> formats;
   colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
-                        [&](std::size_t from, std::size_t length, win::ColorRef color) {
+                        [&](std::size_t from, std::size_t length, sys::ColorRef color) {
                           QTextLayout::FormatRange range;
                           range.start = static_cast<int>(from - start);
                           range.length = static_cast<int>(length);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace win {
+namespace sys {
 
 // The bytes of the resource called name, or nothing when the executable holds none.
 std::optional<std::string_view> FindResource(std::string_view name);
@@ -16,4 +16,4 @@ class ResourceRegistration {
   ResourceRegistration(std::string_view name, std::string_view bytes);
 };
 
-}  // namespace win
+}  // namespace sys

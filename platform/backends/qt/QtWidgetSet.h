@@ -21,7 +21,7 @@ class QtWidgetSet : public WidgetSet {
   QtWidgetSet();
   ~QtWidgetSet() override;
 
-  win::ColorRef SystemColorValue(SystemColor color) const override;
+  sys::ColorRef SystemColorValue(SystemColor color) const override;
   int ScreenPixelsPerInch() const override;
   int TextHeight(const TFont& font) const override;
   void ShowForm(TForm& form) override;
@@ -31,7 +31,7 @@ class QtWidgetSet : public WidgetSet {
 
   QFont ToQFont(const TFont& font) const;
   // font, for text in codePage: an East Asian one adds a family that has its characters.
-  QFont ToQFont(const TFont& font, win::CodePageId codePage) const;
+  QFont ToQFont(const TFont& font, sys::CodePageId codePage) const;
   QColor ToQColor(TColor color) const;
   // The view of richEdit's control, a child of parent, holding the control's text as decoded.
   QWidget* CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const;

@@ -13,7 +13,7 @@
 #include "GapBuffer.h"
 #include "RichEditMessages.h"
 
-namespace win {
+namespace sys {
 
 // A stretch of decoded text in one colour; it runs from start to the next run's start.
 struct ColorRun {
@@ -99,4 +99,4 @@ class RichEditControl final : public RichEditMessages {
   FormatIndex insertionFormat_{0};
 };
 
-}  // namespace win
+}  // namespace sys

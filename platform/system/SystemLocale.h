@@ -7,7 +7,7 @@
 
 #include "CodePage.h"
 
-namespace win {
+namespace sys {
 
 // The code page of a font charset (CHINESEBIG5_CHARSET gives 950); Western for charsets
 // without a double-byte code page of their own.
@@ -20,4 +20,4 @@ std::optional<CodePageId> EastAsianCodePageOfCodeSet(std::string_view codeSet);
 // The same for the code set of the locale the environment selects (LC_ALL, LC_CTYPE, LANG).
 std::optional<CodePageId> SystemEastAsianCodePage();
 
-}  // namespace win
+}  // namespace sys

@@ -7,7 +7,7 @@
 
 #include "RichEditControl.h"
 
-namespace win {
+namespace sys {
 
 class ScreenColorRuns {
  public:
@@ -52,4 +52,4 @@ void ScreenColorRuns::ForEachRun(std::size_t begin, std::size_t end, OnRun&& onR
   }
 }
 
-}  // namespace win
+}  // namespace sys
