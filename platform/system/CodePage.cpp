@@ -93,6 +93,42 @@ CodePage::CodePage(CodePageId id) : id_(id) {
   }
 }
 
+std::string CodePage::Encode(std::u16string_view text) const {
+  std::call_once(encoderBuilt_, [this] {
+    // Where two byte sequences give one character, the first found (a single byte, then the
+    // lowest pair) is the one a character encodes to.
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (leadSlot_[byte] == 0 && single_[byte] != kReplacement) encoder_.emplace(single_[byte], std::string(1, static_cast<char>(byte)));
+    }
+    for (unsigned lead = 0; lead < 256; ++lead) {
+      if (leadSlot_[lead] == 0) continue;
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const char16_t unit = PairAt(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+        const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+        if (unit == kLongPair) {
+          const std::u16string& units = longPairs_.at(static_cast<std::uint16_t>(lead << 8 | trail));
+          if (units.size() == 2 && units[0] >= 0xD800 && units[0] < 0xDC00) {
+            encoder_.emplace(0x10000 + ((char32_t{units[0]} - 0xD800) << 10) + (units[1] - 0xDC00), bytes);
+          }
+        } else if (unit != kNoPair && unit != kReplacement) {
+          encoder_.emplace(unit, bytes);
+        }
+      }
+    }
+  });
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t character = text[i];
+    if (character >= 0xD800 && character < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      character = 0x10000 + ((character - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    const auto found = encoder_.find(character);
+    bytes += found != encoder_.end() ? found->second : std::string("?");
+  }
+  return bytes;
+}
+
 const CodePage& CodePage::Get(CodePageId id) {
   static std::mutex mutex;
   static std::map<CodePageId, std::unique_ptr<CodePage>> built;

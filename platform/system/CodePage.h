@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +46,10 @@ class CodePage {
 
   static constexpr char16_t kReplacement = u'\uFFFD';
 
+  // Encodes UTF-16 text (as typed or pasted) into this code page's bytes. A character the code
+  // page cannot hold, and a lone surrogate, become '?'. Line breaks pass as they are.
+  std::string Encode(std::u16string_view text) const;
+
  private:
   explicit CodePage(CodePageId id);
 
@@ -60,6 +66,9 @@ class CodePage {
   std::array<std::uint8_t, 256> leadSlot_{};  // 0: not a lead byte; else its row in pairs_
   std::vector<char16_t> pairs_;           // rows of 256, one per lead byte; row 0 unused
   std::unordered_map<std::uint16_t, std::u16string> longPairs_;  // pairs needing two units
+  // The reverse of the tables: a character's bytes, built on the first Encode.
+  mutable std::once_flag encoderBuilt_;
+  mutable std::unordered_map<char32_t, std::string> encoder_;
 };
 
 template <class OnCharacter>

@@ -83,6 +83,22 @@ constexpr ColorRef kDefault = 0x000000;
 constexpr ColorRef kBlue = 0xFF0000;
 constexpr ColorRef kRed = 0x0000FF;
 
+TEST(CodePage, EncodesWhatItCanHoldAndQuestionMarksTheRest) {
+  const struct {
+    const char* name;
+    std::u16string text;
+    std::string bytes;
+  } cases[] = {
+      {"Ascii", u"Ab\n", "Ab\n"},
+      {"Chinese", u"x中文", "x\xA4\xA4\xA4\xE5"},
+      {"TrailThatIsALetter", u"\u4E59", "\xA4\x41"},
+      {"NotInBig5", u"a\u00E9\U0001F600b", "a??b"},
+      {"LoneSurrogate", u"\xD800z", "?z"},
+  };
+  const CodePage& big5 = CodePage::Get(CodePageId::kTraditionalChinese);
+  for (const auto& c : cases) EXPECT_EQ(big5.Encode(c.text), c.bytes) << c.name;
+}
+
 TEST(DecodeForScreen, CharacterSplitOverTwoInsertionsTakesItsFirstBytesColour) {
   sys::RichEditControl control(kDefault);
   control.ReplaceSelection("x\xA4");  // the lead byte in the default colour
