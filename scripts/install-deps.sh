@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and benchmarking markview needs.
+# Installs every Debian package that building, testing, benchmarking and packaging markview needs.
 # Idempotent: packages already present are left alone; uses sudo when not run as root.
 set -euo pipefail
 
@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils libx11-dev imagemagick fonts-arphic-uming
   # the peer the benchmarks compare against
   vim-nox hyperfine
+  # packaging: the Debian package's tools and the validators of what it installs
+  dpkg-dev lintian desktop-file-utils appstream mandoc man-db
 )
 
 missing=()
