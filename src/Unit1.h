@@ -38,6 +38,6 @@ void LoadMarkedText(Input& input, TRichEdit& box, std::int32_t lastPosition = st
     }
     const char character = static_cast<char>(next);
     box.SelText = AnsiString(&character, 1);  // the NUL byte inserts nothing: text ends at a NUL
-    if (position == lastPosition || box.Control().Full()) return;
+    if (position == lastPosition || box.Full()) return;
   }
 }

@@ -66,6 +66,19 @@ class GapBuffer {
     length_ -= end - begin;  // the gap swallows the erased elements, which sit right after it
   }
 
+  // Copies the elements in [begin, end) (end at most Length()) to out, without moving the gap.
+  void CopyOut(std::size_t begin, std::size_t end, T* out) const {
+    if (begin >= end) return;
+    const T* data = data_.get();
+    if (begin < gapStart_) {
+      const std::size_t before = std::min(end, gapStart_) - begin;
+      std::memcpy(out, data + begin, before * sizeof(T));
+      out += before;
+      begin += before;
+    }
+    if (begin < end) std::memcpy(out, data + begin + GapLength(), (end - begin) * sizeof(T));
+  }
+
   // Removes every element and gives the memory back.
   void Release() {
     data_.reset();

@@ -1,4 +1,4 @@
-// Our rich-edit control: selection, formats, replacement and the decoded content for the screen.
+// Our rich-edit control: selection, formats, replacement, user edits and their undo.
 #include "RichEditControl.h"
 
 #include <algorithm>
@@ -14,66 +14,140 @@ void RichEditControl::SetRange(std::int32_t start, std::int32_t end) {
   const std::size_t length = text_.Length();
   const std::size_t last = end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
   const std::size_t first = start < 0 ? last : std::min<std::size_t>(static_cast<std::size_t>(start), length);
-  selectionStart_ = std::min(first, last);
-  selectionEnd_ = std::max(first, last);
+  SelectAndTell(std::min(first, last), std::max(first, last));
+}
+
+void RichEditControl::SelectAndTell(std::size_t start, std::size_t end) {
+  selectionStart_ = start;
+  selectionEnd_ = end;
   insertionFormat_ = FormatBeforeInsertionPoint();
+  if (observer_) observer_->SelectionChanged();
 }
 
 void RichEditControl::SetSelectionColor(ColorRef color) {
-  const FormatIndex format = FormatOf(color);
-  for (std::size_t i = selectionStart_; i < selectionEnd_; ++i) formats_.Set(i, format);
+  const Format format = FormatOf(color);
+  if (selectionStart_ < selectionEnd_) {
+    formats_.Set(selectionStart_, selectionEnd_, format);
+    if (observer_) observer_->TextChanged(selectionStart_, selectionEnd_ - selectionStart_, selectionEnd_ - selectionStart_);
+  }
   insertionFormat_ = format;
 }
 
 void RichEditControl::Replace(const char* text) {
-  const std::size_t wanted = std::strlen(text);
-  text_.Erase(selectionStart_, selectionEnd_);
-  formats_.Erase(selectionStart_, selectionEnd_);
-  const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length());
-  const std::size_t count = std::min(wanted, room);
-  text_.Insert(selectionStart_, reinterpret_cast<const TextByte*>(text), count);
-  formats_.InsertFill(selectionStart_, count, insertionFormat_);
-  selectionStart_ += count;
-  selectionEnd_ = selectionStart_;
+  ForgetHistory();
+  const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (selectionEnd_ - selectionStart_));
+  const std::string_view bytes(text, std::min(std::strlen(text), room));
+  const std::size_t start = selectionStart_;
+  ReplaceRange(start, selectionEnd_, bytes, {{bytes.size(), insertionFormat_}});
+  const Format format = insertionFormat_;
+  SelectAndTell(start + bytes.size(), start + bytes.size());
+  insertionFormat_ = format;  // the insertion point keeps the format it inserted in
 }
 
-RichEditControl::FormatIndex RichEditControl::FormatOf(ColorRef color) {
+void RichEditControl::ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes,
+                                   const std::vector<FormatRuns::Piece>& formats) {
+  const std::size_t removed = end - begin;
+  text_.Erase(begin, end);
+  formats_.Erase(begin, end);
+  lines_.Erased(begin, end);
+  const std::size_t oldLength = text_.Length();
+  text_.Insert(begin, reinterpret_cast<const TextByte*>(bytes.data()), bytes.size());
+  formats_.InsertPieces(begin, formats);
+  lines_.Inserted(begin, bytes, oldLength);
+  if (observer_ && (removed > 0 || !bytes.empty())) observer_->TextChanged(begin, removed, bytes.size());
+}
+
+void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
+  const std::size_t start = selectionStart_;
+  const std::size_t end = selectionEnd_;
+  const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (end - start));
+  bytes = bytes.substr(0, std::min(bytes.size(), room));
+  if (start == end && bytes.empty()) return;
+  Edit edit{start, {}, formats_.Extract(start, end), std::string(bytes), {{bytes.size(), insertionFormat_}}, kind};
+  CopyBytes(start, end, edit.removed);
+  if (edit.insertedFormats.front().length == 0) edit.insertedFormats.clear();
+  const Format format = insertionFormat_;
+  ReplaceRange(start, end, bytes, edit.insertedFormats);
+  redo_.clear();
+  Edit* last = undo_.empty() ? nullptr : &undo_.back();
+  if (kind == EditKind::kTyping && edit.removed.empty() && last && last->kind == EditKind::kTyping &&
+      last->position + last->inserted.size() == start) {
+    last->inserted += edit.inserted;
+    last->insertedFormats.insert(last->insertedFormats.end(), edit.insertedFormats.begin(), edit.insertedFormats.end());
+  } else {
+    undo_.push_back(std::move(edit));
+  }
+  SelectAndTell(start + bytes.size(), start + bytes.size());
+  insertionFormat_ = format;
+}
+
+bool RichEditControl::Undo() {
+  if (undo_.empty()) return false;
+  Edit edit = std::move(undo_.back());
+  undo_.pop_back();
+  ReplaceRange(edit.position, edit.position + edit.inserted.size(), edit.removed, edit.removedFormats);
+  SelectAndTell(edit.position + edit.removed.size(), edit.position + edit.removed.size());
+  redo_.push_back(std::move(edit));
+  return true;
+}
+
+bool RichEditControl::Redo() {
+  if (redo_.empty()) return false;
+  Edit edit = std::move(redo_.back());
+  redo_.pop_back();
+  ReplaceRange(edit.position, edit.position + edit.removed.size(), edit.inserted, edit.insertedFormats);
+  SelectAndTell(edit.position + edit.inserted.size(), edit.position + edit.inserted.size());
+  edit.kind = EditKind::kOther;  // typing after a redo starts a step of its own
+  undo_.push_back(std::move(edit));
+  return true;
+}
+
+void RichEditControl::ForgetHistory() {
+  undo_.clear();
+  redo_.clear();
+}
+
+RichEditControl::Format RichEditControl::FormatOf(ColorRef color) {
   const auto found = std::find(palette_.begin(), palette_.end(), color);
-  if (found != palette_.end()) return static_cast<FormatIndex>(found - palette_.begin());
+  if (found != palette_.end()) return static_cast<Format>(found - palette_.begin());
   // Formats are only ever set by program code, from a handful of colours.
   if (palette_.size() > 255) throw std::length_error("rich-edit control: more than 256 distinct formats");
   palette_.push_back(color);
-  return static_cast<FormatIndex>(palette_.size() - 1);
+  return static_cast<Format>(palette_.size() - 1);
+}
+
+void RichEditControl::CopyBytes(std::size_t begin, std::size_t end, std::string& out) const {
+  end = std::min(end, text_.Length());
+  if (begin >= end) return;
+  const std::size_t at = out.size();
+  out.resize(at + (end - begin));
+  text_.CopyOut(begin, end, reinterpret_cast<TextByte*>(out.data() + at));
 }
 
 std::string RichEditControl::Text() const {
-  std::string text(text_.Length(), '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(text_.At(i));
+  std::string text;
+  CopyBytes(0, text_.Length(), text);
   return text;
 }
 
-std::size_t RichEditControl::DecodeForScreen(const CodePage& codePage, char16_t* out, std::vector<ColorRun>& runs) {
-  const std::span<const TextByte> text = text_.Contiguous();
-  const std::span<const char> bytes(reinterpret_cast<const char*>(text.data()), text.size());
-  const std::span<const FormatIndex> formats = formats_.Contiguous();
+std::size_t RichEditControl::DecodeForScreen(const CodePage& codePage, char16_t* out, std::vector<ColorRun>& runs) const {
+  const std::string bytes = Text();
   runs.clear();
+  // The colour runs over bytes, walked along with the decoder, which goes forward only.
+  std::vector<std::pair<std::size_t, Format>> byteRuns;
+  formats_.ForEach(0, bytes.size(), [&](std::size_t from, std::size_t, Format format) { byteRuns.emplace_back(from, format); });
+  std::size_t next = 0;  // the first byte run not yet reached
   int lastFormat = -1;
   const std::size_t written = codePage.Decode(bytes, out, [&](std::size_t byteIndex, std::size_t unitIndex) {
-    const FormatIndex format = formats[byteIndex];
+    while (next < byteRuns.size() && byteRuns[next].first <= byteIndex) ++next;
+    const Format format = byteRuns[next - 1].second;
     if (static_cast<int>(format) != lastFormat) {
-      runs.push_back({static_cast<std::uint32_t>(unitIndex), palette_[static_cast<std::size_t>(format)]});
+      runs.push_back({static_cast<std::uint32_t>(unitIndex), palette_[format]});
       lastFormat = static_cast<int>(format);
     }
   });
   std::replace(out, out + written, u'\r', u'\n');
   return written;
-}
-
-void RichEditControl::ReleaseText() {
-  text_.Release();
-  formats_.Release();
-  selectionStart_ = selectionEnd_ = 0;
-  insertionFormat_ = FormatBeforeInsertionPoint();
 }
 
 }  // namespace sys

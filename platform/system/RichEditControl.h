@@ -1,16 +1,20 @@
-// Our rich-edit control: byte text with one character format (a colour) per byte, a selection,
-// the three messages, a text limit, and the decoded content for the screen.
+// Our rich-edit control, the box's one document for the life of its window: the text's bytes,
+// their colours as runs, an index of line breaks, the selection, the three messages, the user's
+// edits with their undo history, and a text limit.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CodePage.h"
 #include "ColorRef.h"
+#include "FormatRuns.h"
 #include "GapBuffer.h"
+#include "LineIndex.h"
 #include "RichEditMessages.h"
 
 namespace sys {
@@ -26,28 +30,60 @@ class RichEditControl final : public RichEditMessages {
  public:
   // The text limit the control has when its owner sets none: 256 MiB of bytes.
   static constexpr std::size_t kDefaultTextLimit = std::size_t{256} << 20;
-  // The most any owner may set: positions of the decoded text must fit ColorRun::start.
+  // The most any owner may set: positions must fit 32 bits, decoded ones included.
   static constexpr std::size_t kLargestTextLimit = std::size_t{1} << 31;
+
+  // Told of every change, whoever makes it: a view keeps itself in step through this.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    // The bytes in [position, position + removed) were replaced by added bytes.
+    virtual void TextChanged(std::size_t position, std::size_t removed, std::size_t added) = 0;
+    // The selection moved (also with the text, after TextChanged).
+    virtual void SelectionChanged() = 0;
+  };
+
+  // How a user's edit joins the undo history: typing that goes on where the last typing ended
+  // is undone in one step with it; anything else is a step of its own.
+  enum class EditKind { kTyping, kOther };
 
   // textLimit is capped at kLargestTextLimit.
   explicit RichEditControl(ColorRef defaultColor, std::size_t textLimit = kDefaultTextLimit);
 
-  // The messages. An insertion point, and one character into it, are what loading and typing do
-  // byte after byte: those cases are handled here, inline, where a caller that knows this class
-  // gets them without a call; everything else goes to the general code.
+  void SetObserver(Observer* observer) { observer_ = observer; }
+
+  // The messages. An insertion point, and one character into it at the end of the text, are what
+  // loading does byte after byte: those cases are handled here, inline, where a caller that knows
+  // this class gets them without a call; everything else goes to the general code.
   void SetSelection(std::int32_t start, std::int32_t end) override {
-    if (start != end || start < 0) return SetRange(start, end);
+    if (start != end || start < 0 || observer_) return SetRange(start, end);
     selectionStart_ = selectionEnd_ = std::min(static_cast<std::size_t>(start), text_.Length());
     insertionFormat_ = FormatBeforeInsertionPoint();
   }
   void SetSelectionColor(ColorRef color) override;
   void ReplaceSelection(const char* text) override {
-    if (selectionStart_ != selectionEnd_ || text[0] == '\0' || text[1] != '\0') return Replace(text);
-    if (text_.Length() >= textLimit_) return;
-    text_.InsertOne(selectionStart_, static_cast<TextByte>(text[0]));
-    formats_.InsertOne(selectionStart_, insertionFormat_);
+    const std::size_t length = text_.Length();
+    if (selectionStart_ != length || selectionEnd_ != length || text[0] == '\0' || text[1] != '\0' || observer_ ||
+        !undo_.empty() || !redo_.empty()) {
+      return Replace(text);
+    }
+    if (length >= textLimit_) return;
+    text_.InsertOne(length, static_cast<TextByte>(text[0]));
+    formats_.Insert(length, 1, insertionFormat_);
+    lines_.Appended(length, text[0]);
     selectionEnd_ = ++selectionStart_;
   }
+
+  // A user's edit: replaces the selection with bytes (as much as fits under the text limit) in
+  // the insertion point's format, leaves the insertion point after them, and records the edit
+  // for Undo.
+  void EditSelection(std::string_view bytes, EditKind kind = EditKind::kOther);
+  bool CanUndo() const { return !undo_.empty(); }
+  bool CanRedo() const { return !redo_.empty(); }
+  // Takes back the last edit (or brings back the last one taken back): bytes and colours as they
+  // were, the insertion point after the restored text. False when there is nothing to do.
+  bool Undo();
+  bool Redo();
 
   std::size_t Length() const { return text_.Length(); }
   std::size_t TextLimit() const { return textLimit_; }
@@ -55,48 +91,74 @@ class RichEditControl final : public RichEditMessages {
   std::size_t SelectionStart() const { return selectionStart_; }
   std::size_t SelectionEnd() const { return selectionEnd_; }
   ColorRef DefaultColor() const { return palette_[0]; }
-  ColorRef InsertionColor() const { return palette_[static_cast<std::size_t>(insertionFormat_)]; }
+  ColorRef InsertionColor() const { return palette_[insertionFormat_]; }
+  const LineIndex& Lines() const { return lines_; }
 
   // The byte at index and its colour; index must be below Length().
   char ByteAt(std::size_t index) const { return static_cast<char>(text_.At(index)); }
-  ColorRef ColorAt(std::size_t index) const { return palette_[static_cast<std::size_t>(formats_.At(index))]; }
+  ColorRef ColorAt(std::size_t index) const { return palette_[formats_.At(index)]; }
+  // The bytes of [begin, end), clamped to the text, appended to out.
+  void CopyBytes(std::size_t begin, std::size_t end, std::string& out) const;
   std::string Text() const;
+  // Calls onRun(from, to, color) for each stretch of one colour within [begin, end).
+  template <class OnRun>
+  void ForEachColorRun(std::size_t begin, std::size_t end, OnRun&& onRun) const {
+    formats_.ForEach(begin, end, [&](std::size_t from, std::size_t to, FormatRuns::Format format) {
+      onRun(from, to, palette_[format]);
+    });
+  }
+  std::size_t ColorRunCount() const { return formats_.RunCount(); }
 
   // The text decoded with codePage into out, which needs room for Length() units; a CR becomes a
   // line break (LF). Every character takes the colour of its first byte; runs gets one entry per
   // change of colour, the first at 0. Returns the number of units written.
-  std::size_t DecodeForScreen(const CodePage& codePage, char16_t* out, std::vector<ColorRun>& runs);
-
-  // Empties the control and gives its memory back, keeping its formats and limit: for a screen
-  // that has taken the decoded text over, and holds it and its edits from then on.
-  void ReleaseText();
+  std::size_t DecodeForScreen(const CodePage& codePage, char16_t* out, std::vector<ColorRun>& runs) const;
 
  private:
-  // The buffers hold these rather than plain chars: a store of a char may change any object, so
-  // after each one the compiler would have to read the buffers' positions and sizes anew.
+  // The text buffer holds these rather than plain chars: a store of a char may change any object,
+  // so after each one the compiler would have to read the buffers' positions and sizes anew.
   enum class TextByte : char {};
-  enum class FormatIndex : std::uint8_t {};  // into palette_
+  using Format = FormatRuns::Format;  // into palette_
+
+  // One edit as the undo history keeps it: what stood at position before, and after.
+  struct Edit {
+    std::size_t position;
+    std::string removed;
+    std::vector<FormatRuns::Piece> removedFormats;
+    std::string inserted;
+    std::vector<FormatRuns::Piece> insertedFormats;
+    EditKind kind;
+  };
 
   void SetRange(std::int32_t start, std::int32_t end);
   void Replace(const char* text);
-  FormatIndex FormatOf(ColorRef color);
+  // Replaces [begin, end) with bytes in the given formats and tells the observer.
+  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const std::vector<FormatRuns::Piece>& formats);
+  void SelectAndTell(std::size_t start, std::size_t end);
+  // Program code changed the text under the history: its positions no longer hold.
+  void ForgetHistory();
+  Format FormatOf(ColorRef color);
 
   // An insertion point takes the format of the character before it; at the very start, that of
   // the first character; in an empty control, the default. A selection takes its first
   // character's.
-  FormatIndex FormatBeforeInsertionPoint() const {
+  Format FormatBeforeInsertionPoint() const {
     if (selectionStart_ < selectionEnd_) return formats_.At(selectionStart_);
     if (selectionStart_ > 0) return formats_.At(selectionStart_ - 1);
-    return formats_.Length() > 0 ? formats_.At(0) : FormatIndex{0};
+    return formats_.Length() > 0 ? formats_.At(0) : Format{0};
   }
 
   GapBuffer<TextByte> text_;
-  GapBuffer<FormatIndex> formats_;          // one per byte of text_
+  FormatRuns formats_;                      // over text_'s positions
+  LineIndex lines_;
   std::vector<ColorRef> palette_;           // the distinct formats; [0] is the default
   std::size_t textLimit_;
   std::size_t selectionStart_ = 0;
   std::size_t selectionEnd_ = 0;
-  FormatIndex insertionFormat_{0};
+  Format insertionFormat_{0};
+  std::vector<Edit> undo_;
+  std::vector<Edit> redo_;
+  Observer* observer_ = nullptr;
 };
 
 }  // namespace sys

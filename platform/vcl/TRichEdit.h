@@ -27,6 +27,9 @@ class TRichEdit : public TWinControl {
   // system's locale asks for it (an East Asian double-byte code set other than Japanese).
   sys::CodePageId CodePage() const;
 
+  // Whether the control holds as much text as its limit allows: nothing more would show.
+  bool Full() { return Control().Full(); }
+
   // Text limit in bytes; 0 leaves the control's own default.
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int maxLength) { maxLength_ = maxLength; }

@@ -150,20 +150,6 @@ TEST(RichEditControl, InsertionInTheMiddleKeepsEveryByteAndFormat) {
   EXPECT_EQ(Colors(control), expectedColors);
 }
 
-TEST(RichEditControl, ReleasedControlIsEmptyAndKeepsItsFormats) {
-  RichEditControl control(kDefault, 5);
-  InsertAt(control, 0, "ab", kBlue);
-  control.ReleaseText();
-  EXPECT_EQ(control.Length(), 0u);
-  EXPECT_EQ(control.SelectionStart(), 0u);
-  EXPECT_EQ(control.InsertionColor(), kDefault);
-  InsertAt(control, 0, "xyz", kRed);
-  EXPECT_EQ(control.Text(), "xyz");
-  EXPECT_EQ(control.ColorAt(2), kRed);
-  control.ReplaceSelection("abc");
-  EXPECT_EQ(control.Text(), "xyzab") << "the limit stays";
-}
-
 TEST(RichEditControl, TextLimitInsertsOnlyWhatFits) {
   RichEditControl control(kDefault, 5);
   control.ReplaceSelection("abc");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -89,26 +88,24 @@ TEST_F(QtProgram, ShowsTheWindowAsDescribedWithTheTextInTheBox) {
   QRect window;
   bool boxHasFocus = false;
   struct BoxSettings {
-    Qt::ScrollBarPolicy vertical, horizontal;
-    QPlainTextEdit::LineWrapMode wrap;
-    bool readOnly;
-    qreal tabStop;
     int frame;
     QColor base;
     QSize icon;
+    Qt::FocusPolicy focus;
+    bool inputMethods;
   } settings{};
   const int status = RunProgram([&] {
     FormWindow* form = widgetSet().WindowOf(*Form1);
     auto* view = form->findChild<RichEditView*>();
     ASSERT_NE(view, nullptr);
-    text = view->toPlainText();
+    text = view->Text();
     box = view->geometry();
     caption = form->windowTitle();
     window = form->frameGeometry();
     boxHasFocus = form->focusWidget() == view;
-    settings = {view->verticalScrollBarPolicy(), view->horizontalScrollBarPolicy(), view->lineWrapMode(),
-                view->isReadOnly(), view->tabStopDistance(), view->frameStyle(),
-                view->palette().color(QPalette::Base), QApplication::windowIcon().actualSize(QSize(64, 64))};
+    settings = {view->frameStyle(), view->palette().color(QPalette::Base),
+                QApplication::windowIcon().actualSize(QSize(64, 64)), view->focusPolicy(),
+                view->testAttribute(Qt::WA_InputMethodEnabled)};
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text, QString::fromUtf8("x中A\nyB"));
@@ -117,11 +114,8 @@ TEST_F(QtProgram, ShowsTheWindowAsDescribedWithTheTextInTheBox) {
   EXPECT_EQ(box, QRect(56, 32, 377, 233));
   EXPECT_TRUE(boxHasFocus);
   EXPECT_TRUE(widgetSet_->errorBoxes.empty());
-  EXPECT_EQ(settings.vertical, Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(settings.horizontal, Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(settings.wrap, QPlainTextEdit::WidgetWidth);
-  EXPECT_FALSE(settings.readOnly);
-  EXPECT_EQ(settings.tabStop, 48.0) << "half an inch at 96 pixels per inch";
+  EXPECT_EQ(settings.focus, Qt::StrongFocus) << "a tab stop";
+  EXPECT_TRUE(settings.inputMethods) << "Chinese is typed through an input method";
   EXPECT_EQ(settings.frame, QFrame::Panel | QFrame::Sunken);
   EXPECT_EQ(settings.base, QApplication::palette().color(QPalette::Base)) << "the desktop's window colour";
   EXPECT_EQ(settings.icon, QSize(32, 32));

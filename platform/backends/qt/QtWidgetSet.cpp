@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
-#include <QTextDocument>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -122,38 +121,19 @@ QColor QtWidgetSet::ToQColor(TColor color) const {
 }
 
 QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const {
-  sys::RichEditControl& control = richEdit.Control();
   const sys::CodePage* codePage = nullptr;
   try {
     codePage = &sys::CodePage::Get(richEdit.CodePage());
   } catch (const std::exception& e) {
     throw Exception(AnsiString(std::string("Cannot show the text: ") + e.what()));
   }
-  auto* view = new RichEditView(parent);  // owned by parent
-  view->setGeometry(richEdit.Left(), richEdit.Top(), richEdit.Width(), richEdit.Height());
-  view->setFont(ToQFont(richEdit.Font(), richEdit.CodePage()));
-  view->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  view->setLineWidth(2);
+  // The view draws the control's own text: nothing is copied, and edits go to the control.
+  auto* view = new RichEditView(richEdit.Control(), *codePage, ToQFont(richEdit.Font(), richEdit.CodePage()), parent);
   QPalette colours = view->palette();
   colours.setColor(QPalette::Base, ToQColor(richEdit.Color()));
   colours.setColor(QPalette::Text, ToQColor(richEdit.Font().Color));
   view->setPalette(colours);
-  view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view->document()->setDocumentMargin(1);
-  // Tab stops every half inch, as the system's control has them.
-  view->setTabStopDistance(ScreenPixelsPerInch() / 2.0);
-  view->setFocusPolicy(Qt::StrongFocus);
-
-  QString text(static_cast<qsizetype>(control.Length()), Qt::Uninitialized);
-  std::vector<sys::ColorRun> runs;
-  text.truncate(static_cast<qsizetype>(control.DecodeForScreen(*codePage, reinterpret_cast<char16_t*>(text.data()), runs)));
-  // From here the view holds the box's text, and the user's edits go to it: the control's copy
-  // would only double what a large file costs.
-  control.ReleaseText();
-  view->Load(std::move(text), std::move(runs), control.DefaultColor());
+  view->setGeometry(richEdit.Left(), richEdit.Top(), richEdit.Width(), richEdit.Height());
   return view;
 }
 

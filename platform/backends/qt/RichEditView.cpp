@@ -1,183 +1,436 @@
-// The rich-text box's view: lazy colouring, edits, a selection hidden while unfocused.
+// The rich-text box's widget: measuring, drawing and input for the box's view.
 #include "RichEditView.h"
 
-#include <QCoreApplication>
-#include <QResizeEvent>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextBlock>
-#include <QTextLayout>
-
-#include "ColouringDocumentLayout.h"
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyleHints>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
-// Paragraphs coloured from the current runs carry this state; edited ones lose it.
-constexpr int kColoured = 1;
-// Paragraphs whose colours are character formats of the document carry this one; Qt itself keeps
-// those colours through edits.
-constexpr int kColouredInDocument = 2;
-
-// A paragraph with more colour changes than this gets its colours as character formats of the
-// document where it can. Colours given to a paragraph's layout cost time in the square of their
-// number each time Qt splits the paragraph for shaping (seconds for a line of 50,000 markers),
-// while character formats cost a few microseconds each, once, and are split in one pass.
-constexpr std::size_t kCrowdedParagraphRuns = 1000;
-
-// Lines are grouped into paragraphs of about this many characters (joined by line separators,
-// which show as line breaks): a document of many short paragraphs is slow to build and large,
-// while one paragraph is laid out as a whole.
-constexpr qsizetype kParagraphLength = 2048;
-
-// Turns line breaks into line separators within each stretch of about kParagraphLength.
-void GroupLines(QString& text) {
-  QChar* characters = text.data();
-  qsizetype paragraphStart = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (characters[i] != u'\n') continue;
-    if (i - paragraphStart < kParagraphLength) {
-      characters[i] = QChar::LineSeparator;
-    } else {
-      paragraphStart = i + 1;
-    }
-  }
-}
+// The text stands this far inside the frame, as in the system's control.
+constexpr double kMargin = 1.0;
 
 QColor ToQColor(sys::ColorRef color) { return QColor(sys::RedOf(color), sys::GreenOf(color), sys::BlueOf(color)); }
 
-}  // namespace
-
-RichEditView::RichEditView(QWidget* parent) : QPlainTextEdit(parent) {}
-
-void RichEditView::Load(QString text, std::vector<sys::ColorRun> runs, sys::ColorRef defaultColor) {
-  // A hidden widget is polished and learns its size only when shown; the text must be laid out
-  // with the final font and width from the start, or long paragraphs are laid out twice.
-  ensurePolished();
-  for (QWidget* widget : {static_cast<QWidget*>(this), viewport()}) {
-    if (!widget->testAttribute(Qt::WA_PendingResizeEvent)) continue;
-    QResizeEvent resize(widget->size(), QSize());
-    QCoreApplication::sendEvent(widget, &resize);
-    widget->setAttribute(Qt::WA_PendingResizeEvent, false);
-  }
-  GroupLines(text);
-  colorRuns_ = sys::ScreenColorRuns(std::move(runs), static_cast<std::size_t>(text.size()), defaultColor);
-
-  // The text goes into a document of its own before the view shows it: put in through the view,
-  // it would leave a cursor at its end and so have the last paragraph laid out as well.
-  QTextDocument* previous = document();
-  auto* loaded = new QTextDocument(this);
-  loaded->setDefaultFont(previous->defaultFont());
-  loaded->setDefaultTextOption(previous->defaultTextOption());
-  loaded->setDocumentMargin(previous->documentMargin());
-  loaded->setDocumentLayout(new ColouringDocumentLayout(loaded, [this](QTextBlock block) {
-    if (!filling_ && !Coloured(block)) ColourParagraph(block);
-  }));
-  loaded->setUndoRedoEnabled(false);  // the loaded text and its colours are not for undoing
-  filling_ = true;  // paragraphs asked for meanwhile are not the ones that end up in the text
-  loaded->setPlainText(text);  // in one go
-  filling_ = false;
-  loaded->setUndoRedoEnabled(true);
-  // The view deletes the document it made itself; one loaded before goes with it here.
-  const bool previousIsOurs = previous->parent() == this;
-  setDocument(loaded);  // the cursor is at the start
-  if (previousIsOurs) delete previous;
-  revision_ = loaded->revision();
-  connect(loaded, &QTextDocument::contentsChange, this, &RichEditView::OnContentsChange);
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-// Gives the paragraph its colours as character formats of the document, in one edit that is not
-// for undoing. Only while there is nothing to undo: switching undo off clears its history.
-bool RichEditView::ColourInDocument(QTextBlock block) {
-  QTextDocument& document = *this->document();
-  if (document.isUndoAvailable() || document.isRedoAvailable()) return false;
-  block.setUserState(kColouredInDocument);  // before the edit, which asks for the paragraph again
-  const auto start = static_cast<std::size_t>(block.position());
-  colouring_ = true;
-  document.setUndoRedoEnabled(false);
-  QTextCursor cursor(&document);
-  cursor.beginEditBlock();  // the layout hears of it once, at the end
-  colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
-                        [&](std::size_t from, std::size_t length, sys::ColorRef color) {
-                          QTextCharFormat format;
-                          format.setForeground(ToQColor(color));
-                          cursor.setPosition(static_cast<int>(from));
-                          cursor.setPosition(static_cast<int>(from + length), QTextCursor::KeepAnchor);
-                          cursor.setCharFormat(format);
-                        });
-  cursor.endEditBlock();
-  document.setUndoRedoEnabled(true);
-  colouring_ = false;
+std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
+
+// Draws for the view with a QPainter, the text area's origin at origin.
+class QtTextPainter final : public sys::TextPainter {
+ public:
+  QtTextPainter(QPainter& painter, QPointF origin, const QFontMetricsF& metrics, double ascent, double lineHeight,
+                const QPalette& palette)
+      : painter_(painter), origin_(origin), metrics_(metrics), ascent_(ascent), lineHeight_(lineHeight), palette_(palette) {}
+
+  void DrawText(double x, double top, std::u16string_view text, sys::ColorRef color, bool selected) override {
+    const QString string = ToQString(text);
+    if (selected) {
+      painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, metrics_.horizontalAdvance(string), lineHeight_),
+                        palette_.brush(QPalette::Highlight));
+      painter_.setPen(palette_.color(QPalette::HighlightedText));
+    } else {
+      painter_.setPen(ToQColor(color));
+    }
+    painter_.drawText(QPointF(origin_.x() + x, origin_.y() + top + ascent_), string);
+  }
+  void FillSelection(double x, double top, double width) override {
+    painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, width, lineHeight_), palette_.brush(QPalette::Highlight));
+  }
+  void DrawPreedit(double x, double top, std::u16string_view text) override {
+    const QString string = ToQString(text);
+    painter_.setPen(palette_.color(QPalette::Text));
+    const QPointF baseline(origin_.x() + x, origin_.y() + top + ascent_);
+    painter_.drawText(baseline, string);
+    painter_.drawLine(baseline + QPointF(0, 1.5), baseline + QPointF(metrics_.horizontalAdvance(string), 1.5));
+  }
+  void DrawCaret(double x, double top) override {
+    painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, 1, lineHeight_), palette_.color(QPalette::Text));
+  }
+
+ private:
+  QPainter& painter_;
+  QPointF origin_;
+  const QFontMetricsF& metrics_;
+  double ascent_;
+  double lineHeight_;
+  const QPalette& palette_;
+};
+
+}  // namespace
+
+RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font,
+                           QWidget* parent)
+    : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(2);
+  setBackgroundRole(QPalette::Base);
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setAttribute(Qt::WA_KeyCompression, false);
+  setCursor(Qt::IBeamCursor);
+  SetUpFont(font);
+  editor_ = std::make_unique<sys::EditView>(control, codePage, static_cast<sys::TextMeasurer&>(*this),
+                                            static_cast<sys::ViewHost&>(*this));
+  connect(&caretBlink_, &QTimer::timeout, this, [this] {
+    caretShown_ = !caretShown_;
+    editor_->SetCaretVisible(caretShown_);
+  });
+}
+
+RichEditView::~RichEditView() = default;
+
+void RichEditView::SetUpFont(const QFont& font) {
+  QFont drawn = font;
+  // Characters are placed from their own advances, so the drawn text must not move them.
+  drawn.setKerning(false);
+  setFont(drawn);
+  UpdateMetrics();
+}
+
+void RichEditView::UpdateMetrics() {
+  const QFont drawn = font();
+  metrics_ = std::make_unique<QFontMetricsF>(drawn);
+  // Lines are as tall as the tallest of the font's families, as a line mixing them would be.
+  lineHeight_ = metrics_->height();
+  ascent_ = metrics_->ascent();
+  for (const QString& family : drawn.families()) {
+    QFont member = drawn;
+    member.setFamilies({family});
+    const QFontMetricsF memberMetrics(member);
+    lineHeight_ = std::max(lineHeight_, memberMetrics.height());
+    ascent_ = std::max(ascent_, memberMetrics.ascent());
+  }
+  lineHeight_ = std::ceil(lineHeight_);
+  ascent_ = std::ceil(ascent_);
+}
+
+double RichEditView::Advance(char32_t character) {
+  return metrics_->horizontalAdvance(QString::fromUcs4(&character, 1));
+}
+
+double RichEditView::TabStopDistance() {
+  // Every half inch, as the system's control has them.
+  return logicalDpiX() / 2.0;
+}
+
+QRectF RichEditView::TextArea() const {
+  return QRectF(contentsRect()).adjusted(kMargin, kMargin, -kMargin - 1, -kMargin);  // room for the caret at the right
+}
+
+QString RichEditView::Text() const {
+  const sys::RichEditControl& control = editor_->Control();
+  return ToQString(editor_->TextOf(0, control.Length()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting and geometry
+
+void RichEditView::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);  // the frame
+  QPainter painter(this);
+  const QRectF area = TextArea();
+  painter.setClipRect(QRectF(contentsRect()));
+  painter.setFont(font());
+  QtTextPainter textPainter(painter, area.topLeft(), *metrics_, ascent_, lineHeight_, palette());
+  editor_->Paint(textPainter);
+}
+
+void RichEditView::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  const QRectF area = TextArea();
+  editor_->Resize(area.width(), area.height());
+}
+
+void RichEditView::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::FontChange && editor_) {
+    UpdateMetrics();
+    editor_->FontChanged();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+bool RichEditView::HandleShortcut(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    Copy();
+  } else if (event == QKeySequence::Cut) {
+    Cut();
+  } else if (event == QKeySequence::Paste) {
+    PasteFromClipboard();
+  } else if (event == QKeySequence::Undo) {
+    editor_->Undo();
+  } else if (event == QKeySequence::Redo ||
+             (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier)) {
+    editor_->Redo();
+  } else if (event == QKeySequence::SelectAll) {
+    editor_->SelectAll();
+  } else if (event == QKeySequence::DeleteStartOfWord) {
+    editor_->DeleteBackward(true);
+  } else if (event == QKeySequence::DeleteEndOfWord) {
+    editor_->DeleteForward(true);
+  } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+    editor_->DeleteBackward(false);
+  } else if (event == QKeySequence::Delete) {
+    editor_->DeleteForward(false);
+  } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+             !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+    editor_->InsertLineBreak();
+  } else {
+    return false;
+  }
   return true;
 }
 
-bool RichEditView::Coloured(const QTextBlock& block) {
-  return block.userState() == kColoured || block.userState() == kColouredInDocument;
+bool RichEditView::HandleMotion(QKeyEvent* event) {
+  using Motion = sys::EditView::Motion;
+  static const struct {
+    QKeySequence::StandardKey move, select;
+    Motion motion;
+  } kMotions[] = {
+      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Motion::kCharacterLeft},
+      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Motion::kCharacterRight},
+      {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Motion::kWordLeft},
+      {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Motion::kWordRight},
+      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Motion::kLineUp},
+      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Motion::kLineDown},
+      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Motion::kLineStart},
+      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Motion::kLineEnd},
+      {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Motion::kPageUp},
+      {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Motion::kPageDown},
+      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Motion::kDocumentStart},
+      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Motion::kDocumentEnd},
+  };
+  for (const auto& entry : kMotions) {
+    if (event == entry.move || event == entry.select) {
+      editor_->Move(entry.motion, event == entry.select);
+      return true;
+    }
+  }
+  return false;
 }
 
-QColor RichEditView::ColorAt(int position) const { return ToQColor(colorRuns_.ColorAt(static_cast<std::size_t>(position))); }
-
-// Colours a paragraph from the runs. Called as the paragraph's place is first asked for, before
-// it is laid out, so paragraphs the user never scrolls to are never coloured.
-void RichEditView::ColourParagraph(QTextBlock block) {
-  // A paragraph split off a crowded one by the user brings its colours with it.
-  const QTextBlock::iterator first = block.begin();
-  if (!first.atEnd() && first.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
-    block.setUserState(kColouredInDocument);
+void RichEditView::keyPressEvent(QKeyEvent* event) {
+  RestartCaretBlink();
+  if (HandleShortcut(event) || HandleMotion(event)) {
+    event->accept();
     return;
   }
-  const auto start = static_cast<std::size_t>(block.position());
-  std::size_t runs = 0;
-  colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
-                        [&](std::size_t, std::size_t, sys::ColorRef) { ++runs; });
-  if (runs > kCrowdedParagraphRuns && ColourInDocument(block)) return;
-  QList<QTextLayout::FormatRange> formats;
-  colorRuns_.ForEachRun(start, start + static_cast<std::size_t>(block.length()),
-                        [&](std::size_t from, std::size_t length, sys::ColorRef color) {
-                          QTextLayout::FormatRange range;
-                          range.start = static_cast<int>(from - start);
-                          range.length = static_cast<int>(length);
-                          range.format.setForeground(ToQColor(color));
-                          formats.append(range);
-                        });
-  block.layout()->setFormats(formats);
-  // Keeps what the layout worked out beyond the lines, so that finding a position in a long
-  // paragraph (as the caret does) does not shape it anew.
-  block.layout()->setCacheEnabled(true);
-  block.setUserState(kColoured);
-  // Settles the change the new formats make now, rather than with the next edit (which would
-  // then report a wider change than the edit made).
-  const_cast<QTextDocument*>(block.document())->markContentsDirty(block.position(), block.length());
-}
-
-void RichEditView::OnContentsChange(int position, int removed, int added) {
-  if (colouring_) return;  // colours only; the text is as the runs have it
-  // Layout settings report a change of the whole text with the text unchanged; only an edit
-  // makes a new revision.
-  if (removed == added && document()->revision() == revision_) return;
-  revision_ = document()->revision();
-  colorRuns_.Replace(static_cast<std::size_t>(position), static_cast<std::size_t>(removed), static_cast<std::size_t>(added));
-  // The edited paragraphs are coloured again when they are next asked for.
-  for (QTextBlock block = document()->findBlock(position); block.isValid() && block.position() <= position + added;
-       block = block.next()) {
-    if (block.userState() == kColoured) block.setUserState(-1);
+  const QString text = event->text();
+  const bool printable = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                         std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; });
+  if (printable && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+    editor_->Type(ToU16(text));
+    event->accept();
+    return;
   }
-  viewport()->update();
+  QFrame::keyPressEvent(event);
 }
 
-// The box hides its selection while it is not focused, and shows it again when it is.
-void RichEditView::focusOutEvent(QFocusEvent* event) {
-  QPlainTextEdit::focusOutEvent(event);
-  QTextCursor cursor = textCursor();
-  if (!cursor.hasSelection()) return;
-  hiddenSelection_ = cursor;
-  cursor.clearSelection();
-  setTextCursor(cursor);
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void RichEditView::mousePressEvent(QMouseEvent* event) {
+  RestartCaretBlink();
+  const QPointF at = ToArea(event->position());
+  if (event->button() == Qt::LeftButton) {
+    const bool triple = lastDoubleClickTime_ >= 0 &&
+                        QDateTime::currentMSecsSinceEpoch() - lastDoubleClickTime_ < QApplication::doubleClickInterval() &&
+                        (event->position() - lastDoubleClick_).manhattanLength() < QApplication::startDragDistance();
+    lastDoubleClickTime_ = -1;
+    editor_->MousePress(at.x(), at.y(), triple ? 3 : 1, event->modifiers() & Qt::ShiftModifier);
+    dragging_ = true;
+  } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+    editor_->MousePress(at.x(), at.y(), 1, false);
+    PasteFrom(QClipboard::Selection);
+  }
+  event->accept();
+}
+
+void RichEditView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+  const QPointF at = ToArea(event->position());
+  editor_->MousePress(at.x(), at.y(), 2, false);
+  lastDoubleClick_ = event->position();
+  lastDoubleClickTime_ = QDateTime::currentMSecsSinceEpoch();
+  dragging_ = true;
+  event->accept();
+}
+
+void RichEditView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  const QPointF at = ToArea(event->position());
+  editor_->MouseDrag(at.x(), at.y());
+  event->accept();
+}
+
+void RichEditView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && dragging_) {
+    dragging_ = false;
+    editor_->MouseRelease();
+    OfferPrimarySelection();
+  }
+  event->accept();
+}
+
+void RichEditView::wheelEvent(QWheelEvent* event) {
+  const int steps = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+  if (steps != 0) editor_->ScrollLines(-steps * QApplication::wheelScrollLines());
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus, caret, context menu
+
+void RichEditView::RestartCaretBlink() {
+  caretShown_ = true;
+  editor_->SetCaretVisible(true);
+  const int flash = QApplication::cursorFlashTime();
+  if (hasFocus() && flash > 0) {
+    caretBlink_.start(flash / 2);
+  } else {
+    caretBlink_.stop();
+  }
 }
 
 void RichEditView::focusInEvent(QFocusEvent* event) {
-  if (!hiddenSelection_.isNull()) {
-    if (hiddenSelection_.position() == textCursor().position()) setTextCursor(hiddenSelection_);
-    hiddenSelection_ = QTextCursor();
+  QFrame::focusInEvent(event);
+  editor_->SetFocused(true);
+  RestartCaretBlink();
+}
+
+void RichEditView::focusOutEvent(QFocusEvent* event) {
+  QFrame::focusOutEvent(event);
+  editor_->SetFocused(false);
+  caretBlink_.stop();
+}
+
+void RichEditView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const bool selection = editor_->HasSelection();
+  const bool canPaste = QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText();
+  menu.addAction(tr("&Undo"), this, [this] { editor_->Undo(); })->setEnabled(editor_->CanUndo());
+  menu.addAction(tr("&Redo"), this, [this] { editor_->Redo(); })->setEnabled(editor_->CanRedo());
+  menu.addSeparator();
+  menu.addAction(tr("Cu&t"), this, [this] { Cut(); })->setEnabled(selection);
+  menu.addAction(tr("&Copy"), this, [this] { Copy(); })->setEnabled(selection);
+  menu.addAction(tr("&Paste"), this, [this] { PasteFromClipboard(); })->setEnabled(canPaste);
+  menu.addAction(tr("&Delete"), this, [this] { editor_->DeleteSelection(); })->setEnabled(selection);
+  menu.addSeparator();
+  menu.addAction(tr("Select &All"), this, [this] { editor_->SelectAll(); })->setEnabled(editor_->Control().Length() > 0);
+  // The selection the menu acts on stays in sight while the menu has the focus.
+  editor_->SetSelectionShownUnfocused(true);
+  menu.exec(event->globalPos());
+  editor_->SetSelectionShownUnfocused(false);
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard
+
+std::unique_ptr<QMimeData> RichEditView::SelectionAsMimeData() const {
+  auto data = std::make_unique<QMimeData>();
+  QString text(static_cast<qsizetype>(editor_->SelectionBytes()), Qt::Uninitialized);
+  text.truncate(static_cast<qsizetype>(editor_->SelectedText(reinterpret_cast<char16_t*>(text.data()))));
+  data->setText(text);
+  QByteArray html;
+  editor_->SelectedHtml([&html](std::string_view piece) { html.append(piece.data(), static_cast<qsizetype>(piece.size())); });
+  data->setData("text/html", html);
+  return data;
+}
+
+void RichEditView::Copy() {
+  if (!editor_->HasSelection()) return;
+  QApplication::clipboard()->setMimeData(SelectionAsMimeData().release(), QClipboard::Clipboard);
+}
+
+void RichEditView::Cut() {
+  if (!editor_->HasSelection()) return;
+  Copy();
+  editor_->DeleteSelection();
+}
+
+void RichEditView::PasteFromClipboard() { PasteFrom(QClipboard::Clipboard); }
+
+void RichEditView::PasteFrom(QClipboard::Mode mode) {
+  // An empty clipboard, or one without text, pastes nothing.
+  const QMimeData* data = QApplication::clipboard()->mimeData(mode);
+  if (!data || !data->hasText()) return;
+  const QString text = data->text();
+  if (text.isEmpty()) return;
+  editor_->Paste(ToU16(text));
+}
+
+// What is selected with the mouse is offered to other programs as the primary selection.
+void RichEditView::OfferPrimarySelection() {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard->supportsSelection() || !editor_->HasSelection()) return;
+  QString text(static_cast<qsizetype>(editor_->SelectionBytes()), Qt::Uninitialized);
+  text.truncate(static_cast<qsizetype>(editor_->SelectedText(reinterpret_cast<char16_t*>(text.data()))));
+  clipboard->setText(text, QClipboard::Selection);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input methods
+
+void RichEditView::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty()) {
+    editor_->SetPreedit({}, 0);
+    editor_->Type(ToU16(event->commitString()));
   }
-  QPlainTextEdit::focusInEvent(event);
+  int cursor = static_cast<int>(event->preeditString().size());
+  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    if (attribute.type == QInputMethodEvent::Cursor) cursor = attribute.start;
+  }
+  editor_->SetPreedit(ToU16(event->preeditString()), cursor);
+  event->accept();
+}
+
+QVariant RichEditView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  sys::EditView& editor = *editor_;
+  switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
+    case Qt::ImFont: return font();
+    case Qt::ImCursorRectangle: {
+      const sys::EditView::CaretBox caret = editor.CaretRectangle();
+      return QRectF(TextArea().topLeft() + QPointF(caret.x, caret.top), QSizeF(1, caret.height)).toAlignedRect();
+    }
+    case Qt::ImSurroundingText:
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: {
+      // The caret's paragraph, at most a couple of hundred bytes either side of the caret.
+      const sys::RichEditControl& control = editor.Control();
+      const sys::LineIndex& lines = control.Lines();
+      const std::size_t paragraph = lines.ParagraphIndex(editor.Caret());
+      const std::size_t start = lines.ParagraphStart(paragraph);
+      const std::size_t end = lines.ParagraphEnd(paragraph, control.Length());
+      if (end - start > 512) return query == Qt::ImSurroundingText ? QVariant(QString()) : QVariant(0);
+      const std::size_t caret = std::clamp(editor.Caret(), start, end);
+      const std::size_t anchor = std::clamp(editor.Anchor(), start, end);
+      if (query == Qt::ImSurroundingText) return ToQString(editor.TextOf(start, end));
+      return static_cast<int>(editor.TextOf(start, query == Qt::ImCursorPosition ? caret : anchor).size());
+    }
+    case Qt::ImCurrentSelection: {
+      if (editor.SelectionBytes() > 4096) return QString();
+      const std::size_t from = std::min(editor.Caret(), editor.Anchor());
+      return ToQString(editor.TextOf(from, from + editor.SelectionBytes()));
+    }
+    default: return QFrame::inputMethodQuery(query);
+  }
 }

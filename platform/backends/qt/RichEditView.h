@@ -1,43 +1,83 @@
-// The rich-text box on the screen: a plain-text view given the control's decoded text in one
-// go, which colours each paragraph from the colour runs just before it is first laid out.
+// The rich-text box on the screen: a Qt widget that measures and draws for the box's view and
+// turns Qt's keyboard, mouse, input-method, clipboard and focus events into its commands. The
+// text itself stays in the box's control.
 #pragma once
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QClipboard>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QTimer>
+#include <memory>
 
-#include "ScreenColorRuns.h"
+#include "CodePage.h"
+#include "EditView.h"
+#include "RichEditControl.h"
 
-class RichEditView : public QPlainTextEdit {
+class QMimeData;
+
+class RichEditView : public QFrame, private sys::TextMeasurer, private sys::ViewHost {
  public:
-  explicit RichEditView(QWidget* parent);
+  // Shows control's text decoded with codePage, in font; control must outlive the view.
+  RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font, QWidget* parent);
+  ~RichEditView() override;
 
-  // Shows text coloured by runs, as the control decodes them; defaultColor colours what is typed
-  // into an empty box. Lines are kept in paragraphs of a couple of thousand characters, joined
-  // by line separators (one character each, as the line feeds they replace). Settings that change the layout (font, margins, tab stops, wrapping)
-  // belong before this: the document reports them as if its whole text had been replaced.
-  void Load(QString text, std::vector<sys::ColorRun> runs, sys::ColorRef defaultColor);
+  sys::EditView& Editor() { return *editor_; }
+  const sys::EditView& Editor() const { return *editor_; }
+  // The whole text as the box shows it (line breaks as LF), for tests and accessibility.
+  QString Text() const;
 
-  const sys::ScreenColorRuns& ColorRuns() const { return colorRuns_; }
+  // The clipboard's commands, as the keys and the context menu give them.
+  void Copy();
+  void Cut();
+  void PasteFromClipboard();
 
-  // The colour the view gives the character at position (for tests and diagnostics).
-  QColor ColorAt(int position) const;
-  // Whether the paragraph has its colours yet: paragraphs are coloured just before their first
-  // layout (for tests and diagnostics).
-  static bool Coloured(const QTextBlock& block);
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
-  void OnContentsChange(int position, int removed, int added);
-  void ColourParagraph(QTextBlock block);
-  bool ColourInDocument(QTextBlock block);
+  // sys::TextMeasurer
+  double Advance(char32_t character) override;
+  double LineHeight() override { return lineHeight_; }
+  double Ascent() override { return ascent_; }
+  double TabStopDistance() override;
+  // sys::ViewHost
+  void Repaint() override { update(); }
 
-  sys::ScreenColorRuns colorRuns_{{}, 0, 0};
-  int revision_ = 0;             // of the document, when its text last changed
-  bool filling_ = false;         // while Load puts the text into its document
-  bool colouring_ = false;       // while ColourInDocument formats a paragraph
-  QTextCursor hiddenSelection_;  // the selection while the box is not focused
+  void SetUpFont(const QFont& font);
+  void UpdateMetrics();
+  // The text's area within the widget.
+  QRectF TextArea() const;
+  QPointF ToArea(QPointF point) const { return point - TextArea().topLeft(); }
+  void PasteFrom(QClipboard::Mode mode);
+  std::unique_ptr<QMimeData> SelectionAsMimeData() const;
+  void OfferPrimarySelection();
+  void RestartCaretBlink();
+  bool HandleShortcut(QKeyEvent* event);
+  bool HandleMotion(QKeyEvent* event);
+
+  std::unique_ptr<QFontMetricsF> metrics_;
+  double lineHeight_ = 0;
+  double ascent_ = 0;
+  std::unique_ptr<sys::EditView> editor_;
+  QTimer caretBlink_;
+  bool caretShown_ = true;
+  // A triple click is a press soon after a double click, near it.
+  QPointF lastDoubleClick_;
+  qint64 lastDoubleClickTime_ = -1;
+  bool dragging_ = false;
 };

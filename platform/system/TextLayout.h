@@ -1,0 +1,121 @@
+// The box's text as the screen sees it, without a toolkit: characters decoded from known
+// character starts, their classes for wrapping and word motions, cached advances, and the
+// wrapping of a paragraph into lines at a width.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "CodePage.h"
+#include "RichEditControl.h"
+
+namespace sys {
+
+// What a backend measures for the view, in pixels, in the box's font (fallback fonts included).
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  // The advance of one character (a code point; never a tab or a line break).
+  virtual double Advance(char32_t character) = 0;
+  virtual double LineHeight() = 0;
+  // From a line's top to its baseline.
+  virtual double Ascent() = 0;
+  // The distance between tab stops.
+  virtual double TabStopDistance() = 0;
+};
+
+// One decoded character of the control's text.
+struct Character {
+  std::size_t position;       // of its first byte
+  std::size_t byteCount;      // bytes it takes
+  char32_t code;              // U+FFFD where the bytes do not decode
+  std::u16string_view units;  // as UTF-16; valid during the call that gives it
+};
+
+// Calls onCharacter(const Character&) for each character in [begin, end) of control's text,
+// decoded with codePage; begin must be a character start. Stops early when onCharacter returns
+// false. Decodes in chunks, so any length costs little memory.
+template <class OnCharacter>
+void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, std::size_t begin, std::size_t end,
+                      OnCharacter&& onCharacter);
+
+enum class CharacterClass { kSpace, kWord, kIdeograph, kPunctuation, kLineBreak };
+// Ideographs (and other wide characters) may break a line before and after them; a run of word
+// characters breaks only at spaces; punctuation sticks to the word it follows.
+CharacterClass ClassOf(char32_t character);
+
+// Advances, measured once per character.
+class AdvanceCache {
+ public:
+  explicit AdvanceCache(TextMeasurer& measurer) : measurer_(measurer) {}
+  double Of(char32_t character) {
+    if (character < kDirect) {
+      float& slot = direct_[character];
+      if (slot < 0) slot = static_cast<float>(measurer_.Advance(character));
+      return slot;
+    }
+    return Other(character);
+  }
+  // After the font changed.
+  void Clear();
+
+ private:
+  static constexpr char32_t kDirect = 0x10000;
+  double Other(char32_t character);
+
+  TextMeasurer& measurer_;
+  std::vector<float> direct_ = std::vector<float>(kDirect, -1.0f);
+  std::unordered_map<char32_t, float> other_;
+};
+
+// Where tabs take the pen: the next stop after x.
+inline double NextTabStop(double x, double distance) {
+  if (distance <= 0) return x;
+  return (static_cast<std::int64_t>(x / distance) + 1) * distance;
+}
+
+// The lines a paragraph wraps into at width: the offset of each line's first byte from the
+// paragraph's start, the first being 0. Lines break after spaces and tabs, before and after
+// ideographs, and, where a word alone is longer than the line, between its characters; every
+// line holds at least one character. Spaces at a line's end may stand past the width.
+std::vector<std::uint32_t> WrapParagraph(const RichEditControl& control, const CodePage& codePage, std::size_t start,
+                                         std::size_t end, double width, AdvanceCache& advances, double tabStop);
+
+template <class OnCharacter>
+void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, std::size_t begin, std::size_t end,
+                      OnCharacter&& onCharacter) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string bytes;
+  std::u16string units;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> starts;  // (byte, unit) of each character
+  end = end < control.Length() ? end : control.Length();
+  while (begin < end) {
+    const std::size_t chunkEnd = end - begin > kChunk ? begin + kChunk : end;
+    bytes.clear();
+    control.CopyBytes(begin, chunkEnd, bytes);
+    units.resize(bytes.size());
+    starts.clear();
+    const std::size_t written = codePage.Decode(bytes, units.data(), [&](std::size_t byte, std::size_t unit) {
+      starts.emplace_back(static_cast<std::uint32_t>(byte), static_cast<std::uint32_t>(unit));
+    });
+    // The last character of a chunk that stops short of end may have been cut: it is decoded
+    // again at the start of the next chunk, from its first byte, which is a known start.
+    std::size_t usable = starts.size();
+    if (chunkEnd < end && usable > 1) --usable;
+    for (std::size_t i = 0; i < usable; ++i) {
+      const std::size_t byteEnd = i + 1 < starts.size() ? starts[i + 1].first : bytes.size();
+      const std::size_t unitEnd = i + 1 < starts.size() ? starts[i + 1].second : written;
+      const std::u16string_view view(units.data() + starts[i].second, unitEnd - starts[i].second);
+      char32_t code = view.empty() ? CodePage::kReplacement : view[0];
+      if (view.size() == 2 && code >= 0xD800 && code < 0xDC00) code = 0x10000 + ((code - 0xD800) << 10) + (view[1] - 0xDC00);
+      if (!onCharacter(Character{begin + starts[i].first, byteEnd - starts[i].first, code, view})) return;
+    }
+    begin += usable < starts.size() ? starts[usable].first : bytes.size();
+  }
+}
+
+}  // namespace sys
