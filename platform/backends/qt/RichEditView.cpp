@@ -1,6 +1,8 @@
 // The rich-text box's widget: measuring, drawing and input for the box's view.
 #include "RichEditView.h"
 
+#include "BoxFont.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -31,41 +33,37 @@ std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 // Draws for the view with a QPainter, the text area's origin at origin.
 class QtTextPainter final : public sys::TextPainter {
  public:
-  QtTextPainter(QPainter& painter, QPointF origin, const QFontMetricsF& metrics, double ascent, double lineHeight,
-                const QPalette& palette)
-      : painter_(painter), origin_(origin), metrics_(metrics), ascent_(ascent), lineHeight_(lineHeight), palette_(palette) {}
+  QtTextPainter(QPainter& painter, QPointF origin, BoxFont& font, const QPalette& palette)
+      : painter_(painter), origin_(origin), font_(font), palette_(palette) {}
 
   void DrawText(double x, double top, std::u16string_view text, sys::ColorRef color, bool selected) override {
-    const QString string = ToQString(text);
     if (selected) {
-      painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, metrics_.horizontalAdvance(string), lineHeight_),
-                        palette_.brush(QPalette::Highlight));
+      FillSelection(x, top, font_.Width(text));
       painter_.setPen(palette_.color(QPalette::HighlightedText));
     } else {
       painter_.setPen(ToQColor(color));
     }
-    painter_.drawText(QPointF(origin_.x() + x, origin_.y() + top + ascent_), string);
+    font_.Draw(painter_, origin_.x() + x, origin_.y() + top + font_.Ascent(), text);
   }
   void FillSelection(double x, double top, double width) override {
-    painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, width, lineHeight_), palette_.brush(QPalette::Highlight));
+    painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, width, font_.LineHeight()),
+                      palette_.brush(QPalette::Highlight));
   }
   void DrawPreedit(double x, double top, std::u16string_view text) override {
-    const QString string = ToQString(text);
+    // Composed text is underlined, as input methods show it everywhere.
     painter_.setPen(palette_.color(QPalette::Text));
-    const QPointF baseline(origin_.x() + x, origin_.y() + top + ascent_);
-    painter_.drawText(baseline, string);
-    painter_.drawLine(baseline + QPointF(0, 1.5), baseline + QPointF(metrics_.horizontalAdvance(string), 1.5));
+    const QPointF baseline(origin_.x() + x, origin_.y() + top + font_.Ascent());
+    font_.Draw(painter_, baseline.x(), baseline.y(), text);
+    painter_.drawLine(baseline + QPointF(0, 1.5), baseline + QPointF(font_.Width(text), 1.5));
   }
   void DrawCaret(double x, double top) override {
-    painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, 1, lineHeight_), palette_.color(QPalette::Text));
+    painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, 1, font_.LineHeight()), palette_.color(QPalette::Text));
   }
 
  private:
   QPainter& painter_;
   QPointF origin_;
-  const QFontMetricsF& metrics_;
-  double ascent_;
-  double lineHeight_;
+  BoxFont& font_;
   const QPalette& palette_;
 };
 
@@ -101,26 +99,11 @@ void RichEditView::SetUpFont(const QFont& font) {
   UpdateMetrics();
 }
 
-void RichEditView::UpdateMetrics() {
-  const QFont drawn = font();
-  metrics_ = std::make_unique<QFontMetricsF>(drawn);
-  // Lines are as tall as the tallest of the font's families, as a line mixing them would be.
-  lineHeight_ = metrics_->height();
-  ascent_ = metrics_->ascent();
-  for (const QString& family : drawn.families()) {
-    QFont member = drawn;
-    member.setFamilies({family});
-    const QFontMetricsF memberMetrics(member);
-    lineHeight_ = std::max(lineHeight_, memberMetrics.height());
-    ascent_ = std::max(ascent_, memberMetrics.ascent());
-  }
-  lineHeight_ = std::ceil(lineHeight_);
-  ascent_ = std::ceil(ascent_);
-}
+void RichEditView::UpdateMetrics() { boxFont_ = std::make_unique<BoxFont>(font()); }
 
-double RichEditView::Advance(char32_t character) {
-  return metrics_->horizontalAdvance(QString::fromUcs4(&character, 1));
-}
+double RichEditView::Advance(char32_t character) { return boxFont_->Advance(character); }
+double RichEditView::LineHeight() { return boxFont_->LineHeight(); }
+double RichEditView::Ascent() { return boxFont_->Ascent(); }
 
 double RichEditView::TabStopDistance() {
   // Every half inch, as the system's control has them.
@@ -145,7 +128,7 @@ void RichEditView::paintEvent(QPaintEvent* event) {
   const QRectF area = TextArea();
   painter.setClipRect(QRectF(contentsRect()));
   painter.setFont(font());
-  QtTextPainter textPainter(painter, area.topLeft(), *metrics_, ascent_, lineHeight_, palette());
+  QtTextPainter textPainter(painter, area.topLeft(), *boxFont_, palette());
   editor_->Paint(textPainter);
 }
 

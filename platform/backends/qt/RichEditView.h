@@ -5,7 +5,6 @@
 
 #include <QClipboard>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QFrame>
 #include <QTimer>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "EditView.h"
 #include "RichEditControl.h"
 
+class BoxFont;
 class QMimeData;
 
 class RichEditView : public QFrame, private sys::TextMeasurer, private sys::ViewHost {
@@ -52,8 +52,8 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
  private:
   // sys::TextMeasurer
   double Advance(char32_t character) override;
-  double LineHeight() override { return lineHeight_; }
-  double Ascent() override { return ascent_; }
+  double LineHeight() override;
+  double Ascent() override;
   double TabStopDistance() override;
   // sys::ViewHost
   void Repaint() override { update(); }
@@ -70,9 +70,7 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   bool HandleShortcut(QKeyEvent* event);
   bool HandleMotion(QKeyEvent* event);
 
-  std::unique_ptr<QFontMetricsF> metrics_;
-  double lineHeight_ = 0;
-  double ascent_ = 0;
+  std::unique_ptr<BoxFont> boxFont_;
   std::unique_ptr<sys::EditView> editor_;
   QTimer caretBlink_;
   bool caretShown_ = true;
