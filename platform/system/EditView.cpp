@@ -338,8 +338,10 @@ void EditView::Move(Motion motion, bool extend) {
   EnsureCaretVisible();
 }
 
-void EditView::EnsureCaretVisible() {
-  const Line caretLine = LineAt(caret_, caretAtLineEnd_);
+void EditView::ShowPosition(std::size_t position) { EnsureVisible(std::min(position, control_.Length()), false); }
+
+void EditView::EnsureVisible(std::size_t position, bool atLineEnd) {
+  const Line caretLine = LineAt(position, atLineEnd);
   const int visible = VisibleLineCount();
   if (caretLine.start < top_) {
     top_ = caretLine.start;
@@ -670,21 +672,29 @@ void EditView::SetPreedit(std::u16string text, int cursor) {
 }
 
 EditView::CaretBox EditView::CaretRectangle() {
+  CaretBox box = BoxAt(caret_, caretAtLineEnd_);
+  for (int i = 0; i < preeditCursor_ && i < static_cast<int>(preedit_.size()); ++i) box.x += advances_.Of(preedit_[static_cast<std::size_t>(i)]);
+  return box;
+}
+
+EditView::CaretBox EditView::BoxAt(std::size_t position) { return BoxAt(position, false); }
+
+EditView::CaretBox EditView::BoxAt(std::size_t position, bool atLineEnd) {
   const double lineHeight = measurer_.LineHeight();
-  const Line caretLine = LineAt(caret_, caretAtLineEnd_);
-  double x = XOf(caretLine, caret_);
-  for (int i = 0; i < preeditCursor_ && i < static_cast<int>(preedit_.size()); ++i) x += advances_.Of(preedit_[static_cast<std::size_t>(i)]);
+  const Line target = LineAt(position, atLineEnd);
+  const double x = XOf(target, position);
   std::optional<Line> line = LineAt(top_, false);
   for (int row = 0; row <= VisibleLineCount() && line; ++row, line = NextLine(*line)) {
-    if (line->start == caretLine.start) return {x, row * lineHeight, lineHeight};
+    if (line->start == target.start) return {x, row * lineHeight, lineHeight};
   }
-  return {x, caretLine.start < top_ ? -lineHeight : height_, lineHeight};  // off the view
+  return {x, target.start < top_ ? -lineHeight : height_, lineHeight};  // off the view
 }
 
 // ---------------------------------------------------------------------------------------------
 // The control's changes
 
 void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
+  ++revision_;
   layouts_.clear();
   const auto shifted = [&](std::size_t at) {
     if (at <= position) return at;

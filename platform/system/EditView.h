@@ -114,6 +114,13 @@ class EditView final : public RichEditControl::Observer {
     double x, top, height;
   };
   CaretBox CaretRectangle();
+  // Where the character at position stands (its left edge), as for the caret there.
+  CaretBox BoxAt(std::size_t position);
+  // Scrolls, if need be, so that position is on screen.
+  void ShowPosition(std::size_t position);
+  // Counts the control's changes of text, so that what was worked out from the text can tell it
+  // is out of date.
+  std::uint64_t Revision() const { return revision_; }
 
   // The first byte of the topmost visible line.
   std::size_t TopLineStart() const { return top_; }
@@ -164,7 +171,9 @@ class EditView final : public RichEditControl::Observer {
   std::size_t MoveLines(std::size_t from, int lines, double x);
 
   void SetCaretAndAnchor(std::size_t anchor, std::size_t caret, bool atLineEnd);
-  void EnsureCaretVisible();
+  CaretBox BoxAt(std::size_t position, bool atLineEnd);
+  void EnsureCaretVisible() { EnsureVisible(caret_, caretAtLineEnd_); }
+  void EnsureVisible(std::size_t position, bool atLineEnd);
   void ReplaceSelectionWith(std::u16string_view text, RichEditControl::EditKind kind);
   void EditBytes(std::string_view bytes, RichEditControl::EditKind kind);
 
@@ -193,6 +202,7 @@ class EditView final : public RichEditControl::Observer {
   // A drag after a double or triple click extends by words or lines from this range.
   std::pair<std::size_t, std::size_t> dragUnit_{0, 0};
   int dragClicks_ = 0;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace sys

@@ -2,6 +2,7 @@
 #include "RichEditView.h"
 
 #include "BoxFont.h"
+#include "RichEditAccessible.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -71,7 +72,8 @@ class QtTextPainter final : public sys::TextPainter {
 
 RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font,
                            QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), codePage_(codePage.Id()) {
+  RichEditAccessible::Install();
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(2);
   setBackgroundRole(QPalette::Base);

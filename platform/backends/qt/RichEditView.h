@@ -27,6 +27,10 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   // The whole text as the box shows it (line breaks as LF), for tests and accessibility.
   QString Text() const;
 
+  sys::CodePageId CodePageId() const { return codePage_; }
+  // Where the text's area starts within the widget.
+  QPointF TextOrigin() const { return TextArea().topLeft(); }
+
   // The clipboard's commands, as the keys and the context menu give them.
   void Copy();
   void Cut();
@@ -70,6 +74,7 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   bool HandleShortcut(QKeyEvent* event);
   bool HandleMotion(QKeyEvent* event);
 
+  sys::CodePageId codePage_;
   std::unique_ptr<BoxFont> boxFont_;
   std::unique_ptr<sys::EditView> editor_;
   QTimer caretBlink_;
