@@ -2,11 +2,11 @@
 # Memory and undefined-behaviour check for CI: (a) builds build-asan with the address and
 # undefined-behaviour sanitizers and runs the unit tests, then the widget and display tests where
 # they exist, with every sanitizer report fatal and leak checking on; (b) builds the libFuzzer
-# target in build-fuzz with clang and fuzzes the loader from a copy of fuzz/corpus for a bounded
-# time. Exits non-zero on a build failure, a failing test, any sanitizer report, a crash or a
+# targets in build-fuzz with clang and fuzzes the loader (from a copy of fuzz/corpus) and editing
+# in the box's view (from fuzz/edit-corpus), each for a bounded time. Exits non-zero on a build failure, a failing test, any sanitizer report, a crash or a
 # broken invariant. Run from anywhere: bash scripts/sanitize-and-fuzz.sh
 #
-# Environment: FUZZ_SECONDS (default 60) bounds the fuzz run; JOBS (default 2) the build.
+# Environment: FUZZ_SECONDS (default 60) bounds each fuzz run; JOBS (default 2) the build.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -99,31 +99,38 @@ sanitize() {
   run_label display yes
 }
 
-fuzz() {
-  step "Configuring build-fuzz (clang, RelWithDebInfo, MARKVIEW_FUZZ=ON)"
-  if ! CC=clang CXX=clang++ cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMARKVIEW_FUZZ=ON -DMARKVIEW_BENCH=OFF >/dev/null ||
-     ! { step "Building markview_fuzz"; cmake --build "$fuzz_dir" -j "$jobs" --target markview_fuzz; }; then
-    failed "markview_fuzz does not configure or build"
-    return
-  fi
-  # The committed seeds plus what earlier runs here found; new finds stay out of fuzz/corpus.
-  local corpus="$fuzz_dir/corpus" artifacts="$fuzz_dir/artifacts/"
+# fuzz_target TARGET SEEDS: fuzzes TARGET for fuzz_seconds from the committed seeds in SEEDS plus
+# what earlier runs here found; new finds stay out of the committed seeds.
+fuzz_target() {
+  local target=$1 seeds=$2
+  local corpus="$fuzz_dir/corpus-$target" artifacts="$fuzz_dir/artifacts-$target/"
   mkdir -p "$corpus" "$artifacts"
-  cp fuzz/corpus/* "$corpus/"
-  local log="$fuzz_dir/fuzz.log"
-  step "Fuzzing for ${fuzz_seconds}s from $(find "$corpus" -type f | wc -l) inputs (log: $log)"
+  cp "$seeds"/* "$corpus/"
+  local log="$fuzz_dir/$target.log"
+  step "Fuzzing $target for ${fuzz_seconds}s from $(find "$corpus" -type f | wc -l) inputs (log: $log)"
   local status=0
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "$fuzz_dir/markview_fuzz" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
+    "$fuzz_dir/$target" -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1 || status=$?
   grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::number_of_executed_units|^stat::peak_rss_mb' "$log" | sed 's/^/    /' || true
   if [ "$status" -ne 0 ]; then
     tail -n 60 "$log" >&2
-    failed "markview_fuzz exited with $status: crash, sanitizer report or broken invariant; the input is in $artifacts"
+    failed "$target exited with $status: crash, sanitizer report or broken invariant; the input is in $artifacts"
   else
     note "no crash, no sanitizer report, no broken invariant"
   fi
+}
+
+fuzz() {
+  step "Configuring build-fuzz (clang, RelWithDebInfo, MARKVIEW_FUZZ=ON)"
+  if ! CC=clang CXX=clang++ cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMARKVIEW_FUZZ=ON -DMARKVIEW_BENCH=OFF >/dev/null ||
+     ! { step "Building the fuzz targets"; cmake --build "$fuzz_dir" -j "$jobs" --target markview_fuzz markview_edit_fuzz; }; then
+    failed "the fuzz targets do not configure or build"
+    return
+  fi
+  fuzz_target markview_fuzz fuzz/corpus
+  fuzz_target markview_edit_fuzz fuzz/edit-corpus
 }
 
 step "Installing what the build, the tests and clang's fuzzer need (scripts/install-deps.sh)"

@@ -248,11 +248,11 @@ void EditView::SetCaretVisible(bool visible) {
 }
 
 void EditView::SetCaretAndAnchor(std::size_t anchor, std::size_t caret, bool atLineEnd) {
-  anchor_ = anchor;
-  caret_ = caret;
+  anchor_ = std::min(anchor, control_.Length());
+  caret_ = std::min(caret, control_.Length());
   caretAtLineEnd_ = atLineEnd;
   moving_ = true;
-  control_.SetSelection(static_cast<std::int32_t>(std::min(anchor, caret)), static_cast<std::int32_t>(std::max(anchor, caret)));
+  control_.SetSelection(static_cast<std::int32_t>(std::min(anchor_, caret_)), static_cast<std::int32_t>(std::max(anchor_, caret_)));
   moving_ = false;
   caretVisible_ = true;
   host_.Repaint();
@@ -702,6 +702,7 @@ void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_
     return at - removed + added;
   };
   top_ = LineAt(shifted(top_), false).start;
+  dragClicks_ = 0;  // a word or line picked before the change may be gone
   anchor_ = std::min(shifted(anchor_), control_.Length());
   caret_ = std::min(shifted(caret_), control_.Length());
   host_.Repaint();

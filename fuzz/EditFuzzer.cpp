@@ -1,0 +1,225 @@
+// libFuzzer target: a loaded box and then a user's session on it, both made from the input: the
+// box's view takes clicks, drags, keys, typing, pastes, deletions, undo and redo, resizes, input-
+// method text and paints, with invariants checked after each step; at the end undoing every edit
+// must give back the loaded bytes and colours exactly, and redoing them the edited ones.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CodePage.h"
+#include "EditView.h"
+#include "RichEditControl.h"
+#include "TextLayout.h"
+
+namespace {
+
+void Require(bool holds, const char* invariant) {
+  if (holds) return;
+  std::fprintf(stderr, "markview_edit_fuzz: broken invariant: %s\n", invariant);
+  std::fflush(stderr);
+  std::abort();
+}
+
+constexpr sys::ColorRef kBlack = 0x000000;
+constexpr sys::ColorRef kBlue = 0xFF0000;
+constexpr sys::ColorRef kRed = 0x0000FF;
+constexpr sys::ColorRef kGreen = 0x008000;
+
+// Advances by class, as a font would give them: wide characters twice as wide as letters.
+class FixedMeasurer final : public sys::TextMeasurer {
+ public:
+  double Advance(char32_t character) override {
+    return sys::ClassOf(character) == sys::CharacterClass::kIdeograph ? 12 : character < 0x20 ? 0 : 6;
+  }
+  double LineHeight() override { return 13; }
+  double Ascent() override { return 10; }
+  double TabStopDistance() override { return 48; }
+};
+
+// Checks what the view draws: on the area's lines, left to right within a line.
+class CheckingPainter final : public sys::TextPainter {
+ public:
+  void DrawText(double x, double top, std::u16string_view text, sys::ColorRef, bool) override {
+    Require(!text.empty(), "no empty piece is drawn");
+    Check(x, top);
+  }
+  void FillSelection(double x, double top, double width) override {
+    Require(width >= 0, "a selection is never of negative width");
+    Check(x, top);
+  }
+  void DrawPreedit(double x, double top, std::u16string_view) override { Check(x, top); }
+  void DrawCaret(double x, double top) override { Require(x >= 0 && top >= 0, "the caret is within the area"); }
+
+ private:
+  void Check(double x, double top) {
+    Require(x >= 0 && top >= 0, "text is drawn within the area");
+    Require(top >= lastTop_, "lines are drawn top down");
+    if (top > lastTop_) lastX_ = 0;
+    Require(x >= lastX_, "pieces of a line are drawn left to right");
+    lastTop_ = top;
+    lastX_ = x;
+  }
+  double lastTop_ = 0;
+  double lastX_ = 0;
+};
+
+class CountingHost final : public sys::ViewHost {
+ public:
+  void Repaint() override {}
+};
+
+// The bytes and colours of the control, to compare states.
+struct Snapshot {
+  std::string text;
+  std::vector<sys::ColorRef> colors;
+  friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+Snapshot Take(const sys::RichEditControl& control) {
+  Snapshot snapshot{control.Text(), {}};
+  for (std::size_t i = 0; i < control.Length(); ++i) snapshot.colors.push_back(control.ColorAt(i));
+  return snapshot;
+}
+
+// The line index and the colour runs agree with the bytes and the per-byte colours.
+void CheckDocument(const sys::RichEditControl& control) {
+  const std::string text = control.Text();
+  const sys::LineIndex& lines = control.Lines();
+  Require(lines.ParagraphCount() == 1 + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), sys::LineIndex::IsLineBreak)),
+          "one paragraph per line break, and one more");
+  for (std::size_t paragraph = 0; paragraph + 1 < lines.ParagraphCount(); ++paragraph) {
+    Require(sys::LineIndex::IsLineBreak(text[lines.ParagraphEnd(paragraph, text.size())]), "a paragraph ends at a line break");
+  }
+  std::size_t covered = 0;
+  control.ForEachColorRun(0, control.Length(), [&](std::size_t from, std::size_t to, sys::ColorRef color) {
+    Require(from == covered && to > from, "colour runs cover the text in order");
+    for (std::size_t i = from; i < to; ++i) Require(control.ColorAt(i) == color, "a run's colour is its bytes' colour");
+    covered = to;
+  });
+  Require(covered == control.Length(), "colour runs cover the whole text");
+}
+
+void CheckView(sys::EditView& view, const sys::RichEditControl& control) {
+  Require(view.Caret() <= control.Length() && view.Anchor() <= control.Length(), "caret and anchor lie in the text");
+  Require(control.SelectionStart() == std::min(view.Caret(), view.Anchor()) &&
+              control.SelectionEnd() == std::max(view.Caret(), view.Anchor()),
+          "the control's selection is the view's");
+  // The selection's text fits the room the contract promises.
+  std::vector<char16_t> out(view.SelectionBytes());
+  Require(view.SelectedText(out.data()) <= out.size(), "the selection decodes into no more units than bytes");
+}
+
+// Reads the input from the front.
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool Done() const { return at_ >= size_; }
+  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string_view Bytes(std::size_t count) {
+    count = std::min(count, size_ - at_);
+    const std::string_view bytes(reinterpret_cast<const char*>(data_ + at_), count);
+    at_ += count;
+    return bytes;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+// Loads bytes as the loader does: one insertion each, the colour switched at each marker.
+void Load(sys::RichEditControl& control, std::string_view bytes) {
+  std::int32_t position = 0;
+  for (const char byte : bytes) {
+    control.SetSelection(position, position);
+    if (byte == 'A') control.SetSelectionColor(kBlue);
+    if (byte == 'B') control.SetSelectionColor(kRed);
+    if (byte == 'C') control.SetSelectionColor(kGreen);
+    const char text[2] = {byte, '\0'};
+    control.ReplaceSelection(text);
+    ++position;
+  }
+}
+
+std::u16string TextFrom(Reader& input, const sys::CodePage& codePage) {
+  const std::string_view bytes = input.Bytes(input.Byte() % 16);
+  std::u16string text(bytes.size(), u'\0');
+  text.resize(codePage.Decode(bytes, text.data()));
+  if (input.Byte() % 4 == 0 && !text.empty()) text.back() = static_cast<char16_t>(0xD800 + input.Byte());  // a lone surrogate
+  return text;
+}
+
+void Step(Reader& input, sys::EditView& view, const sys::CodePage& codePage) {
+  using Motion = sys::EditView::Motion;
+  const std::uint8_t operation = input.Byte();
+  const double x = input.Byte() * 1.5 - 20;
+  const double y = input.Byte() * 1.0 - 20;
+  switch (operation % 16) {
+    case 0: view.MousePress(x, y, 1 + input.Byte() % 3, input.Byte() % 2); break;
+    case 1: view.MouseDrag(x, y); break;
+    case 2: view.MouseRelease(); break;
+    case 3: view.Move(static_cast<Motion>(input.Byte() % 12), input.Byte() % 2); break;
+    case 4: view.Type(TextFrom(input, codePage)); break;
+    case 5: view.Paste(TextFrom(input, codePage)); break;
+    case 6: view.DeleteBackward(input.Byte() % 2); break;
+    case 7: view.DeleteForward(input.Byte() % 2); break;
+    case 8: view.InsertLineBreak(); break;
+    case 9: view.Undo(); break;
+    case 10: view.Redo(); break;
+    case 11: view.SelectAll(); break;
+    case 12: view.ScrollLines(static_cast<int>(input.Byte()) - 128); break;
+    case 13: view.Resize(input.Byte(), input.Byte()); break;
+    case 14: view.SetPreedit(TextFrom(input, codePage), input.Byte() % 20); break;
+    default: {
+      CheckingPainter painter;
+      view.SetFocused(input.Byte() % 2);
+      view.Paint(painter);
+      std::string html;
+      view.SelectedHtml([&html](std::string_view piece) { html += piece; });
+      Require(html.find("<!--EndFragment-->") != std::string::npos, "the HTML is whole");
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader input(data, size);
+  const std::uint8_t header = input.Byte();
+  const sys::CodePage& codePage =
+      sys::CodePage::Get(header & 1 ? sys::CodePageId::kSimplifiedChinese : sys::CodePageId::kTraditionalChinese);
+  const std::size_t limit = header & 2 ? 64 + input.Byte() : sys::RichEditControl::kDefaultTextLimit;
+  sys::RichEditControl control(kBlack, limit);
+  Load(control, input.Bytes(input.Byte() * 4));
+  const Snapshot loaded = Take(control);
+
+  FixedMeasurer measurer;
+  CountingHost host;
+  sys::EditView view(control, codePage, measurer, host);
+  view.Resize(60 + input.Byte(), 13 + input.Byte() / 4);
+  for (int steps = 0; !input.Done() && steps < 200; ++steps) {
+    Step(input, view, codePage);
+    CheckView(view, control);
+    Require(control.Length() <= limit, "the text limit holds");
+  }
+  CheckDocument(control);
+
+  const Snapshot edited = Take(control);
+  view.SetPreedit({}, 0);
+  int undone = 0;
+  while (view.Undo()) ++undone;
+  Require(Take(control) == loaded, "undoing every edit gives back the loaded bytes and colours");
+  CheckDocument(control);
+  for (int i = 0; i < undone; ++i) Require(view.Redo(), "every undone edit can be redone");
+  Require(Take(control) == edited, "redoing every edit gives back the edited bytes and colours");
+  CheckView(view, control);
+  return 0;
+}
