@@ -146,14 +146,16 @@ require_tools() {
 
 display_answers() { xdpyinfo >/dev/null 2>&1; }
 
-# start_display: starts Xvfb (1280x1024x24, -noreset) on a display number the server picks itself,
-# exports DISPLAY and waits until it answers. No Xft.dpi is set, so programs run at 96 dpi.
+# start_display: starts Xvfb (SCREEN_SIZE, 1280x1024 unless the test sets it; 24 bits; -noreset)
+# on a display number the server picks itself, exports DISPLAY and waits until it answers. No
+# Xft.dpi is set, so programs run at 96 dpi.
+SCREEN_SIZE=1280x1024
 start_display() {
   require_tools
   local fd_file=$WORK/xvfb.displayfd number
   : >"$fd_file"
   # -displayfd lets the server take the first free number itself: no race between parallel tests.
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$fd_file" \
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${SCREEN_SIZE}x24" 3>"$fd_file" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_until 10 grep -q '^[0-9][0-9]*$' "$fd_file" ||

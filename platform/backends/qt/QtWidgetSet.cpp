@@ -38,8 +38,9 @@ void ReportStartFailure(QtMsgType type, const QMessageLogContext& context, const
 
 }  // namespace
 
-QtWidgetSet::QtWidgetSet() {
-  // The form scales itself to the screen's pixels per inch; Qt must not scale a second time.
+QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()) {
+  // The form scales itself to the screen's pixels per inch, which take Qt's scale variables into
+  // account; Qt must not scale a second time, nor move the window by its factor.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   const QtMessageHandler previous = qInstallMessageHandler(ReportStartFailure);
   application_ = std::make_unique<ExceptionCatchingApplication>(gArgumentCount, gArguments);
@@ -69,8 +70,11 @@ sys::ColorRef QtWidgetSet::SystemColorValue(SystemColor color) const {
 }
 
 int QtWidgetSet::ScreenPixelsPerInch() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 96;
+  // With Qt's scaling off, the screen's logical pixels per inch are the desktop's font setting.
+  const double qtFactor = scaleRequest_.FactorFor(screen->name(), static_cast<int>(QGuiApplication::screens().indexOf(screen)));
+  return EffectivePixelsPerInch(screen->logicalDotsPerInch(), qtFactor);
 }
 
 int QtWidgetSet::TextHeight(const TFont& font) const { return QFontMetrics(ToQFont(font)).height(); }
