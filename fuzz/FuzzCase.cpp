@@ -16,6 +16,7 @@ std::size_t BufferSizeOf(std::uint8_t choice) {
 
 sys::CodePageId CodePageOf(std::uint8_t choice) {
   switch (choice >> 5) {
+    case 3: return sys::CodePageId::kGb18030;
     case 4: return sys::CodePageId::kTraditionalChineseHkscs;
     case 5: return sys::CodePageId::kSimplifiedChinese;
     case 6: return sys::CodePageId::kKorean;

@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ ninja-build pkg-config
-  qt6-base-dev
+  qt6-base-dev libfontconfig-dev
   # tests, benchmarks, sanitizers and fuzzing
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-  # display tests: virtual display, X tools, screenshots, a Traditional Chinese font
-  xvfb xauth xdotool x11-utils x11-xserver-utils libx11-dev imagemagick fonts-arphic-uming
+  # display tests: virtual display, X tools, screenshots, a CJK font that stays crisp at small
+  # sizes (the box's first choice), the sources of the locales below
+  xvfb xauth xdotool x11-utils x11-xserver-utils libx11-dev imagemagick fonts-wqy-zenhei locales
   # the peer the benchmarks compare against
   vim-nox hyperfine
   # packaging: the Debian package's tools and the validators of what it installs
@@ -23,10 +24,18 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Locales the display tests run the program under: "source charmap name", generated once.
+for locale in "zh_TW BIG5 zh_TW.BIG5" "zh_CN GB18030 zh_CN.GB18030" "en_US UTF-8 en_US.UTF-8"; do
+  read -r source charmap name <<<"$locale"
+  # locale -a lists names with the code set in lower case and without hyphens.
+  listed="${name%%.*}.$(tr -d - <<<"${charmap,,}")"
+  locale -a | grep -qx "$listed" || "${as_root[@]}" localedef -i "$source" -f "$charmap" "$name"
+done

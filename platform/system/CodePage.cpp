@@ -19,6 +19,7 @@ const char* IconvName(CodePageId id) {
     case CodePageId::kKorean: return "CP949";
     case CodePageId::kTraditionalChinese: return "CP950";
     case CodePageId::kTraditionalChineseHkscs: return "BIG5-HKSCS";
+    case CodePageId::kGb18030: return "GB18030";
   }
   throw std::invalid_argument("unknown code page");
 }
@@ -57,6 +58,34 @@ class Converter {
   iconv_t handle_;
 };
 
+// GB18030's four-byte sequences are lead, digit, lead, digit; the standard numbers them in that
+// order, from 81 30 81 30 on. The supplementary planes, U+10000 to U+10FFFF, follow one another
+// from sequence 90 30 81 30 on; below that, sequences 81 30 81 30 to 84 31 A4 39 hold the rest of
+// the basic plane, in an order only a table gives.
+constexpr unsigned kLeads = 0xFE - 0x81 + 1;
+constexpr std::uint32_t kSequencesPerFirstByte = 10 * kLeads * 10;
+constexpr std::uint32_t kBasicPlaneSequences = (0x84 - 0x81 + 1) * kSequencesPerFirstByte;
+constexpr std::uint32_t kFirstSupplementarySequence = (0x90 - 0x81) * kSequencesPerFirstByte;
+constexpr std::uint32_t kSupplementaryCharacters = 0x100000;
+
+bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+bool IsLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+std::uint32_t FourByteNumber(const unsigned char* bytes) {
+  return ((std::uint32_t{bytes[0] - 0x81u} * 10 + (bytes[1] - '0')) * kLeads + (bytes[2] - 0x81u)) * 10 + (bytes[3] - '0');
+}
+
+std::string FourBytesOfNumber(std::uint32_t number) {
+  std::string bytes(4, '\0');
+  bytes[3] = static_cast<char>('0' + number % 10);
+  number /= 10;
+  bytes[2] = static_cast<char>(0x81 + number % kLeads);
+  number /= kLeads;
+  bytes[1] = static_cast<char>('0' + number % 10);
+  bytes[0] = static_cast<char>(0x81 + number / 10);
+  return bytes;
+}
+
 }  // namespace
 
 CodePage::CodePage(CodePageId id) : id_(id) {
@@ -91,6 +120,31 @@ CodePage::CodePage(CodePageId id) : id_(id) {
     leadSlot_[lead] = ++rows;
     pairs_.insert(pairs_.end(), row.begin(), row.end());
   }
+  if (id != CodePageId::kGb18030) return;
+  fourBytes_.assign(kBasicPlaneSequences, kNoPair);
+  for (std::uint32_t number = 0; number < kBasicPlaneSequences; ++number) {
+    const std::string bytes = FourBytesOfNumber(number);
+    const std::u16string units = converter.Convert(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (units.size() == 1 && units[0] != kNoPair) fourBytes_[number] = units[0];
+  }
+}
+
+std::size_t CodePage::DecodeFourBytes(const unsigned char* bytes, std::size_t size, char16_t* out, std::size_t& written) const {
+  if (size < 4 || !IsLead(bytes[2]) || !IsDigit(bytes[3])) {
+    out[written++] = kReplacement;
+    return 2;
+  }
+  const std::uint32_t number = FourByteNumber(bytes);
+  if (number < fourBytes_.size() && fourBytes_[number] != kNoPair) {
+    out[written++] = fourBytes_[number];
+  } else if (number >= kFirstSupplementarySequence && number - kFirstSupplementarySequence < kSupplementaryCharacters) {
+    const std::uint32_t offset = number - kFirstSupplementarySequence;  // the code point less 0x10000
+    out[written++] = static_cast<char16_t>(0xD800 + (offset >> 10));
+    out[written++] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+  } else {
+    out[written++] = kReplacement;
+  }
+  return 4;
 }
 
 std::string CodePage::Encode(std::u16string_view text) const {
@@ -115,6 +169,9 @@ std::string CodePage::Encode(std::u16string_view text) const {
         }
       }
     }
+    for (std::uint32_t number = 0; number < fourBytes_.size(); ++number) {
+      if (fourBytes_[number] != kNoPair) encoder_.emplace(fourBytes_[number], FourBytesOfNumber(number));
+    }
   });
   std::string bytes;
   bytes.reserve(text.size());
@@ -124,7 +181,13 @@ std::string CodePage::Encode(std::u16string_view text) const {
       character = 0x10000 + ((character - 0xD800) << 10) + (text[++i] - 0xDC00);
     }
     const auto found = encoder_.find(character);
-    bytes += found != encoder_.end() ? found->second : std::string("?");
+    if (found != encoder_.end()) {
+      bytes += found->second;
+    } else if (!fourBytes_.empty() && character >= 0x10000) {
+      bytes += FourBytesOfNumber(kFirstSupplementarySequence + (character - 0x10000));
+    } else {
+      bytes += '?';
+    }
   }
   return bytes;
 }

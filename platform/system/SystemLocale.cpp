@@ -26,7 +26,7 @@ std::optional<CodePageId> EastAsianCodePageOfCodeSet(std::string_view codeSet) {
       {"BIG5-HKSCS", CodePageId::kTraditionalChineseHkscs},
       {"GBK", CodePageId::kSimplifiedChinese},
       {"GB2312", CodePageId::kSimplifiedChinese},
-      {"GB18030", CodePageId::kSimplifiedChinese},
+      {"GB18030", CodePageId::kGb18030},
       {"EUC-KR", CodePageId::kKorean},
   }};
   for (const auto& [name, codePage] : kCodeSets) {

@@ -14,7 +14,8 @@ namespace sys {
 CodePageId CodePageOfCharset(std::uint8_t charset);
 
 // The code page of a code set name as the C library spells it ("BIG5", "GBK", "EUC-KR", ...)
-// when it is an East Asian double-byte one other than Japanese; nothing otherwise.
+// when it is an East Asian multi-byte one other than Japanese: BIG5, BIG5-HKSCS, GBK and GB2312
+// (both code page 936), GB18030 and EUC-KR; nothing otherwise.
 std::optional<CodePageId> EastAsianCodePageOfCodeSet(std::string_view codeSet);
 
 // The same for the code set of the locale the environment selects (LC_ALL, LC_CTYPE, LANG).

@@ -1,32 +1,58 @@
 #!/usr/bin/env bash
-# dpi.sh: at 144 dpi (Xft.dpi) the window and the box scale by 1.5 while the window stays put.
+# dpi.sh: however the desktop asks for a scale (Xft.dpi, QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS,
+# or several saying the same, as Plasma does), the window and the box are scaled once by it, and
+# the window stays at its place on the screen.
 source "$(dirname "$0")/lib.sh"
 
-# Expected values: Xft.dpi is set before the program starts; sizes are the 96-dpi ones times 1.5.
-DPI=144
-EXPECT_POSITION="192 114"         # absolute x y: not scaled
+EXPECT_POSITION="192 114"         # absolute x y: never scaled
 POSITION_TOLERANCE=2              # px
-EXPECT_WINDOW_SIZE="1044 720"     # 696x480 * 1.5
-EXPECT_BOX="84 48 566 350"        # 56,32 377x233 * 1.5: x y within the window, width height
+DESIGN_WINDOW_SIZE="696 480"
+DESIGN_BOX="56 32 377 233"        # x y within the window, width height
+# The form scales places and sizes by its font's new text height, which follows the font's own
+# metrics rather than the factor exactly.
 SCALE_TOLERANCE_PCT=8
 
-start_display_at_dpi "$DPI"
-dir=$(fixture_dir dpi 'xAyyBz')
-start_markview "$dir"
+SCREEN_SIZE=1920x1200              # room for the window at twice its size, at its place
+start_display
+command -v xrandr >/dev/null || fail "xrandr is missing (scripts/install-deps.sh installs it)"
+# Plasma names each screen in QT_SCREEN_SCALE_FACTORS by its RandR output.
+output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
+[ -n "$output" ] || fail "no connected RandR output on $DISPLAY"
 
-read -r x y w h <<<"$(window_geometry "$MARKVIEW_WIN")"
-read -r ex ey <<<"$EXPECT_POSITION"
-read -r ew eh <<<"$EXPECT_WINDOW_SIZE"
-assert_near "window x" "$ex" "$x" "$POSITION_TOLERANCE"
-assert_near "window y" "$ey" "$y" "$POSITION_TOLERANCE"
-assert_near_pct "window width" "$ew" "$w" "$SCALE_TOLERANCE_PCT"
-assert_near_pct "window height" "$eh" "$h" "$SCALE_TOLERANCE_PCT"
+# Xft.dpi | Qt's variables (none: -) | expected factor, in hundredths
+cases=(
+  "144|-|150"
+  "144|QT_SCREEN_SCALE_FACTORS=$output=1.5;|150"
+  "144|QT_SCALE_FACTOR=1.5|150"
+  "96|QT_SCALE_FACTOR=2|200"
+  "192|QT_SCALE_FACTOR=2|200"
+)
 
-box=$(stable_output 10 shot_box "$MARKVIEW_WIN") || fail "text box not found in the window: $box"
-read -r bx by bw bh <<<"$box"
-read -r ebx eby ebw ebh <<<"$EXPECT_BOX"
-log "box found at $bx,$by size ${bw}x$bh"
-assert_near_pct "box x in window" "$ebx" "$bx" "$SCALE_TOLERANCE_PCT"
-assert_near_pct "box y in window" "$eby" "$by" "$SCALE_TOLERANCE_PCT"
-assert_near_pct "box width" "$ebw" "$bw" "$SCALE_TOLERANCE_PCT"
-assert_near_pct "box height" "$ebh" "$bh" "$SCALE_TOLERANCE_PCT"
+scaled() { echo $(( ($1 * $2 + 50) / 100 )); }
+
+for case in "${cases[@]}"; do
+  IFS='|' read -r dpi variables factor <<<"$case"
+  log "case: Xft.dpi $dpi, $variables"
+  echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
+  MARKVIEW_LAUNCH=(env)
+  [ "$variables" = - ] || MARKVIEW_LAUNCH+=("$variables")
+  start_markview "$(fixture_dir "dpi-$dpi-${variables%%=*}" 'xAyyBz')"
+
+  read -r x y w h <<<"$(window_geometry "$MARKVIEW_WIN")"
+  read -r ex ey <<<"$EXPECT_POSITION"
+  read -r dw dh <<<"$DESIGN_WINDOW_SIZE"
+  assert_near "window x" "$ex" "$x" "$POSITION_TOLERANCE"
+  assert_near "window y" "$ey" "$y" "$POSITION_TOLERANCE"
+  assert_near_pct "window width" "$(scaled "$dw" "$factor")" "$w" "$SCALE_TOLERANCE_PCT"
+  assert_near_pct "window height" "$(scaled "$dh" "$factor")" "$h" "$SCALE_TOLERANCE_PCT"
+
+  box=$(stable_output 10 shot_box "$MARKVIEW_WIN") || fail "text box not found in the window: $box"
+  read -r bx by bw bh <<<"$box"
+  read -r dbx dby dbw dbh <<<"$DESIGN_BOX"
+  log "box found at $bx,$by size ${bw}x$bh"
+  assert_near_pct "box x in window" "$(scaled "$dbx" "$factor")" "$bx" "$SCALE_TOLERANCE_PCT"
+  assert_near_pct "box y in window" "$(scaled "$dby" "$factor")" "$by" "$SCALE_TOLERANCE_PCT"
+  assert_near_pct "box width" "$(scaled "$dbw" "$factor")" "$bw" "$SCALE_TOLERANCE_PCT"
+  assert_near_pct "box height" "$(scaled "$dbh" "$factor")" "$bh" "$SCALE_TOLERANCE_PCT"
+  stop_markview
+done

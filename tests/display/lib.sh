@@ -146,14 +146,16 @@ require_tools() {
 
 display_answers() { xdpyinfo >/dev/null 2>&1; }
 
-# start_display: starts Xvfb (1280x1024x24, -noreset) on a display number the server picks itself,
-# exports DISPLAY and waits until it answers. No Xft.dpi is set, so programs run at 96 dpi.
+# start_display: starts Xvfb (SCREEN_SIZE, 1280x1024 unless the test sets it; 24 bits; -noreset)
+# on a display number the server picks itself, exports DISPLAY and waits until it answers. No
+# Xft.dpi is set, so programs run at 96 dpi.
+SCREEN_SIZE=1280x1024
 start_display() {
   require_tools
   local fd_file=$WORK/xvfb.displayfd number
   : >"$fd_file"
   # -displayfd lets the server take the first free number itself: no race between parallel tests.
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$fd_file" \
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${SCREEN_SIZE}x24" 3>"$fd_file" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_until 10 grep -q '^[0-9][0-9]*$' "$fd_file" ||
@@ -525,6 +527,40 @@ box_ink() {
 # that box_ink describes.
 ink_pixels() {
   region_pixels "$@" | awk '$1 < 230 || $2 < 230 || $3 < 230 { n++ } END { print n + 0 }'
+}
+
+# glyph_measures IMAGE X Y W H: the glyphs drawn in the region (any image file), left to right, one
+# a line as "WIDTH HEIGHT INK PEAK": a glyph is a run of columns with ink, ink being a pixel whose
+# darkest channel is below 215, whatever its colour; WIDTH and HEIGHT are its ink's bounds, INK the
+# sum of every inked pixel's darkness (255 less its darkest channel) over 25.5, so that ten
+# black pixels make 100, and PEAK the darkest pixel's darkness (255: solid ink). Runs one column
+# wide (a caret) are left out.
+glyph_measures() {
+  region_pixels "$@" | awk -v W="$4" '
+    {
+      i = NR - 1; x = i % W; y = int(i / W)
+      m = $1; if ($2 < m) m = $2; if ($3 < m) m = $3
+      d = 255 - m
+      if (d > 40) {
+        ink[x] += d
+        if (!(x in top) || y < top[x]) top[x] = y
+        if (!(x in bottom) || y > bottom[x]) bottom[x] = y
+        if (d > peak[x]) peak[x] = d
+      }
+    }
+    END {
+      run = 0
+      for (x = 0; x <= W; x++) {
+        if (x < W && (x in ink)) {
+          if (!run) { run = 1; from = x; t = top[x]; b = bottom[x]; k = 0; p = 0 }
+          if (top[x] < t) t = top[x]; if (bottom[x] > b) b = bottom[x]
+          k += ink[x]; if (peak[x] > p) p = peak[x]
+        } else if (run) {
+          run = 0
+          if (x - from > 1) printf "%d %d %d %d\n", x - from, b - t + 1, int(k / 25.5 + 0.5), p
+        }
+      }
+    }'
 }
 
 # wait_box_empty SECONDS X Y W H: takes shots until the box region (as box_interior prints it)

@@ -1,6 +1,8 @@
 // Decoding the control's bytes for the screen: code-page tables, colours per character.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,15 @@ struct DecodeCase {
   std::u16string text;
 };
 
+void ExpectDecodes(CodePageId id, std::span<const DecodeCase> cases) {
+  const CodePage& codePage = CodePage::Get(id);
+  for (const DecodeCase& c : cases) {
+    std::u16string out(c.bytes.size(), u'?');
+    out.resize(codePage.Decode(c.bytes, out.data()));
+    EXPECT_EQ(out, c.text) << c.name;
+  }
+}
+
 TEST(CodePage, DecodesBig5) {
   const DecodeCase cases[] = {
       {"Ascii", "Ab\n", u"Ab\n"},
@@ -31,12 +42,7 @@ TEST(CodePage, DecodesBig5) {
       {"LeadWithBadTrail", "\xA4\x0A", u"\uFFFD\n"},
       {"ByteThatIsNoCharacter", "a\xFF", u"a\uFFFD"},
   };
-  const CodePage& big5 = CodePage::Get(CodePageId::kTraditionalChinese);
-  for (const DecodeCase& c : cases) {
-    std::u16string out(c.bytes.size(), u'?');
-    out.resize(big5.Decode(c.bytes, out.data()));
-    EXPECT_EQ(out, c.text) << c.name;
-  }
+  ExpectDecodes(CodePageId::kTraditionalChinese, cases);
 }
 
 TEST(CodePage, OtherEastAsianCodePagesDecode) {
@@ -53,6 +59,91 @@ TEST(CodePage, OtherEastAsianCodePagesDecode) {
   }
 }
 
+// A–C markers, two-byte characters, € and é (two bytes in GB18030), 𠀀 (a supplementary-plane
+// character) and 㐀 (a basic-plane one), both in four bytes.
+const std::string kGb18030File = "A\xCB\x7B\xC9\xAB\xA2\xE3\xA8\xA6\x95\x32\x82\x36\x81\x39\xEE\x39" "B\xBC\x74";
+const std::u16string kGb18030Text = u"A藍色€é\U00020000\u3400B紅";
+
+TEST(CodePage, DecodesGb18030WithItsFourByteSequences) {
+  const DecodeCase cases[] = {
+      {"File", kGb18030File, kGb18030Text},
+      {"TrailThatIsALetter", "\x81\x41", u"\u4E04"},
+      {"FirstAndLastSupplementary", "\x90\x30\x81\x30\xE3\x32\x9A\x35", u"\U00010000\U0010FFFF"},
+      {"FirstOfTheBasicPlane", "\x81\x30\x81\x30", u"\u0080"},
+      // One U+FFFD for what cannot be a character, and no digit from inside a sequence.
+      {"BrokenOffAfterTheDigit", "\x81\x30" "A", u"\uFFFDA"},
+      {"DigitAtTheEnd", "x\x81\x39", u"x\uFFFD"},
+      {"ThirdByteStartsACharacterOfItsOwn", "\x81\x30\x81\x41", u"\uFFFD\u4E04"},
+      {"ThirdByteAtTheEnd", "\x81\x30\x81", u"\uFFFD\uFFFD"},
+      {"FourthByteNoDigit", "\x81\x30\x81\x0A", u"\uFFFD\uFFFD\n"},
+      {"CompleteButPastTheBasicPlaneTable", "\x84\x31\xA5\x30z", u"\uFFFDz"},
+      {"CompleteButBetweenTheRanges", "\x85\x30\x81\x30", u"\uFFFD"},
+      {"CompleteButPastU10FFFF", "\xE3\x32\x9A\x36\xFE\x39\xFE\x39", u"\uFFFD\uFFFD"},
+      {"BytesThatAreNoCharacter", "\x80\xFF", u"\uFFFD\uFFFD"},
+  };
+  ExpectDecodes(CodePageId::kGb18030, cases);
+}
+
+TEST(CodePage, Gb18030CharactersStartWhereTheirFirstByteIs) {
+  std::vector<std::pair<std::size_t, std::size_t>> starts;
+  std::u16string out(kGb18030File.size(), u'?');
+  CodePage::Get(CodePageId::kGb18030).Decode(kGb18030File, out.data(), [&](std::size_t byte, std::size_t unit) {
+    starts.emplace_back(byte, unit);
+  });
+  // The markers A and B are characters of their own; 𠀀 takes two units.
+  EXPECT_EQ(starts, (std::vector<std::pair<std::size_t, std::size_t>>{
+                        {0, 0}, {1, 1}, {3, 2}, {5, 3}, {7, 4}, {9, 5}, {13, 7}, {17, 8}, {18, 9}}));
+}
+
+// What glibc's iconv makes of bytes in GB18030: its UTF-16 units, or nothing when it refuses them.
+std::u16string IconvGb18030(const std::string& bytes) {
+  iconv_t converter = iconv_open("UTF-16LE", "GB18030");
+  char input[8];
+  bytes.copy(input, sizeof input);
+  char output[16];
+  char* in = input;
+  char* outPointer = output;
+  std::size_t inLeft = bytes.size();
+  std::size_t outLeft = sizeof output;
+  const bool converted = iconv(converter, &in, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+  iconv_close(converter);
+  std::u16string units;
+  for (char* p = output; converted && p + 1 < outPointer; p += 2) {
+    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8));
+  }
+  return units;
+}
+
+TEST(CodePage, Gb18030FourByteSequencesAgreeWithIconvAndEncodeBack) {
+  const CodePage& gb18030 = CodePage::Get(CodePageId::kGb18030);
+  int characters = 0;
+  for (unsigned first = 0x81; first <= 0xFE; ++first) {
+    for (unsigned second : {0x30u, 0x34u, 0x39u}) {
+      for (unsigned third : {0x81u, 0x9Au, 0xC4u, 0xFEu}) {
+        for (unsigned fourth : {0x30u, 0x35u, 0x39u}) {
+          const std::string bytes{static_cast<char>(first), static_cast<char>(second), static_cast<char>(third),
+                                  static_cast<char>(fourth)};
+          std::u16string expected = IconvGb18030(bytes);
+          if (expected.empty()) expected.assign(1, CodePage::kReplacement);
+          std::u16string out(4, u'?');
+          out.resize(gb18030.Decode(bytes, out.data()));
+          ASSERT_EQ(out, expected) << std::hex << first << ' ' << second << ' ' << third << ' ' << fourth;
+          if (expected == u"\uFFFD") continue;
+          ++characters;
+          EXPECT_EQ(gb18030.Encode(out), bytes) << std::hex << first << ' ' << second << ' ' << third << ' ' << fourth;
+        }
+      }
+    }
+  }
+  EXPECT_GT(characters, 1000) << "the sample should reach the basic plane's table and the supplementary planes";
+}
+
+TEST(CodePage, EncodesIntoGb18030) {
+  const CodePage& gb18030 = CodePage::Get(CodePageId::kGb18030);
+  EXPECT_EQ(gb18030.Encode(kGb18030Text), kGb18030File);
+  EXPECT_EQ(gb18030.Encode(u"\U0010FFFF\xDC00x"), "\xE3\x32\x9A\x35?x") << "a lone surrogate is a '?'";
+}
+
 TEST(SystemLocale, EastAsianCodeSetsOtherThanJapanese) {
   struct Case {
     const char* codeSet;
@@ -60,7 +151,7 @@ TEST(SystemLocale, EastAsianCodeSetsOtherThanJapanese) {
   };
   for (const Case& c : {Case{"BIG5", CodePageId::kTraditionalChinese}, Case{"BIG5-HKSCS", CodePageId::kTraditionalChineseHkscs},
                         Case{"GBK", CodePageId::kSimplifiedChinese}, Case{"GB2312", CodePageId::kSimplifiedChinese},
-                        Case{"GB18030", CodePageId::kSimplifiedChinese}, Case{"EUC-KR", CodePageId::kKorean},
+                        Case{"GB18030", CodePageId::kGb18030}, Case{"EUC-KR", CodePageId::kKorean},
                         Case{"EUC-JP", std::nullopt}, Case{"SHIFT_JIS", std::nullopt}, Case{"UTF-8", std::nullopt},
                         Case{"ANSI_X3.4-1968", std::nullopt}}) {
     EXPECT_EQ(sys::EastAsianCodePageOfCodeSet(c.codeSet), c.codePage) << c.codeSet;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <fontconfig/fontconfig.h>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -37,8 +38,9 @@ void ReportStartFailure(QtMsgType type, const QMessageLogContext& context, const
 
 }  // namespace
 
-QtWidgetSet::QtWidgetSet() {
-  // The form scales itself to the screen's pixels per inch; Qt must not scale a second time.
+QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()) {
+  // The form scales itself to the screen's pixels per inch, which take Qt's scale variables into
+  // account; Qt must not scale a second time, nor move the window by its factor.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   const QtMessageHandler previous = qInstallMessageHandler(ReportStartFailure);
   application_ = std::make_unique<ExceptionCatchingApplication>(gArgumentCount, gArguments);
@@ -68,8 +70,11 @@ sys::ColorRef QtWidgetSet::SystemColorValue(SystemColor color) const {
 }
 
 int QtWidgetSet::ScreenPixelsPerInch() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 96;
+  // With Qt's scaling off, the screen's logical pixels per inch are the desktop's font setting.
+  const double qtFactor = scaleRequest_.FactorFor(screen->name(), static_cast<int>(QGuiApplication::screens().indexOf(screen)));
+  return EffectivePixelsPerInch(screen->logicalDotsPerInch(), qtFactor);
 }
 
 int QtWidgetSet::TextHeight(const TFont& font) const { return QFontMetrics(ToQFont(font)).height(); }
@@ -85,22 +90,56 @@ QFont QtWidgetSet::ToQFont(const TFont& font) const {
   return result;
 }
 
-// The installed family that best shows the writing system of an East Asian code page, named
-// after the font's own family so that Qt need not search every fallback font for each character
-// (which made laying out long Chinese paragraphs a third slower). Nothing for other code pages.
+// The family the system gives for name when it shows Latin text. Asked of fontconfig for
+// English, because fontconfig otherwise ranks families by the locale's language: under a Chinese
+// locale a missing family such as "MS Sans Serif" would resolve to a CJK font, whose Latin letters
+// are small serif ones at the box's size. Empty when fontconfig finds nothing.
+static QString LatinFamily(const QString& name) {
+  const QByteArray utf8 = name.toUtf8();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.constData()));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  QString family;
+  FcChar8* value = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch) {
+    family = QString::fromUtf8(reinterpret_cast<const char*>(value));
+  }
+  if (match) FcPatternDestroy(match);
+  return family;
+}
+
+// CJK families, best first, whose glyphs stay dark and sharp at the box's small sizes: sans-serif
+// like the box's Latin face, with bitmap strikes of their own from 12 to 16 pixels, and both
+// Chinese scripts (CJK extension A included) and Hangul in one family, whatever the locale.
+static const char* const kCrispEastAsianFamilies[] = {"WenQuanYi Zen Hei Sharp", "WenQuanYi Zen Hei"};
+
+// The installed family that best shows the writing system of an East Asian code page: one of the
+// crisp families above, else the region's own cut, else the first the system lists. Named after
+// the font's own family so that Qt need not search every fallback font for each character (which
+// made laying out long Chinese paragraphs a third slower). Nothing for other code pages.
 static std::optional<QString> EastAsianFamily(sys::CodePageId codePage) {
   QFontDatabase::WritingSystem system;
   QString region;
   switch (codePage) {
     case sys::CodePageId::kTraditionalChinese: system = QFontDatabase::TraditionalChinese; region = "TW"; break;
     case sys::CodePageId::kTraditionalChineseHkscs: system = QFontDatabase::TraditionalChinese; region = "HK"; break;
-    case sys::CodePageId::kSimplifiedChinese: system = QFontDatabase::SimplifiedChinese; region = "CN"; break;
+    case sys::CodePageId::kSimplifiedChinese:
+    case sys::CodePageId::kGb18030: system = QFontDatabase::SimplifiedChinese; region = "CN"; break;
     case sys::CodePageId::kKorean: system = QFontDatabase::Korean; region = "KR"; break;
     case sys::CodePageId::kJapanese: system = QFontDatabase::Japanese; region = "JP"; break;
     default: return std::nullopt;
   }
   const QStringList families = QFontDatabase::families(system);
   if (families.isEmpty()) return std::nullopt;
+  // By name rather than in the list, which gives a family's name in the locale's language.
+  for (const char* crisp : kCrispEastAsianFamilies) {
+    if (QFontDatabase::hasFamily(QLatin1String(crisp))) return QString(QLatin1String(crisp));
+  }
   for (const QString& family : families) {
     if (family.endsWith(" " + region)) return family;  // the region's own cut, where there are several
   }
@@ -109,9 +148,13 @@ static std::optional<QString> EastAsianFamily(sys::CodePageId codePage) {
 
 QFont QtWidgetSet::ToQFont(const TFont& font, sys::CodePageId codePage) const {
   QFont result = ToQFont(font);
-  // The font's own family as the system resolves it (a missing family would otherwise give way to
-  // the East Asian one for every character, Latin ones included).
-  if (const auto family = EastAsianFamily(codePage)) result.setFamilies({QFontInfo(result).family(), *family});
+  // The font's own family as the system resolves it for Latin text, first: a missing family
+  // would otherwise give way to the East Asian one for every character, Latin ones included.
+  if (const auto family = EastAsianFamily(codePage)) {
+    QString latin = LatinFamily(result.family());
+    if (latin.isEmpty()) latin = QFontInfo(result).family();
+    result.setFamilies({latin, *family});
+  }
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CodePage.h"
+#include "DesktopScale.h"
 #include "WidgetSet.h"
 
 class ExceptionCatchingApplication;
@@ -22,6 +23,8 @@ class QtWidgetSet : public WidgetSet {
   ~QtWidgetSet() override;
 
   sys::ColorRef SystemColorValue(SystemColor color) const override;
+  // Xft.dpi and Qt's scale variables taken together (see EffectivePixelsPerInch); Qt itself
+  // scales nothing, so the form's own scaling is the only one.
   int ScreenPixelsPerInch() const override;
   int TextHeight(const TFont& font) const override;
   void ShowForm(TForm& form) override;
@@ -39,6 +42,7 @@ class QtWidgetSet : public WidgetSet {
   FormWindow* WindowOf(const TForm& form) const;
 
  private:
+  QtScaleRequest scaleRequest_;  // what Qt's scale variables asked for before they were taken away
   std::unique_ptr<ExceptionCatchingApplication> application_;
   std::map<const TForm*, std::unique_ptr<FormWindow>> windows_;
 };
