@@ -11,8 +11,10 @@ packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   # display tests: virtual display, X tools, screenshots, a Traditional Chinese font
   xvfb xauth xdotool x11-utils x11-xserver-utils libx11-dev imagemagick fonts-arphic-uming
-  # the peer the benchmarks compare against
-  vim-nox hyperfine
+  # the window benchmark's keys (XTEST)
+  libxtst-dev
+  # the peers the benchmarks compare against
+  vim-nox hyperfine featherpad mousepad
   # packaging: the Debian package's tools and the validators of what it installs
   dpkg-dev lintian desktop-file-utils appstream mandoc man-db
 )
