@@ -1,48 +1,62 @@
 #!/usr/bin/env bash
-# Times the real program from its start to its window painted with large files, and its peak memory, beside vim.
+# Times the real program from its start to its window painted, a key typed and a copy of all its text, with its peak memory, beside featherpad, mousepad and vim.
 #
-#   scripts/bench-window.sh
+#   scripts/bench-window.sh          the quick set (a few minutes)
+#   scripts/bench-window.sh --full   more runs, the 200 KiB-line file, the peers on the 256 MiB file
 #
-# 1. configures a Release tree in build-bench-window and builds markview, markview_generate, the
-#    timing helper wait_painted and markview_view_bench (override: BUILD_DIR),
-# 2. generates the input files once (kept in BUILD_DIR/bench-window-data, made again when the
-#    generator is rebuilt): 10 MiB of marked Big5 text in ~60-byte CR LF lines, 1 MiB with no line
-#    break, 10 MiB in 200 KiB lines; beside them the shipped sample/1.txt and an empty file,
-# 3. starts its own Xvfb and runs the program RUNS times (5 by default) on each file, each run in
-#    a fresh folder holding the file as 1.txt (a hard link), the cases taking turns so that a change
-#    in the machine's load falls on all of them alike. wait_painted spawns the program and reports
-#    the times from the spawn to the window's mapping and to its text painted, the processor time
-#    the program had used by then, and its VmHWM 300 ms after the paint; then it closes the window,
-# 4. times vim loading the same files (hyperfine when present, else a loop; VIM_RUNS runs, 5 by
-#    default; HYPERFINE= forces the loop) and reads its peak memory with /usr/bin/time,
-# 5. prints the table, and runs markview_view_bench on the 10 MiB marked file (VIEW_ITERATIONS
-#    iterations, 5 by default; SKIP_VIEW=1 leaves it out; VIEW_ALL=1 runs it on the other large
-#    files as well).
+# 1. configures a Release tree in build-bench-window and builds markview, markview_generate,
+#    wait_painted, markview_view_bench and markview_bench (override: BUILD_DIR),
+# 2. generates the inputs in BUILD_DIR/bench-window-data (kept, made again when the generator is
+#    rebuilt): marked Big5 text of 10 MiB in ~60-byte CR LF lines, 1 MiB and 4 MiB with no line
+#    break (~78,000 and ~313,000 markers), 1 MiB of ABCABC... (no break opportunity at all), and in
+#    --full 10 MiB in 200 KiB lines; beside them sample/1.txt and an empty file. The 256 MiB file
+#    is generated for the run and deleted after it (SKIP_HUGE=1 leaves it out),
+# 3. starts its own Xvfb (no window manager) and runs the program RUNS times on each file (3, or 5
+#    in --full), each run in a fresh folder holding the file as 1.txt (a hard link), the cases
+#    taking turns so that a change in the machine's load falls on all alike. wait_painted spawns the
+#    program and reports the times from the spawn to the window's mapping and to its text painted,
+#    the processor time the program had used by then, and its VmHWM 300 ms after the paint,
+# 4. the actions, through XTEST keys: in the 10 MiB box and in the 1 MiB line, Ctrl+Home then KEYS
+#    keys x (9), each timed from the key to the box repainted; in the 256 MiB box Ctrl+A, timed to
+#    the selection painted, then Ctrl+C, timed to the program owning the clipboard (its plain text
+#    and HTML built), with the peak memory after it,
+# 5. the peers on the same files, PEER_RUNS runs each (1, or 3 in --full), each capped at PEER_CAP
+#    seconds (30; a peer that runs out is not run on that file again and shows "> 30 s"):
+#    featherpad FILE and mousepad --encoding=BIG5 FILE, timed by wait_painted to their window
+#    mapped and text in their text area (no colours to wait for: any ink on a light background),
+#    then ended with SIGTERM; vim decoding cp950 without a window (PEERS="vim" to run only vim,
+#    PEERS= for none; a HOME of their own, so that no saved session or setting changes them),
+# 6. markview_view_bench (offscreen) on the 10 MiB, 4 MiB-line and 1 MiB-line files, and BM_Load of
+#    markview_bench (SKIP_VIEW=1 leaves both out),
+# 7. prints a table per file and the goals table: ours, the goal, met or missed, the peers.
 #
 # vim runs as  vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' FILE : options given
-# with -c take effect only after the file has been read, so `-c 'set fencs=cp950'` reads it as
-# Latin-1 and decodes nothing (the script checks which encoding vim ended with). That form is timed
-# as well, as a reference. vim -es loads the file and draws nothing: its figures are a floor for
-# reading and decoding, not a like-for-like start of an editor window.
+# with -c take effect only after the file has been read (Latin-1, nothing decoded). vim -es draws
+# nothing: its figure is a floor for reading and decoding, not the start of an editor's window.
 #
-# "painted" for the empty file is the box painted white (no ink to wait for); "growth" is a
-# case's median VmHWM less the empty file's, and "x size" that growth over the file's size.
+# "painted" for the empty file is the box painted white; "growth" is a case's median VmHWM less the
+# empty file's (each program its own), "x" that growth over the file's size. The machine is shared:
+# the load average is printed at the start, after each round and at the end.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+full=""
+[ "${1:-}" = "--full" ] && full=1
 build=${BUILD_DIR:-$root/build-bench-window}
-runs=${RUNS:-5}
-vim_runs=${VIM_RUNS:-5}
-view_iterations=${VIEW_ITERATIONS:-5}
+runs=${RUNS:-$([ -n "$full" ] && echo 5 || echo 3)}
+peer_runs=${PEER_RUNS:-$([ -n "$full" ] && echo 3 || echo 1)}
+peer_cap=${PEER_CAP:-30}
+peers=${PEERS-vim featherpad mousepad}
+keys=${KEYS:-9}
 load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
+started=$(date +%s)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j2 markview markview_generate wait_painted markview_view_bench
+ninja -C "$build" -j2 markview markview_generate wait_painted markview_view_bench markview_bench
 
 markview=$build/markview
 generate=$build/bench/markview_generate
 wait_painted=$build/bench/window/wait_painted
-view_bench=$build/bench/view/markview_view_bench
 
 # ---------------------------------------------------------------------------------------------
 # Input files
@@ -60,36 +74,51 @@ make_file() {
 }
 make_file marked-10M.txt 10M
 make_file noline-1M.txt 1M --line-bytes 0
-make_file lines200K-10M.txt 10M --line-bytes 200K
+make_file noline-4M.txt 4M --line-bytes 0
+[ -n "$full" ] && make_file lines200K-10M.txt 10M --line-bytes 200K
+# ABCABC... : every character a marker, no space and no ideograph to break at.
+[ -s "$data/abc-1M.txt" ] ||
+  awk 'BEGIN { s = "ABC"; while (length(s) < 1048576) s = s s; printf "%s", substr(s, 1, 1048576) }' >"$data/abc-1M.txt"
 cp "$root/sample/1.txt" "$data/sample.txt"
 : >"$data/empty.txt"
+markers() { tr -cd 'ABC' <"$data/$1" | wc -c; }
 
-# Cases: name | file | goal for start -> painted (ms, empty for none)
+# Cases: name | file | goal start -> painted (ms) | goal growth (x size) | peers run it
 CASES=(
-  "empty|empty.txt|"
-  "sample|sample.txt|"
-  "marked 10 MiB, 60-byte lines|marked-10M.txt|1000"
-  "1 MiB, no line break|noline-1M.txt|2000"
-  "10 MiB, 200 KiB lines|lines200K-10M.txt|2000"
+  "empty|empty.txt|||yes"
+  "sample|sample.txt|||yes"
+  "10 MiB, 60-byte CR LF lines|marked-10M.txt|300|1.5|yes"
+  "1 MiB, one line, $(markers noline-1M.txt) markers|noline-1M.txt|300||yes"
+  "4 MiB, one line, $(markers noline-4M.txt) markers|noline-4M.txt|500||yes"
+  "1 MiB of ABCABC...|abc-1M.txt|500||yes"
 )
+[ -n "$full" ] && CASES+=("10 MiB, 200 KiB lines|lines200K-10M.txt|||yes")
 
 # ---------------------------------------------------------------------------------------------
 # The X server, the work folder, cleanup
 
 # Inside the build tree, on the files' file system, so that each run's 1.txt can be a hard link.
 work=$(mktemp -d "$build/bench-window-runs.XXXXXX")
+huge=$build/bench-window-huge-256M.txt
 xvfb_pid=""
 cleanup() {
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
   fi
-  rm -rf "$work"
+  keep_runs
+  rm -rf "$work" "$huge"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The program must come up on our display, unscaled, whatever the caller's environment says.
+if [ -z "${SKIP_HUGE:-}" ]; then
+  echo "== generating the 256 MiB file (deleted at the end)"
+  "$generate" 256M "$huge"
+  CASES+=("256 MiB, 60-byte CR LF lines|$huge|4000|1.5|$([ -n "$full" ] && echo yes || echo no)")
+fi
+
+# The programs must come up on our display, unscaled, whatever the caller's environment says.
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
       QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_SCALE_FACTOR_ROUNDING_POLICY WAYLAND_DISPLAY
 
@@ -107,50 +136,77 @@ start_display() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# The program's runs
+# Runs: one line each in $work/runs, "WHO CASE key=value...", or "WHO CASE failed"
 
-# One line per run in $work/runs: case-index mapped_ms painted_ms cpu_ms hwm_kb
-run_program() {
-  local index=$1 file=$2 round=$3 folder options=() line
-  folder=$work/run-$index-$round
+path_of() { case $1 in /*) echo "$1" ;; *) echo "$data/$1" ;; esac; }
+
+# The peers' command lines and the part of their window that holds the text (x,y,w,h; their
+# default window sizes: featherpad 700x500 below its menu, tool and tab bars; mousepad 640x480
+# below its menu and the bar that warns root).
+peer_command() {
+  case $1 in
+    featherpad) echo "featherpad 1.txt|20,100,640,280" ;;
+    mousepad) echo "mousepad --encoding=BIG5 1.txt|20,50,600,400" ;;
+  esac
+}
+
+# run_once WHO INDEX FILE ROUND [wait_painted options...]: one timed start of WHO on FILE.
+run_once() {
+  local who=$1 index=$2 file=$3 round=$4 folder line command region
+  shift 4
+  local options=("$@")
+  folder=$work/run-$who-$index-$round
   mkdir "$folder"
-  ln "$data/$file" "$folder/1.txt" 2>/dev/null || cp "$data/$file" "$folder/1.txt"
-  [ -s "$data/$file" ] || options=(-b)
-  if ! line=$("$wait_painted" "${options[@]}" -C "$folder" -o "$work/run-$index-$round.log" -- "$markview"); then
-    echo "run $round of $file failed: $(cat "$work/run-$index-$round.log")" >&2
-    rm -rf "$folder"
-    return 1
+  ln "$file" "$folder/1.txt" 2>/dev/null || cp "$file" "$folder/1.txt"
+  [ -s "$file" ] || options+=(-b)
+  if [ "$who" = markview ]; then
+    command=("$markview")
+    options+=(-t 90)
+  else
+    IFS='|' read -r command region <<<"$(peer_command "$who")"
+    read -r -a command <<<"$command"
+    mkdir -p "$work/home-$who"
+    options+=(-i -x -n 1.txt -r "$region" -t "$peer_cap")
+  fi
+  if line=$(HOME=$work/home-$who NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
+            "$wait_painted" "${options[@]}" -C "$folder" -o "$work/run.log" -- "${command[@]}"); then
+    echo "$who $index $line" >>"$work/runs"
+  else
+    echo "$who $index failed" >>"$work/runs"
+    echo "   $who on $(basename "$file") (run $round): $(tail -n1 "$work/run.log" 2>/dev/null)" >&2
   fi
   rm -rf "$folder"
-  awk -v i="$index" '{
-      for (f = 1; f <= NF; f++) { split($f, kv, "="); v[kv[1]] = kv[2] }
-      print i, v["mapped_ms"], v["painted_ms"], v["cpu_ms"], v["hwm_kb"] }' <<<"$line" >>"$work/runs"
 }
 
-# field_stats INDEX COLUMN: "median min max" of a column of the runs of one case.
-field_stats() {
-  awk -v i="$1" -v c="$2" '$1 == i { print $c }' "$work/runs" | sort -g |
-    awk '{ v[NR] = $1 } END { if (NR == 0) { print "nan nan nan"; exit }
-           m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'
+# The runs stay for a look after the script: BUILD_DIR/bench-window-last-runs.txt.
+keep_runs() { cp "$work/runs" "$build/bench-window-last-runs.txt" 2>/dev/null || true; }
+
+# stats WHO INDEX FIELD: "median min max count" of a field over the runs of one case ("nan" when none).
+stats() {
+  awk -v who="$1" -v i="$2" -v f="$3" '$1 == who && $2 == i {
+      for (k = 3; k <= NF; k++) { split($k, kv, "="); if (kv[1] == f) print kv[2] } }' "$work/runs" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) { print "nan nan nan 0"; exit }
+           m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR], NR }'
 }
+failures() { awk -v who="$1" -v i="$2" '$1 == who && $2 == i && $3 == "failed"' "$work/runs" | wc -l; }
 
 # ---------------------------------------------------------------------------------------------
 # vim
 
 hyperfine=${HYPERFINE-$(command -v hyperfine || true)}  # HYPERFINE= forces the loop
-# vim_seconds FILE FLAG: median seconds of vim loading FILE with fencs=cp950 given by FLAG.
+# vim_seconds FILE RUNS: median seconds of vim loading FILE decoding cp950, or "> CAP" past the cap.
 vim_seconds() {
-  local file=$1 flag=$2
-  local command=(vim -u NONE -N -es "$flag" 'set enc=utf-8 fencs=cp950' -c 'q!' "$file")
+  local file=$1 count=$2
+  local command=(timeout "$peer_cap" vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' "$file")
+  if ! "${command[@]}" >/dev/null 2>&1; then echo "> $peer_cap"; return; fi  # also the warm-up
   if [ -n "$hyperfine" ]; then
-    "$hyperfine" --style none --shell=none --warmup 1 --runs "$vim_runs" --export-csv "$work/vim.csv" \
+    "$hyperfine" --style none --shell=none --runs "$count" --export-csv "$work/vim.csv" \
       "$(printf '%q ' "${command[@]}")" >/dev/null 2>&1
     awk -F, 'NR == 2 { printf "%.3f\n", $4 }' "$work/vim.csv"  # command,mean,stddev,median,...
   else
-    "${command[@]}" >/dev/null 2>&1 || true
     local i start end
     : >"$work/vim-times"
-    for ((i = 0; i < vim_runs; i++)); do
+    for ((i = 0; i < count; i++)); do
       start=$(date +%s%N)
       "${command[@]}" >/dev/null 2>&1 || true
       end=$(date +%s%N)
@@ -160,99 +216,233 @@ vim_seconds() {
   fi
 }
 
-# vim_peak_mib FILE: vim's peak resident memory loading FILE (decoding), or "-" without GNU time.
-vim_peak_mib() {
-  if [ ! -x /usr/bin/time ]; then echo "-"; return; fi
-  /usr/bin/time -f '%M' -o "$work/vim-peak" vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' "$1" \
-    >/dev/null 2>&1 || true
-  awk '{ printf "%.1f\n", $1 / 1024 }' "$work/vim-peak"
-}
-
-# vim_encoding FILE FLAG: the encoding vim ended up reading FILE in (cp950 when it decoded).
-vim_encoding() {
-  vim -u NONE -N -es "$2" 'set enc=utf-8 fencs=cp950' -c "redir! > $work/vim-enc" -c 'silent echo &fenc' \
-    -c 'redir END' -c 'q!' "$1" >/dev/null 2>&1 || true
-  tr -d '\n' <"$work/vim-enc"
+# vim_peak_kb FILE: vim's peak resident memory loading FILE (decoding), or "nan" without GNU time.
+vim_peak_kb() {
+  if [ ! -x /usr/bin/time ]; then echo nan; return; fi
+  /usr/bin/time -f '%M' -o "$work/vim-peak" timeout "$peer_cap" vim -u NONE -N -es \
+    --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' "$1" >/dev/null 2>&1 || true
+  tail -n1 "$work/vim-peak"
 }
 
 # ---------------------------------------------------------------------------------------------
 # Run
 
+has_peer() { [[ " $peers " == *" $1 "* ]]; }
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+
 start_display
+: >"$work/runs"
 echo
 echo "== markview on Xvfb $DISPLAY: $runs runs of each case, in turns (load average at start $load_at_start)"
-: >"$work/runs"
 for ((round = 1; round <= runs; round++)); do
   for index in "${!CASES[@]}"; do
-    IFS='|' read -r _ file _ <<<"${CASES[$index]}"
-    run_program "$index" "$file" "$round" || true
+    IFS='|' read -r name file _ <<<"${CASES[$index]}"
+    file=$(path_of "$file")
+    # The 256 MiB file: one start in the quick set, and its copy run stands for the rest.
+    [ "$file" = "$huge" ] && [ -z "$full" ] && [ "$round" -gt 1 ] && continue
+    run_once markview "$index" "$file" "$round"
   done
-  echo "   round $round done (load average $(cut -d' ' -f1 /proc/loadavg))"
+  echo "   round $round done (load average $(load_now))"
 done
 
-echo "== vim on the same files ($vim_runs runs each)"
-declare -A vim_decode vim_briefed vim_peak
-for index in "${!CASES[@]}"; do
-  IFS='|' read -r _ file _ <<<"${CASES[$index]}"
-  vim_decode[$index]=$(vim_seconds "$data/$file" --cmd)
-  vim_briefed[$index]=$(vim_seconds "$data/$file" -c)
-  vim_peak[$index]=$(vim_peak_mib "$data/$file")
+echo "== markview: keys typed, Ctrl+A Ctrl+C"
+action_runs=$([ -n "$full" ] && echo 3 || echo 1)
+for ((round = 1; round <= action_runs; round++)); do
+  run_once markview type-10M "$data/marked-10M.txt" "$round" -a "type:$keys"
+  run_once markview type-1M "$data/noline-1M.txt" "$round" -a "type:$keys"
+  [ -z "${SKIP_HUGE:-}" ] && run_once markview copy-256M "$huge" "$round" -a copyall
 done
-echo "   vim read the 10 MiB file as '$(vim_encoding "$data/marked-10M.txt" --cmd)' with --cmd," \
-  "as '$(vim_encoding "$data/marked-10M.txt" -c)' with -c"
+echo "   done (load average $(load_now))"
+
+declare -A vim_time vim_peak
+for peer in $peers; do
+  # A first start in a fresh HOME builds the peer's caches (mousepad: 50 MB more): not timed.
+  [ "$peer" = vim ] || run_once "$peer" warm-up "$data/sample.txt" 0
+  echo "== $peer on the same files ($([ "$peer" = vim ] && echo "${VIM_RUNS:-5}" || echo "$peer_runs") runs, capped at $peer_cap s)"
+  for index in "${!CASES[@]}"; do
+    IFS='|' read -r name file _ _ peers_run <<<"${CASES[$index]}"
+    [ "$peers_run" = yes ] || continue
+    file=$(path_of "$file")
+    if [ "$peer" = vim ]; then
+      vim_time[$index]=$(vim_seconds "$file" "${VIM_RUNS:-5}")
+      vim_peak[$index]=$(vim_peak_kb "$file")
+      continue
+    fi
+    for ((round = 1; round <= peer_runs; round++)); do
+      run_once "$peer" "$index" "$file" "$round"
+      [ "$(failures "$peer" "$index")" -eq 0 ] || break  # capped once: not again
+    done
+  done
+  echo "   done (load average $(load_now))"
+done
 
 # ---------------------------------------------------------------------------------------------
-# Table
+# The view benchmark and the load
 
-read -r empty_hwm _ _ < <(field_stats 0 5)
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-size_text() { awk -v b="$1" 'BEGIN { if (b >= 1048576) printf "%.1fM", b / 1048576; else printf "%dB", b }'; }
+view_csv=$work/view.csv
+: >"$view_csv"
+# view_bench FILE LABEL FILTER: markview_view_bench's medians, as "LABEL name ms" lines in view_csv.
+view_bench() {
+  local file=$1 label=$2 filter=$3
+  echo
+  echo "== markview_view_bench on $(basename "$file") (offscreen; $filter)"
+  QT_QPA_PLATFORM=offscreen "$build/bench/view/markview_view_bench" --file="$file" \
+    --repetitions="$([ -n "$full" ] && echo 5 || echo 3)" --benchmark_filter="$filter" \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/view-one.csv" --benchmark_out_format=csv 2>&1 |
+    grep -E '^(Benchmark|BM_.*_(median|min|max) )|ERROR|rror' || true
+  # name,iterations,real_time,cpu_time,time_unit,...: the medians, in ms
+  awk -F, -v label="$label" '$1 ~ /_median"$/ {
+      name = $1; gsub(/"|\/iterations:.*/, "", name); unit = $5; gsub(/"/, "", unit)
+      scale = (unit == "ns") ? 1e-6 : (unit == "us") ? 1e-3 : (unit == "s") ? 1e3 : 1
+      printf "%s %s %.2f %.2f\n", label, name, $3 * scale, $4 * scale }' "$work/view-one.csv" >>"$view_csv"
+}
+if [ -z "${SKIP_VIEW:-}" ]; then
+  view_bench "$data/marked-10M.txt" 10M '.'
+  view_bench "$data/noline-4M.txt" 4M 'Open|CtrlEnd|Type'
+  view_bench "$data/noline-1M.txt" 1M 'Open|CtrlEnd|Type'
+  echo
+  echo "== markview_bench BM_Load (FormCreate, 16 MiB, 3 repetitions)"
+  "$build/bench/markview_bench" --benchmark_filter='BM_Load/16777216' --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/load.csv" --benchmark_out_format=csv 2>&1 |
+    grep -E '^BM_.*median' || true
+fi
+# view_ms LABEL NAME: the median wall ms of a view benchmark, "nan" when not run.
+view_ms() { awk -v l="$1" -v n="$2" '$1 == l && $2 == n { print $3; found = 1 } END { if (!found) print "nan" }' "$view_csv"; }
+view_cpu_ms() { awk -v l="$1" -v n="$2" '$1 == l && $2 == n { print $4; found = 1 } END { if (!found) print "nan" }' "$view_csv"; }
+# load_mbs: "WALL CPU" MB/s of BM_Load's median (16 MiB over its wall and its processor time).
+load_mbs() {
+  [ -s "$work/load.csv" ] || { echo nan nan; return; }
+  awk -F, '$1 ~ /median/ { scale = ($5 ~ /ms/) ? 1e-3 : ($5 ~ /us/) ? 1e-6 : ($5 ~ /ns/) ? 1e-9 : 1
+                           printf "%d %d\n", 16777216 / ($3 * scale) / 1e6, 16777216 / ($4 * scale) / 1e6; found = 1 }
+       END { if (!found) print "nan nan" }' "$work/load.csv"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Tables
+
+mib() { awk -v k="$1" 'BEGIN { if (k !~ /^-?[0-9.]+$/) print "-"; else printf "%.1fM", k / 1024 }'; }
+size_text() { awk -v b="$1" 'BEGIN { if (b >= 1048576) printf "%.0fM", b / 1048576; else printf "%dB", b }'; }
+seconds_text() { awk -v ms="$1" 'BEGIN { if (ms !~ /^[0-9.]+$/) print "-"; else if (ms < 1000) printf "%.0f ms", ms; else printf "%.2f s", ms / 1000 }'; }
 verdict() {  # verdict VALUE GOAL: met when VALUE < GOAL
   awk -v v="$1" -v g="$2" 'BEGIN { if (g == "") print ""; else if (v !~ /^[0-9.]+$/) print "?";
                                    else print (v + 0 < g + 0) ? "met" : "MISSED" }'
 }
-echo
-echo "== Summary ($(nproc) cores; load average $load_at_start at start, $(cut -d' ' -f1-3 /proc/loadavg) now)"
-echo "   times in ms from the spawn, medians of $runs runs; cpu: the program's processor time by the paint;"
-echo "   MiB = 2^20 bytes; growth over the empty file; vim: median seconds, decoding (--cmd) / as briefed (-c)"
-row='%-30s %9s %24s %8s %8s %8s %18s %16s %9s %s\n'
-printf "$row" "case" "size" "start->painted (min-max)" "mapped" "cpu" "peak" "growth (x size)" "vim s dec/-c" "vim peak" "goals"
-for index in "${!CASES[@]}"; do
-  IFS='|' read -r name file goal <<<"${CASES[$index]}"
-  bytes=$(stat -c %s "$data/$file")
-  read -r painted painted_min painted_max < <(field_stats "$index" 3)
-  read -r mapped _ _ < <(field_stats "$index" 2)
-  read -r cpu _ _ < <(field_stats "$index" 4)
-  read -r hwm _ _ < <(field_stats "$index" 5)
-  growth_kb=$(awk -v a="$hwm" -v b="$empty_hwm" 'BEGIN { print a - b }')
-  # The ratio means something only for large files: a small one is lost in the run-to-run spread.
-  ratio=$(awk -v g="$growth_kb" -v s="$bytes" 'BEGIN { if (s >= 1048576) printf "x%.2f", g * 1024 / s; else print "-" }')
-  goals=""
-  [ -n "$goal" ] && goals="start < $goal ms: $(verdict "$painted" "$goal")"
-  if [ "$file" = marked-10M.txt ]; then
-    goals+="; growth < x6: $(verdict "$(awk -v g="$growth_kb" -v s="$bytes" 'BEGIN { print g * 1024 / s }')" 6)"
+# growth_ratio HWM_KB EMPTY_KB BYTES: growth over the file's size.
+growth_ratio() { awk -v h="$1" -v e="$2" -v s="$3" 'BEGIN { if (h !~ /^[0-9.]+$/ || e !~ /^[0-9.]+$/ || s < 1048576) print "-"; else printf "%.2f", (h - e) * 1024 / s }'; }
+
+# painted_text WHO INDEX: "median (min-max)" of start -> painted, "> CAP s" when capped, "-" when not run.
+painted_text() {
+  local median min max count
+  read -r median min max count < <(stats "$1" "$2" painted_ms)
+  if [ "$count" -eq 0 ]; then
+    [ "$(failures "$1" "$2")" -gt 0 ] && echo "> $([ "$1" = markview ] && echo 90 || echo "$peer_cap") s" || echo "-"
+  elif [ "$count" -eq 1 ]; then
+    seconds_text "$median"
+  else
+    echo "$(seconds_text "$median") ($(seconds_text "$min")-$(seconds_text "$max"))"
   fi
-  printf "$row" "$name" "$(size_text "$bytes")" \
-    "$(printf '%.0f (%.0f-%.0f)' "$painted" "$painted_min" "$painted_max")" "$(printf '%.0f' "$mapped")" \
-    "$(printf '%.0f' "$cpu")" "$(mib "$hwm")M" "$(mib "$growth_kb")M ($ratio)" \
-    "${vim_decode[$index]}/${vim_briefed[$index]}" "${vim_peak[$index]}M" "$goals"
+}
+# growth_text WHO INDEX BYTES: "growth (xratio)".
+growth_text() {
+  local hwm empty
+  read -r hwm _ _ _ < <(stats "$1" "$2" hwm_kb)
+  read -r empty _ _ _ < <(stats "$1" 0 hwm_kb)
+  [ "$hwm" = nan ] && { echo "-"; return; }
+  local ratio
+  ratio=$(growth_ratio "$hwm" "$empty" "$3")
+  echo "$(mib "$(awk -v a="$hwm" -v b="$empty" 'BEGIN { print a - b }')") (x$ratio)"
+}
+
+echo
+echo "== Start to window painted: medians (min-max); growth = peak memory over the same program on the empty file"
+echo "   $(nproc) cores; load average $load_at_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) now;" \
+  "markview $runs runs, featherpad/mousepad $peer_runs, vim ${VIM_RUNS:-5} (decoding cp950, no window)"
+row='%-36s %5s | %-26s %6s %18s | %-16s %16s | %-16s %16s | %8s %8s\n'
+printf "$row" "file" "size" "markview painted" "cpu" "growth" "featherpad" "growth" "mousepad" "growth" "vim" "vim peak"
+for index in "${!CASES[@]}"; do
+  IFS='|' read -r name file _ <<<"${CASES[$index]}"
+  file=$(path_of "$file")
+  bytes=$(stat -c %s "$file")
+  read -r cpu _ _ _ < <(stats markview "$index" cpu_ms)
+  vim_s=${vim_time[$index]:--}
+  [[ "$vim_s" =~ ^[0-9.]+$ ]] && vim_s="${vim_s} s"
+  printf "$row" "$name" "$(size_text "$bytes")" "$(painted_text markview "$index")" "$(seconds_text "$cpu")" \
+    "$(growth_text markview "$index" "$bytes")" "$(painted_text featherpad "$index")" \
+    "$(growth_text featherpad "$index" "$bytes")" "$(painted_text mousepad "$index")" \
+    "$(growth_text mousepad "$index" "$bytes")" "$vim_s" "$(mib "${vim_peak[$index]:--}")"
 done
 
-# ---------------------------------------------------------------------------------------------
-# The view benchmark
+# The goals, from the runs above. index_of FILE: the case holding FILE.
+index_of() {
+  local i
+  for i in "${!CASES[@]}"; do [[ "${CASES[$i]}" == *"|$1|"* ]] && { echo "$i"; return; }; done
+  echo none
+}
+painted_ms() { stats markview "$1" painted_ms | cut -d' ' -f1; }
+cpu_ms() { stats markview "$1" cpu_ms | cut -d' ' -f1; }
+ratio_of() {
+  local hwm empty
+  read -r hwm _ _ _ < <(stats markview "$1" hwm_kb)
+  read -r empty _ _ _ < <(stats markview 0 hwm_kb)
+  growth_ratio "$hwm" "$empty" "$2"
+}
+peers_of() {  # peers_of INDEX: the peers' start -> painted on that case
+  local text="" peer
+  for peer in featherpad mousepad; do has_peer "$peer" && text+="$peer $(painted_text "$peer" "$1"); "; done
+  has_peer vim && text+="vim ${vim_time[$1]:--} s"
+  echo "$text"
+}
+goal_row() {  # goal_row CASE OURS GOAL VERDICT PEERS
+  printf '%-44s %-22s %-14s %-7s %s\n' "$1" "$2" "$3" "$4" "$5"
+}
 
-if [ -z "${SKIP_VIEW:-}" ]; then
-  view_files=(marked-10M.txt)
-  [ -n "${VIEW_ALL:-}" ] && view_files+=(lines200K-10M.txt noline-1M.txt)
-  for file in "${view_files[@]}"; do
-    echo
-    echo "== markview_view_bench on $file ($view_iterations iterations; goal: Ctrl+End and paint < 500 ms)"
-    QT_QPA_PLATFORM=offscreen "$view_bench" --file="$data/$file" --iterations="$view_iterations" \
-      --benchmark_out="$work/view.csv" --benchmark_out_format=csv 2>&1 | grep -v '^\*\*\*WARNING'
-    # name,iterations,real_time,cpu_time,time_unit,...
-    awk -F, '$1 ~ /BM_CtrlEndAndPaint\/fresh/ {
-        unit = $5; gsub(/"/, "", unit)
-        ms = $3 * ((unit == "ns") ? 1e-6 : (unit == "us") ? 1e-3 : (unit == "s") ? 1e3 : 1)
-        printf "   Ctrl+End and paint, fresh view: %.1f ms: %s\n", ms, (ms < 500 ? "met" : "MISSED") }' "$work/view.csv"
-  done
+i10=$(index_of marked-10M.txt) i1=$(index_of noline-1M.txt) i4=$(index_of noline-4M.txt) iabc=$(index_of abc-1M.txt)
+ihuge=$(index_of "$huge")
+echo
+echo "== Goals (medians; window figures on Xvfb, view figures offscreen; load average now $(cut -d' ' -f1-3 /proc/loadavg))"
+goal_row "case" "ours" "goal" "" "peers"
+for pair in "1 MiB one line|$i1|300" "4 MiB one line|$i4|500" "10 MiB, CR LF lines|$i10|300" "1 MiB of ABCABC...|$iabc|500"; do
+  IFS='|' read -r label index goal <<<"$pair"
+  value=$(painted_ms "$index")
+  goal_row "$label: start to painted" "$(seconds_text "$value") (cpu $(seconds_text "$(cpu_ms "$index")"))" \
+    "< $(seconds_text "$goal")" "$(verdict "$value" "$goal")" \
+    "$(peers_of "$index")"
+done
+ratio=$(ratio_of "$i10" "$(stat -c %s "$data/marked-10M.txt")")
+goal_row "10 MiB: memory growth over the empty file" "x$ratio" "< x1.5" "$(verdict "$ratio" 1.5)" ""
+if [ "$ihuge" != none ]; then
+  value=$(painted_ms "$ihuge")
+  ratio=$(ratio_of "$ihuge" "$(stat -c %s "$huge")")
+  goal_row "256 MiB: start to painted" "$(seconds_text "$value") (cpu $(seconds_text "$(cpu_ms "$ihuge")"))" "< 4 s" "$(verdict "$value" 4000)" "$(peers_of "$ihuge")"
+  goal_row "256 MiB: memory growth" "x$ratio" "< x1.5" "$(verdict "$ratio" 1.5)" ""
+  read -r select_ms _ _ _ < <(stats markview copy-256M select_ms)
+  read -r copy_ms _ _ _ < <(stats markview copy-256M copy_ms)
+  read -r copy_cpu _ _ _ < <(stats markview copy-256M copy_cpu_ms)
+  both=$(awk -v a="$select_ms" -v b="$copy_ms" 'BEGIN { if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/) print "nan"; else print a + b }')
+  ratio=$(ratio_of copy-256M "$(stat -c %s "$huge")")
+  goal_row "256 MiB: Ctrl+A, Ctrl+C (to clipboard owned)" "$(seconds_text "$both") (copy cpu $(seconds_text "$copy_cpu"))" \
+    "< 3 s" "$(verdict "$both" 3000)" "Ctrl+A painted $(seconds_text "$select_ms"), Ctrl+C $(seconds_text "$copy_ms")"
+  goal_row "256 MiB: peak growth with the copy" "x$ratio" "< x4" "$(verdict "$ratio" 4)" ""
 fi
+for pair in "10 MiB box|type-10M|10M" "1 MiB line|type-1M|1M"; do
+  IFS='|' read -r label index view_label <<<"$pair"
+  read -r key_ms _ _ _ < <(stats markview "$index" key_ms)
+  read -r key_max _ _ _ < <(stats markview "$index" key_max_ms)
+  read -r key_cpu _ _ _ < <(stats markview "$index" key_cpu_ms)
+  goal_row "typed key repainted, $label (window)" "$(seconds_text "$key_ms") (cpu $(seconds_text "$key_cpu"))" "< 16 ms" \
+    "$(verdict "$key_ms" 16)" "slowest of $keys keys $(seconds_text "$key_max")"
+  value=$(view_ms "$view_label" BM_TypeAndPaint)
+  goal_row "typed key repainted, $label (view bench)" "$(seconds_text "$value") (cpu $(seconds_text "$(view_cpu_ms "$view_label" BM_TypeAndPaint)"))" \
+    "< 16 ms" "$(verdict "$value" 16)" ""
+done
+for pair in "10 MiB|10M|50" "4 MiB one line|4M|100"; do
+  IFS='|' read -r label view_label goal <<<"$pair"
+  value=$(view_ms "$view_label" BM_CtrlEndAndPaint/fresh)
+  goal_row "Ctrl+End and paint, $label (fresh view)" "$(seconds_text "$value")" "< $goal ms" "$(verdict "$value" "$goal")" \
+    "open and first paint $(seconds_text "$(view_ms "$view_label" BM_OpenAndPaint)")"
+done
+read -r value value_cpu < <(load_mbs)
+goal_row "load (FormCreate, 16 MiB)" "$value MB/s (cpu $value_cpu)" ">= 250 MB/s" \
+  "$(awk -v v="$value" 'BEGIN { if (v !~ /^[0-9.]+$/) print "?"; else print (v >= 250) ? "met" : "MISSED" }')" ""
+echo
+echo "   whole run: $(($(date +%s) - started)) s"

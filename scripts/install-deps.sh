@@ -12,8 +12,10 @@ packages=(
   # display tests: virtual display, X tools, screenshots, a CJK font that stays crisp at small
   # sizes (the box's first choice), the sources of the locales below
   xvfb xauth xdotool x11-utils x11-xserver-utils libx11-dev imagemagick fonts-wqy-zenhei locales
-  # the peer the benchmarks compare against
-  vim-nox hyperfine
+  # the window benchmark's keys (XTEST)
+  libxtst-dev
+  # the peers the benchmarks compare against
+  vim-nox hyperfine featherpad mousepad
   # packaging: the Debian package's tools and the validators of what it installs
   dpkg-dev lintian desktop-file-utils appstream mandoc man-db
 )

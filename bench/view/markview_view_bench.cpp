@@ -1,32 +1,36 @@
-// Benchmarks of the text box's view on a large file: opening it, the first Ctrl+End, Page Down.
+// Benchmarks of the text box's view on one large file: opening, moving far, typing, copying all.
 //
-// The view is made as the program makes it: TApplication on the Qt widget set, TForm1 created in
-// a folder holding the file as 1.txt (FormCreate loads it), the form shown (its window creates the
-// view through QtWidgetSet::CreateRichEditView: 377x233, the form's font, wrapping at the widget's
-// width, no scroll bars). Qt runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// The box is made as the program makes it: TApplication on the Qt widget set, TForm1 created in
+// a folder holding the file as 1.txt (FormCreate loads it into the control once), the form shown
+// (its window creates the view through QtWidgetSet::CreateRichEditView: 377x233, the form's font,
+// wrapping at the view's width). Qt runs offscreen unless QT_QPA_PLATFORM says otherwise.
 //
-//   BM_OpenAndPaint          a new view of the loaded control (decode, RichEditView::Load) shown
-//                            and painted at the top: the toolkit's part of the program's start
-//   BM_CtrlEndAndPaint/fresh Ctrl+End and the paint that follows, in a view just opened (every
-//                            iteration reopens it, untimed): what a user waits for the first time
-//   BM_CtrlEndAndPaint/again the same after Ctrl+Home (untimed), in a view that has been there
-//   BM_PageDownFromMiddle    Page Down and its paint, page after page from the middle of the text
+//   BM_OpenAndPaint        a new view of the loaded control, shown and painted at the top: the
+//                          view's part of the program's start (the load is markview_bench's)
+//   BM_CtrlEndAndPaint/fresh  Ctrl+End and its paint in a view just opened (reopened untimed)
+//   BM_CtrlEndAndPaint/again  the same after an untimed Ctrl+Home, in a view that has been there
+//   BM_PageDownAndPaint    Page Down and its paint, page after page from the middle of the text
+//   BM_TypeAndPaint        a typed key and its paint, the caret in the middle of the text (for a
+//                          file of one line, the middle of that line); undone untimed after each
+//   BM_SelectAllAndCopy    Ctrl+A, Ctrl+C: the clipboard given the plain text and the HTML
 //
-// A "paint" is QWidget::repaint() of the viewport (the widget paints into its window's backing
-// store at once) followed by the events the key left pending. Each benchmark checks where it ended
-// (the caret at the end, the last paragraph coloured, the page moved) and reports an error if not.
+// A paint is QWidget::repaint() (the view paints into its window's backing store at once) after
+// the events the key left pending. Each case checks what it did (the caret at the end, the text one
+// byte longer, the clipboard's text as long as the box's) and reports an error if not.
 //
-// Options besides Google Benchmark's: --file=PATH (default: $MARKVIEW_VIEW_FILE, else 10 MiB of
-// text generated here as markview_generate makes it), --iterations=N per benchmark (default 5;
-// each iteration of the "fresh" one reopens the file, which takes about as long as the program's
-// start, so the library's own choice of counts would take far too long).
+// Every case runs once per repetition, so the statistics are over single user actions: the slow
+// cases --repetitions times (default 5), the quick ones (Page Down, typing, Ctrl+End again) four
+// times as often. Options besides Google Benchmark's: --file=PATH (default: $MARKVIEW_VIEW_FILE,
+// else 10 MiB of text generated as markview_generate makes it).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
-#include <QScrollBar>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <QTest>
-#include <QTextBlock>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +39,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "FormWindow.h"
 #include "MarkedText.h"
@@ -48,6 +51,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using markview::bench::WorkingFolder;
 
 constexpr std::size_t kGeneratedBytes = std::size_t{10} << 20;
 
@@ -80,12 +84,23 @@ class Folder {
   fs::path path_;
 };
 
-using markview::bench::WorkingFolder;
+// Pixels of the view clearly darker than its white: text, not the frame's light edges.
+int InkPixels(QWidget& view) {
+  const QImage image = view.grab(view.contentsRect()).toImage();
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.red() + pixel.green() + pixel.blue() < 3 * 160) ++ink;
+    }
+  }
+  return ink;
+}
 
 // The program's window with its box, as the program shows them after start.
 class Program {
  public:
-  explicit Program(const fs::path& folder) : folder_(folder) {
+  explicit Program(const fs::path& folder) {
     auto widgetSet = std::make_unique<QtWidgetSet>();
     widgetSet_ = widgetSet.get();
     application_ = std::make_unique<TApplication>(std::move(widgetSet), "/usr/bin/markview");
@@ -97,7 +112,8 @@ class Program {
     if (!Form1) throw std::runtime_error("the form was not created");
     Form1->Show();
     window_ = widgetSet_->WindowOf(*Form1);
-    Settle();
+    if (!QTest::qWaitForWindowExposed(window_)) throw std::runtime_error("the window was not shown");
+    Paint();
   }
   ~Program() {
     application_.reset();
@@ -112,79 +128,49 @@ class Program {
     if (!view) throw std::runtime_error("the window has no box");
     return *view;
   }
+  sys::EditView& Editor() const { return View().Editor(); }
+  std::size_t Length() const { return Editor().Control().Length(); }
 
-  // Replaces the box's view by a new one, as the window made it, painted. The control gave its
-  // text to the view it made before, so 1.txt is loaded into it again first; with timed, that
-  // load is left out of the timing.
-  void Reopen(benchmark::State* timed = nullptr) {
+  // Replaces the box's view by a new one of the same control, as the window made it, painted.
+  void Reopen() {
     delete &View();
-    if (timed) timed->PauseTiming();
-    {
-      WorkingFolder inside(folder_);
-      Form1->FormCreate(Form1);
-    }
-    if (timed) timed->ResumeTiming();
     QWidget* view = widgetSet_->CreateRichEditView(*Form1->RichEdit1, window_);
     view->setFocus();
     view->show();
     Paint();
   }
 
-  // The paint after an action: the viewport now, then what the action left pending.
+  // The paint after an action: what the action left pending, then the view at once.
   void Paint() const {
-    View().viewport()->repaint();
     QCoreApplication::processEvents();
+    View().repaint();
   }
 
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
     QTest::keyClick(&View(), key, modifiers);
   }
+  void Type(char letter) const { QTest::keyClick(&View(), letter); }
 
  private:
-  void Settle() const {
-    if (!QTest::qWaitForWindowExposed(window_)) throw std::runtime_error("the window was not shown");
-    Paint();
-  }
-
   QtWidgetSet* widgetSet_ = nullptr;
   std::unique_ptr<TApplication> application_;
   FormWindow* window_ = nullptr;
-  fs::path folder_;  // holds 1.txt
 };
 
 Program* gProgram = nullptr;
-int gIterations = 5;
-
-// Checks that the view shows the end of its text: the caret there, the last paragraph coloured.
-bool ShowsTheEnd(const RichEditView& view) {
-  const QTextDocument& document = *view.document();
-  const bool caretAtEnd = view.textCursor().position() == document.characterCount() - 1;
-  const bool coloured = RichEditView::Coloured(document.lastBlock());
-  const bool scrolled = view.verticalScrollBar()->value() == view.verticalScrollBar()->maximum();
-  return caretAtEnd && coloured && scrolled;
-}
-
-void SetCaret(RichEditView& view, int position) {
-  QTextCursor cursor = view.textCursor();
-  cursor.setPosition(position);
-  view.setTextCursor(cursor);
-}
+int gRepetitions = 5;
 
 void BM_OpenAndPaint(benchmark::State& state) {
   Program& program = *gProgram;
-  for (auto _ : state) program.Reopen(&state);
-  const RichEditView& view = program.View();
+  for (auto _ : state) program.Reopen();
+  RichEditView& view = program.View();
   if (view.size() != QSize(377, 233)) state.SkipWithError("the box is not 377x233");
-  if (!RichEditView::Coloured(view.document()->firstBlock())) state.SkipWithError("the first paragraph was not painted");
-  // Labels, not counters: the CSV reporter wants the same counters in every benchmark.
-  state.SetLabel("chars=" + std::to_string(view.document()->characterCount()) +
-                 " paragraphs=" + std::to_string(view.document()->blockCount()));
+  if (program.Length() > 0 && InkPixels(view) < 64) state.SkipWithError("the view painted no text");
 }
 
 // fresh: a view just opened each time; otherwise Ctrl+Home first, in the view as it is.
 void BM_CtrlEndAndPaint(benchmark::State& state, bool fresh) {
   Program& program = *gProgram;
-  bool allAtEnd = true;
   for (auto _ : state) {
     state.PauseTiming();
     if (fresh) {
@@ -196,33 +182,99 @@ void BM_CtrlEndAndPaint(benchmark::State& state, bool fresh) {
     state.ResumeTiming();
     program.Press(Qt::Key_End, Qt::ControlModifier);
     program.Paint();
-    state.PauseTiming();
-    allAtEnd = allAtEnd && ShowsTheEnd(program.View());
-    state.ResumeTiming();
   }
-  if (!allAtEnd) state.SkipWithError("Ctrl+End did not show the end of the text");
+  const sys::EditView& editor = program.Editor();
+  if (editor.Caret() != program.Length()) state.SkipWithError("Ctrl+End did not put the caret at the end");
+  if (program.Length() > 100000 && editor.TopLineStart() == 0) state.SkipWithError("Ctrl+End did not scroll");
 }
 
-void BM_PageDownFromMiddle(benchmark::State& state) {
+void BM_PageDownAndPaint(benchmark::State& state) {
   Program& program = *gProgram;
   program.Reopen();
-  RichEditView& view = program.View();
-  const int middle = view.document()->characterCount() / 2;
-  SetCaret(view, middle);
+  program.Editor().SetCaret(program.Length() / 2, false);
   program.Paint();
-  int pages = 0;
+  const std::size_t middle = program.Editor().Caret();
   bool moved = true;
   for (auto _ : state) {
-    const int before = view.textCursor().position();
+    const std::size_t before = program.Editor().Caret();
     program.Press(Qt::Key_PageDown);
     program.Paint();
-    state.PauseTiming();
-    moved = moved && view.textCursor().position() > before;
-    ++pages;
-    state.ResumeTiming();
+    moved = moved && program.Editor().Caret() > before;
   }
   if (!moved) state.SkipWithError("Page Down did not move the caret");
-  state.SetLabel("chars_per_page=" + std::to_string((view.textCursor().position() - middle) / std::max(pages, 1)));
+  state.SetLabel("bytes passed=" + std::to_string(program.Editor().Caret() - middle));
+}
+
+// The caret in the middle of the text; a key typed there, painted, and undone (untimed).
+void BM_TypeAndPaint(benchmark::State& state) {
+  Program& program = *gProgram;
+  program.Reopen();
+  program.Editor().SetCaret(program.Length() / 2, false);
+  program.Paint();
+  const std::size_t length = program.Length();
+  bool typed = true;
+  for (auto _ : state) {
+    program.Type('x');
+    program.Paint();
+    state.PauseTiming();
+    typed = typed && program.Length() == length + 1;
+    program.Press(Qt::Key_Z, Qt::ControlModifier);
+    program.Paint();
+    typed = typed && program.Length() == length;
+    state.ResumeTiming();
+  }
+  if (!typed) state.SkipWithError("the key was not typed, or not undone");
+}
+
+void BM_SelectAllAndCopy(benchmark::State& state) {
+  Program& program = *gProgram;
+  QClipboard& clipboard = *QApplication::clipboard();
+  qsizetype textLength = 0, htmlBytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clipboard.clear();
+    program.Press(Qt::Key_Home, Qt::ControlModifier);
+    program.Paint();
+    state.ResumeTiming();
+    program.Press(Qt::Key_A, Qt::ControlModifier);
+    program.Paint();
+    program.Press(Qt::Key_C, Qt::ControlModifier);
+    state.PauseTiming();
+    const QMimeData* data = clipboard.mimeData();
+    textLength = data ? data->text().size() : 0;
+    htmlBytes = data ? data->data("text/html").size() : 0;
+    clipboard.clear();  // the copy's memory goes before the next one
+    state.ResumeTiming();
+  }
+  // Every character is at least one UTF-16 unit per two bytes; nothing copied is far less.
+  if (textLength < static_cast<qsizetype>(program.Length() / 2) || htmlBytes <= textLength) {
+    state.SkipWithError("the clipboard did not get the whole text and its HTML");
+  }
+  state.SetLabel("text units=" + std::to_string(textLength) + " html bytes=" + std::to_string(htmlBytes));
+}
+
+void AddMinMax(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
+void Register() {
+  const int slow = gRepetitions, quick = 4 * gRepetitions;
+  const struct {
+    benchmark::internal::Benchmark* benchmark;
+    int repetitions;
+  } cases[] = {
+      {benchmark::RegisterBenchmark("BM_OpenAndPaint", BM_OpenAndPaint), slow},
+      {benchmark::RegisterBenchmark("BM_CtrlEndAndPaint/fresh", BM_CtrlEndAndPaint, true), slow},
+      {benchmark::RegisterBenchmark("BM_CtrlEndAndPaint/again", BM_CtrlEndAndPaint, false), quick},
+      {benchmark::RegisterBenchmark("BM_PageDownAndPaint", BM_PageDownAndPaint), quick},
+      {benchmark::RegisterBenchmark("BM_TypeAndPaint", BM_TypeAndPaint), quick},
+      {benchmark::RegisterBenchmark("BM_SelectAllAndCopy", BM_SelectAllAndCopy), slow},
+  };
+  for (const auto& entry : cases) {
+    entry.benchmark->Iterations(1)->Repetitions(entry.repetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
+    AddMinMax(entry.benchmark);
+  }
 }
 
 // Takes --name=VALUE out of the arguments, returning VALUE (or fallback when absent).
@@ -239,23 +291,13 @@ std::string TakeOption(int& argc, char** argv, std::string_view name, std::strin
   return fallback;
 }
 
-void Register() {
-  const auto iterations = static_cast<benchmark::IterationCount>(gIterations);
-  for (auto* b : {benchmark::RegisterBenchmark("BM_OpenAndPaint", BM_OpenAndPaint),
-                  benchmark::RegisterBenchmark("BM_CtrlEndAndPaint/fresh", BM_CtrlEndAndPaint, true),
-                  benchmark::RegisterBenchmark("BM_CtrlEndAndPaint/again", BM_CtrlEndAndPaint, false),
-                  benchmark::RegisterBenchmark("BM_PageDownFromMiddle", BM_PageDownFromMiddle)}) {
-    b->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const char* fromEnvironment = std::getenv("MARKVIEW_VIEW_FILE");
   const std::string file = TakeOption(argc, argv, "file", fromEnvironment ? fromEnvironment : "");
-  gIterations = std::max(1, std::stoi(TakeOption(argc, argv, "iterations", "5")));
+  gRepetitions = std::max(1, std::stoi(TakeOption(argc, argv, "repetitions", "5")));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   try {

@@ -2,7 +2,7 @@
 /*
  * Usage: wait_painted [options] -- PROGRAM [ARGUMENT...]
  *   -C DIR       start PROGRAM in DIR (default: the current folder)
- *   -n NAME      the top-level window to wait for (default Form1)
+ *   -n NAME      the top-level window to wait for: the first whose name holds NAME (default Form1)
  *   -r X,Y,W,H   the region of that window to watch (default 59,35,371,227: the text box at 56,32
  *                377x233 without its 2-pixel sunken border and 1-pixel document margin)
  *   -b           the region stays blank (an empty file): painted once it is white, with no ink
@@ -12,6 +12,16 @@
  *   -o FILE      the program's standard output and error (default /dev/null)
  *   -d FILE      write the region as a PPM image when it is judged painted (for checking the judge)
  *   -k           leave the program running; otherwise it is closed with WM_DELETE_WINDOW
+ *   -x           end the program with SIGTERM instead (another editor, which may ask to save)
+ *   -i           judge by ink alone (another editor's window): the region is mostly light and
+ *                has ink; the form's patch is not looked at
+ *   -a ACTION    once painted and settled, act as a user and time the program's answer:
+ *                type:N   Ctrl+Home, then N times the key x, each timed from the key to the
+ *                         region changed (key_ms: the median, key_max_ms the slowest,
+ *                         key_cpu_ms the median of the program's processor time in that span)
+ *                copyall  Ctrl+A, timed to the selection painted (select_ms), then Ctrl+C, timed
+ *                         to the program owning the CLIPBOARD selection (copy_ms)
+ *                Keys go in through the XTEST extension, to the window given the input focus.
  *
  * Prints one line on stdout:
  *   pid=P mapped_ms=M painted_ms=T cpu_ms=C hwm_kb=H rss_kb=R status=S
@@ -19,14 +29,20 @@
  * they hold the whole start: exec, dynamic linking, the toolkit's start, loading, layout, paint.
  * cpu_ms is the processor time all the program's threads had used when the paint was seen (it
  * tells waiting for a busy processor apart from work). hwm_kb and rss_kb are VmHWM and VmRSS after
- * the settling time. status is the program's exit status once closed, "running" with -k.
+ * the settling time (after the action, with -a: so hwm_kb holds the action's peak too). status is
+ * the program's exit status once closed, "running" with -k, "terminated" with -x.
  *
  * "Painted" means the toolkit has drawn the window: a patch of the form's own background (at
  * 4,4, 16x16) is one uniform colour that is not the box's white (an unpainted window shows the
  * root's black-and-white weave, or nothing but one colour), and the region is mostly the box's
  * white with ink in it: at least 64 pixels clearly darker than white, in at least 8 columns, so
  * that the one-pixel caret alone does not count. With -b, the region must be white but for the
- * caret (97% of it white, under 64 ink pixels) instead.
+ * caret (97% of it white, under 64 ink pixels) instead. With -i, the region must be 40% light
+ * (each channel at least 200: a window not yet drawn is black) with the same ink.
+ *
+ * "Changed", for the actions, is at least 100 pixels of the region different from before the
+ * key: a typed character shifts the rest of its line, a selection recolours the box, while the
+ * caret's blink changes one column of a line's height.
  *
  * The window is found from MapNotify events on the root (no window manager: top-levels are the
  * root's children), its name checked on each event and every 2 ms after; the region is read with
@@ -38,6 +54,8 @@
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -54,7 +72,7 @@
 
 extern char **environ;
 
-enum { kPollMs = 2 };
+enum { kPollMs = 2, kChangedPixels = 100, kMaxKeys = 64 };
 
 struct options {
     const char *folder;
@@ -66,6 +84,10 @@ struct options {
     const char *output;
     const char *dump;
     int keep;
+    int terminate;
+    int ink_only;
+    int keys;      /* -a type:N */
+    int copy_all;  /* -a copyall */
     char **program;
 };
 
@@ -88,16 +110,16 @@ static void sleep_ms(int ms)
 static int usage(void)
 {
     fprintf(stderr, "usage: wait_painted [-C DIR] [-n NAME] [-r X,Y,W,H] [-b] [-s MS] [-t SECONDS] "
-                    "[-o FILE] [-d FILE] [-k] -- PROGRAM [ARGUMENT...]\n");
+                    "[-o FILE] [-d FILE] [-k] [-x] [-i] [-a type:N|copyall] -- PROGRAM [ARGUMENT...]\n");
     return 2;
 }
 
 /* Fills options from the command line; 0 on bad usage. */
 static int parse_options(int argc, char **argv, struct options *o)
 {
-    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, NULL};
+    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, 0, 0, 0, 0, NULL};
     int c;
-    while ((c = getopt(argc, argv, "+C:n:r:bs:t:o:d:k")) != -1) {
+    while ((c = getopt(argc, argv, "+C:n:r:bs:t:o:d:kxia:")) != -1) {
         switch (c) {
         case 'C': o->folder = optarg; break;
         case 'n': o->name = optarg; break;
@@ -112,6 +134,14 @@ static int parse_options(int argc, char **argv, struct options *o)
         case 'o': o->output = optarg; break;
         case 'd': o->dump = optarg; break;
         case 'k': o->keep = 1; break;
+        case 'x': o->terminate = 1; break;
+        case 'i': o->ink_only = 1; break;
+        case 'a':
+            if (strcmp(optarg, "copyall") == 0)
+                o->copy_all = 1;
+            else if (sscanf(optarg, "type:%d", &o->keys) != 1 || o->keys <= 0 || o->keys > kMaxKeys)
+                return 0;
+            break;
         default: return 0;
         }
     }
@@ -198,7 +228,7 @@ static int note_x_error(Display *display, XErrorEvent *event)
     return 0;
 }
 
-/* True when window is viewable and named name. */
+/* True when window is viewable and its name holds name. */
 static int is_wanted(Display *display, Window window, const char *name)
 {
     XWindowAttributes attributes;
@@ -208,7 +238,7 @@ static int is_wanted(Display *display, Window window, const char *name)
     char *title = NULL;
     int wanted = 0;
     if (XFetchName(display, window, &title) && title) {
-        wanted = strcmp(title, name) == 0;
+        wanted = strstr(title, name) != NULL;
         XFree(title);
     }
     return wanted && !x_error_seen;
@@ -305,25 +335,33 @@ static void dump_ppm(XImage *image, const char *path)
     fclose(file);
 }
 
-/* Judges the region: painted as the options expect (see the top of this file). */
-static int region_is_painted(Display *display, Window window, const struct options *o)
+/* The region of the window as an image, or NULL while it cannot be read. */
+static XImage *read_region(Display *display, Window window, const struct options *o)
 {
     x_error_seen = 0;
     XImage *image = XGetImage(display, window, o->x, o->y, (unsigned)o->width, (unsigned)o->height, AllPlanes, ZPixmap);
-    if (!image || x_error_seen) {
-        if (image)
-            XDestroyImage(image);
-        return 0;
+    if (image && x_error_seen) {
+        XDestroyImage(image);
+        return NULL;
     }
-    long white = 0, ink = 0, inked_columns = 0;
+    return image;
+}
+
+/* Judges the region: painted as the options expect (see the top of this file). */
+static int region_is_painted(Display *display, Window window, const struct options *o)
+{
+    XImage *image = read_region(display, window, o);
+    if (!image)
+        return 0;
+    long white = 0, light = 0, ink = 0, inked_columns = 0;
     for (int x = 0; x < image->width; ++x) {
         int column_has_ink = 0;
         for (int y = 0; y < image->height; ++y) {
             int r, g, b;
             pixel_rgb(image, x, y, &r, &g, &b);
-            if (r >= 250 && g >= 250 && b >= 250) {
-                ++white;
-            } else if (r + g + b < 3 * 160) {  /* blue, red, green and black text, not light edges */
+            white += r >= 250 && g >= 250 && b >= 250;
+            light += r >= 200 && g >= 200 && b >= 200;
+            if (r + g + b < 3 * 160) {  /* blue, red, green and black text, not light edges */
                 ++ink;
                 column_has_ink = 1;
             }
@@ -331,8 +369,14 @@ static int region_is_painted(Display *display, Window window, const struct optio
         inked_columns += column_has_ink;
     }
     const long pixels = (long)image->width * image->height;
-    const int painted = o->blank ? white * 100 >= pixels * 97 && ink < 64
-                                 : white * 10 >= pixels * 4 && ink >= 64 && inked_columns >= 8;
+    const int inked = ink >= 64 && inked_columns >= 8;
+    int painted;
+    if (o->blank)
+        painted = white * 100 >= pixels * 97 && ink < 64;
+    else if (o->ink_only)
+        painted = light * 10 >= pixels * 4 && inked;
+    else
+        painted = white * 10 >= pixels * 4 && inked;
     if (painted && o->dump)
         dump_ppm(image, o->dump);
     XDestroyImage(image);
@@ -345,7 +389,7 @@ static int wait_painted(Display *display, Window window, pid_t pid, const struct
 {
     const int64_t deadline = start + (int64_t)o->timeout_s * 1000000000;
     for (;;) {
-        if (form_is_drawn(display, window) && region_is_painted(display, window, o)) {
+        if ((o->ink_only || form_is_drawn(display, window)) && region_is_painted(display, window, o)) {
             *painted_ms = ms_since(start);
             *cpu_ms = (double)cpu_ns(pid) / 1e6;
             return 1;
@@ -360,6 +404,155 @@ static int wait_painted(Display *display, Window window, pid_t pid, const struct
         }
         sleep_ms(kPollMs);
     }
+}
+
+/* Gives the window the keyboard focus, as a window manager does for the window clicked. */
+static void focus_window(Display *display, Window window)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    sleep_ms(100);
+}
+
+/* Presses and releases the key of keysym, with Control held when control is set. */
+static void press_key(Display *display, KeySym keysym, int control)
+{
+    const KeyCode control_key = XKeysymToKeycode(display, XK_Control_L);
+    const KeyCode key = XKeysymToKeycode(display, keysym);
+    if (control)
+        XTestFakeKeyEvent(display, control_key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent(display, control_key, False, CurrentTime);
+    XFlush(display);
+}
+
+/* How many pixels differ between two images of the same region. */
+static long changed_pixels(XImage *before, XImage *after)
+{
+    long changed = 0;
+    for (int y = 0; y < before->height; ++y)
+        for (int x = 0; x < before->width; ++x)
+            changed += XGetPixel(before, x, y) != XGetPixel(after, x, y);
+    return changed;
+}
+
+/* Waits until the region has changed from before; ms since from, or -1 when the program exited or
+   the time ran out. */
+static double wait_changed(Display *display, Window window, const struct options *o, XImage *before, pid_t pid,
+                           int64_t from)
+{
+    const int64_t deadline = from + (int64_t)o->timeout_s * 1000000000;
+    int status;
+    while (now_ns() < deadline && still_running(pid, &status)) {
+        XImage *now = read_region(display, window, o);
+        const long changed = now ? changed_pixels(before, now) : 0;
+        if (now)
+            XDestroyImage(now);
+        if (changed >= kChangedPixels)
+            return ms_since(from);
+        sleep_ms(kPollMs);
+    }
+    return -1;
+}
+
+/* Presses a key and times the region's change; -1 on failure. */
+static double time_key(Display *display, Window window, const struct options *o, pid_t pid, KeySym keysym, int control)
+{
+    XImage *before = read_region(display, window, o);
+    if (!before)
+        return -1;
+    const int64_t from = now_ns();
+    press_key(display, keysym, control);
+    const double ms = wait_changed(display, window, o, before, pid, from);
+    XDestroyImage(before);
+    return ms;
+}
+
+static int compare_doubles(const void *a, const void *b)
+{
+    const double x = *(const double *)a, y = *(const double *)b;
+    return (x > y) - (x < y);
+}
+
+static double median_of(double *values, int count)
+{
+    qsort(values, (size_t)count, sizeof values[0], compare_doubles);
+    return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+}
+
+/* Ctrl+Home, then the key x o->keys times; writes key_ms (median), key_max_ms and key_cpu_ms (the
+   median of the program's processor time from a key to its paint) into fields. */
+static int act_typing(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
+{
+    double times[kMaxKeys], cpu[kMaxKeys];
+    press_key(display, XK_Home, 1);
+    sleep_ms(300);
+    for (int i = 0; i < o->keys; ++i) {
+        const int64_t cpu_before = cpu_ns(pid);
+        times[i] = time_key(display, window, o, pid, XK_x, 0);
+        cpu[i] = (double)(cpu_ns(pid) - cpu_before) / 1e6;
+        if (times[i] < 0) {
+            fprintf(stderr, "wait_painted: key %d was not painted within %d s\n", i + 1, o->timeout_s);
+            return 0;
+        }
+        sleep_ms(150);  /* the program settles, as between a typist's keys */
+    }
+    const double median = median_of(times, o->keys);
+    snprintf(fields, size, "key_ms=%.1f key_max_ms=%.1f key_cpu_ms=%.1f ", median, times[o->keys - 1],
+             median_of(cpu, o->keys));
+    return 1;
+}
+
+/* Waits until the CLIPBOARD selection has an owner other than before; ms since from, or -1. */
+static double wait_clipboard_owner(Display *display, Window before, const struct options *o, pid_t pid, int64_t from)
+{
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const int64_t deadline = from + (int64_t)o->timeout_s * 1000000000;
+    int status;
+    while (now_ns() < deadline && still_running(pid, &status)) {
+        const Window owner = XGetSelectionOwner(display, clipboard);
+        if (owner != None && owner != before)
+            return ms_since(from);
+        sleep_ms(kPollMs);
+    }
+    return -1;
+}
+
+/* Ctrl+A timed to the selection painted, then Ctrl+C timed to the clipboard owned; writes
+   select_ms, copy_ms and copy_cpu_ms (the program's processor time for the copy) into fields. */
+static int act_copy_all(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
+{
+    const double select_ms = time_key(display, window, o, pid, XK_a, 1);
+    if (select_ms < 0) {
+        fprintf(stderr, "wait_painted: Ctrl+A was not painted within %d s\n", o->timeout_s);
+        return 0;
+    }
+    sleep_ms(300);
+    const Window before = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+    const int64_t cpu_before = cpu_ns(pid), from = now_ns();
+    press_key(display, XK_c, 1);
+    const double copy_ms = wait_clipboard_owner(display, before, o, pid, from);
+    if (copy_ms < 0) {
+        fprintf(stderr, "wait_painted: Ctrl+C did not take the clipboard within %d s\n", o->timeout_s);
+        return 0;
+    }
+    snprintf(fields, size, "select_ms=%.1f copy_ms=%.1f copy_cpu_ms=%.1f ", select_ms, copy_ms,
+             (double)(cpu_ns(pid) - cpu_before) / 1e6);
+    return 1;
+}
+
+/* Runs the action the options ask for, if any; 0 on failure. */
+static int act(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
+{
+    fields[0] = '\0';
+    if (!o->keys && !o->copy_all)
+        return 1;
+    focus_window(display, window);
+    if (o->keys)
+        return act_typing(display, window, o, pid, fields, size);
+    return act_copy_all(display, window, o, pid, fields, size);
 }
 
 /* Asks the window to close as a window manager's close button does. */
@@ -427,11 +620,25 @@ int main(int argc, char **argv)
         return 1;
     }
     sleep_ms(o.settle_ms);
+    char action_fields[160];
+    if (!act(display, window, &o, pid, action_fields, sizeof action_fields)) {
+        end_program(pid);
+        return 1;
+    }
+    if (action_fields[0])
+        sleep_ms(o.settle_ms);
     const long hwm_kb = status_kb(pid, "VmHWM"), rss_kb = status_kb(pid, "VmRSS");
-    printf("pid=%d mapped_ms=%.1f painted_ms=%.1f cpu_ms=%.1f hwm_kb=%ld rss_kb=%ld ", (int)pid, mapped_ms,
-           painted_ms, cpu_ms, hwm_kb, rss_kb);
+    printf("pid=%d mapped_ms=%.1f painted_ms=%.1f cpu_ms=%.1f hwm_kb=%ld rss_kb=%ld %s", (int)pid, mapped_ms,
+           painted_ms, cpu_ms, hwm_kb, rss_kb, action_fields);
     if (o.keep) {
         printf("status=running\n");
+        return 0;
+    }
+    if (o.terminate) {
+        kill(pid, SIGTERM);
+        wait_exit(pid, 5);
+        printf("status=terminated\n");
+        XCloseDisplay(display);
         return 0;
     }
     send_delete_window(display, window);
