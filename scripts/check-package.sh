@@ -86,7 +86,7 @@ step "Debian package: scripts/package.sh"
 deb=$(bash scripts/package.sh | tail -n 1)
 [ -f "$deb" ] || fail "scripts/package.sh did not print the path of a package: '$deb'"
 dpkg-deb --info "$deb"
-dpkg-deb --field "$deb" Depends | grep -qw fonts-arphic-uming || fail "the package does not depend on fonts-arphic-uming"
+dpkg-deb --field "$deb" Depends | grep -qw fonts-wqy-zenhei || fail "the package does not depend on fonts-wqy-zenhei"
 
 step "lintian $(basename "$deb")"
 lintian --display-level '>=pedantic' --fail-on error,warning,info "$deb" ||

@@ -29,7 +29,8 @@ class FormatRuns {
 
   // Inserts count positions of format at position (at most Length()).
   void Insert(std::size_t position, std::size_t count, Format format) {
-    if (position == length_ && !runs_.empty() && runs_.back().format == format) {
+    if (position == length_ && count > 0) {  // appending, as loading does
+      if (runs_.empty() || runs_.back().format != format) runs_.push_back({static_cast<std::uint32_t>(length_), format});
       length_ += count;
       return;
     }
