@@ -208,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int steps = 0; !input.Done() && steps < 200; ++steps) {
     Step(input, view, codePage);
     CheckView(view, control);
+    Require(view.LayoutsMatchFreshWrapping(), "lines kept through edits are the lines of a fresh wrap");
     Require(control.Length() <= limit, "the text limit holds");
   }
   CheckDocument(control);

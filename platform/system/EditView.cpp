@@ -7,24 +7,6 @@
 namespace sys {
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Line breaks of any kind as LF, the way the box keeps them.
 std::u16string WithLineFeeds(std::u16string_view text) {
   std::u16string result;
@@ -46,6 +28,7 @@ EditView::EditView(RichEditControl& control, const CodePage& codePage, TextMeasu
     : control_(control), codePage_(codePage), measurer_(measurer), host_(host), advances_(measurer) {
   anchor_ = control_.SelectionStart();
   caret_ = control_.SelectionEnd();
+  paragraphCount_ = control_.Lines().ParagraphCount();
   control_.SetObserver(this);
 }
 
@@ -605,14 +588,11 @@ bool EditView::Redo() {
   return true;
 }
 
-std::size_t EditView::SelectedText(char16_t* out) const {
-  std::size_t written = 0;
-  ForEachCharacter(control_, codePage_, SelectionStart(), SelectionEnd(), [&](const Character& character) {
-    for (char16_t unit : character.units) out[written++] = unit == u'\r' ? u'\n' : unit;
-    return true;
-  });
-  return written;
+ClipboardText EditView::Selection() const {
+  return ClipboardText(control_, SelectionStart(), SelectionEnd(), codePage_);
 }
+
+std::size_t EditView::SelectedText(char16_t* out) const { return Selection().Text(out); }
 
 std::u16string EditView::TextOf(std::size_t begin, std::size_t end) const {
   std::u16string text;
@@ -623,43 +603,7 @@ std::u16string EditView::TextOf(std::size_t begin, std::size_t end) const {
   return text;
 }
 
-void EditView::SelectedHtml(const std::function<void(std::string_view)>& sink) const {
-  sink("<html><body><!--StartFragment-->");
-  std::string piece;
-  std::optional<ColorRef> open;
-  ForEachCharacter(control_, codePage_, SelectionStart(), SelectionEnd(), [&](const Character& character) {
-    const ColorRef color = control_.ColorAt(character.position);
-    if (open != color) {
-      if (open) piece += "</span>";
-      static constexpr char kHex[] = "0123456789abcdef";
-      piece += "<span style=\"color:#";
-      for (std::uint8_t channel : {RedOf(color), GreenOf(color), BlueOf(color)}) {
-        piece += kHex[channel >> 4];
-        piece += kHex[channel & 15];
-      }
-      piece += "\">";
-      open = color;
-    }
-    switch (character.code) {
-      case '<': piece += "&lt;"; break;
-      case '>': piece += "&gt;"; break;
-      case '&': piece += "&amp;"; break;
-      case '"': piece += "&quot;"; break;
-      case '\n':
-      case '\r': piece += "<br>"; break;
-      case '\t': piece += "&#9;"; break;
-      default: AppendUtf8(piece, character.code);
-    }
-    if (piece.size() >= 1 << 16) {
-      sink(piece);
-      piece.clear();
-    }
-    return true;
-  });
-  if (open) piece += "</span>";
-  piece += "<!--EndFragment--></body></html>";
-  sink(piece);
-}
+void EditView::SelectedHtml(const std::function<void(std::string_view)>& sink) const { Selection().Html(sink); }
 
 // ---------------------------------------------------------------------------------------------
 // Input methods
@@ -695,7 +639,7 @@ EditView::CaretBox EditView::BoxAt(std::size_t position, bool atLineEnd) {
 
 void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
   ++revision_;
-  layouts_.clear();
+  UpdateLayouts(position, removed, added);
   const auto shifted = [&](std::size_t at) {
     if (at <= position) return at;
     if (at < position + removed) return position;
@@ -706,6 +650,80 @@ void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_
   anchor_ = std::min(shifted(anchor_), control_.Length());
   caret_ = std::min(shifted(caret_), control_.Length());
   host_.Repaint();
+}
+
+// Paragraphs before the change keep their lines, those after it keep them under their new
+// numbers; a change within one paragraph wraps it again from the line before the change only as
+// far as its lines differ from before.
+void EditView::UpdateLayouts(std::size_t position, std::size_t removed, std::size_t added) {
+  const LineIndex& lines = control_.Lines();
+  const std::size_t count = lines.ParagraphCount();
+  const auto shift = static_cast<std::ptrdiff_t>(count) - static_cast<std::ptrdiff_t>(paragraphCount_);
+  paragraphCount_ = count;
+  const std::size_t first = lines.ParagraphIndex(position);
+  const std::size_t lastNew = lines.ParagraphIndex(position + added);
+  const auto lastOld = static_cast<std::ptrdiff_t>(lastNew) - shift;
+
+  std::optional<ParagraphLayout> edited;
+  if (first == lastNew && shift == 0) {
+    if (const auto found = layouts_.find(first); found != layouts_.end()) edited = std::move(found->second);
+  }
+  std::unordered_map<std::size_t, ParagraphLayout> kept;
+  for (auto& [paragraph, layout] : layouts_) {
+    if (paragraph < first) {
+      kept.emplace(paragraph, std::move(layout));
+    } else if (static_cast<std::ptrdiff_t>(paragraph) > lastOld) {
+      kept.emplace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(paragraph) + shift), std::move(layout));
+    }
+  }
+  layouts_ = std::move(kept);
+  if (edited) layouts_.emplace(first, Rewrap(first, std::move(*edited), position, removed, added));
+}
+
+EditView::ParagraphLayout EditView::Rewrap(std::size_t paragraph, ParagraphLayout old, std::size_t position,
+                                           std::size_t removed, std::size_t added) {
+  const LineIndex& lines = control_.Lines();
+  const std::size_t start = lines.ParagraphStart(paragraph);
+  const std::size_t end = lines.ParagraphEnd(paragraph, control_.Length());
+  const auto edit = static_cast<std::uint32_t>(position - start);
+  const std::vector<std::uint32_t>& before = old.lineStarts;
+  // The line before the one holding the change may take in what the change freed.
+  auto line = static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), edit) - before.begin()) - 1;
+  if (line > 0) --line;
+  ParagraphLayout layout;
+  layout.lineStarts.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(line) + 1);
+  const auto delta = static_cast<std::int64_t>(added) - static_cast<std::int64_t>(removed);
+  const std::uint64_t changedEnd = edit + added;
+  std::size_t resumeAt = before.size();  // where the old lines take over again
+  const bool finished = WrapLines(control_, codePage_, start, start + before[line], end, std::max(width_, 1.0), advances_,
+                                  measurer_.TabStopDistance(), layout.lineStarts, [&](std::uint32_t offset) {
+                                    if (offset <= changedEnd) return false;
+                                    const std::int64_t was = static_cast<std::int64_t>(offset) - delta;
+                                    const auto found = std::lower_bound(before.begin(), before.end(), static_cast<std::uint64_t>(was));
+                                    if (found == before.end() || *found != was) return false;
+                                    resumeAt = static_cast<std::size_t>(found - before.begin()) + 1;
+                                    return true;
+                                  });
+  if (!finished) {
+    for (std::size_t i = resumeAt; i < before.size(); ++i) {
+      layout.lineStarts.push_back(static_cast<std::uint32_t>(static_cast<std::int64_t>(before[i]) + delta));
+    }
+  }
+  return layout;
+}
+
+bool EditView::LayoutsMatchFreshWrapping() {
+  const LineIndex& lines = control_.Lines();
+  for (const auto& [paragraph, layout] : layouts_) {
+    if (paragraph >= lines.ParagraphCount()) return false;
+    const std::size_t start = lines.ParagraphStart(paragraph);
+    const std::size_t end = lines.ParagraphEnd(paragraph, control_.Length());
+    if (layout.lineStarts != WrapParagraph(control_, codePage_, start, end, std::max(width_, 1.0), advances_,
+                                           measurer_.TabStopDistance())) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void EditView::SelectionChanged() {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ClipboardText.h"
 #include "CodePage.h"
 #include "RichEditControl.h"
 #include "TextLayout.h"
@@ -97,6 +98,8 @@ class EditView final : public RichEditControl::Observer {
   bool CanUndo() const { return control_.CanUndo(); }
   bool CanRedo() const { return control_.CanRedo(); }
 
+  // The selection's bytes and colours as they are now, for the clipboard.
+  ClipboardText Selection() const;
   // The selection decoded: line breaks as LF. out needs room for the selection's byte count.
   std::size_t SelectedText(char16_t* out) const;
   std::size_t SelectionBytes() const { return SelectionEnd() - SelectionStart(); }
@@ -129,6 +132,9 @@ class EditView final : public RichEditControl::Observer {
   std::size_t PositionAt(double x, double y);
 
   const RichEditControl& Control() const { return control_; }
+  // Whether every paragraph's lines, as kept through edits, are what wrapping it afresh gives
+  // (for tests and fuzzing: it wraps every kept paragraph again).
+  bool LayoutsMatchFreshWrapping();
 
   // RichEditControl::Observer
   void TextChanged(std::size_t position, std::size_t removed, std::size_t added) override;
@@ -178,6 +184,9 @@ class EditView final : public RichEditControl::Observer {
   void EditBytes(std::string_view bytes, RichEditControl::EditKind kind);
 
   void PaintLine(TextPainter& painter, const Line& line, double top);
+  void UpdateLayouts(std::size_t position, std::size_t removed, std::size_t added);
+  ParagraphLayout Rewrap(std::size_t paragraph, ParagraphLayout old, std::size_t position, std::size_t removed,
+                         std::size_t added);
 
   RichEditControl& control_;
   const CodePage& codePage_;
@@ -203,6 +212,7 @@ class EditView final : public RichEditControl::Observer {
   std::pair<std::size_t, std::size_t> dragUnit_{0, 0};
   int dragClicks_ = 0;
   std::uint64_t revision_ = 0;
+  std::size_t paragraphCount_ = 1;  // as the layouts know it
 };
 
 }  // namespace sys

@@ -46,7 +46,19 @@ void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, 
 enum class CharacterClass { kSpace, kWord, kIdeograph, kPunctuation, kLineBreak };
 // Ideographs (and other wide characters) may break a line before and after them; a run of word
 // characters breaks only at spaces; punctuation sticks to the word it follows.
-CharacterClass ClassOf(char32_t character);
+inline CharacterClass ClassOf(char32_t c) {
+  if (c < 0x80) {
+    if (c == '\n' || c == '\r') return CharacterClass::kLineBreak;
+    if (c == ' ' || c == '\t') return CharacterClass::kSpace;
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return CharacterClass::kWord;
+    return CharacterClass::kPunctuation;
+  }
+  if (c == 0x3000) return CharacterClass::kSpace;  // the ideographic space
+  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                    (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                    (c >= 0xFFE0 && c <= 0xFFE6) || c == 0xFFFD || c >= 0x20000;
+  return wide ? CharacterClass::kIdeograph : CharacterClass::kWord;
+}
 
 // Advances, measured once per character.
 class AdvanceCache {
@@ -84,6 +96,65 @@ inline double NextTabStop(double x, double distance) {
 // line holds at least one character. Spaces at a line's end may stand past the width.
 std::vector<std::uint32_t> WrapParagraph(const RichEditControl& control, const CodePage& codePage, std::size_t start,
                                          std::size_t end, double width, AdvanceCache& advances, double tabStop);
+
+// Wraps the part of the paragraph [start, end) from from, a line's start, appending the offsets
+// of the lines after that one to lines. Wrapping from a line's start needs nothing before it.
+// After each line start it appends, known(offset) may say that the lines from there on are
+// already known: then it stops and returns false.
+template <class Known>
+bool WrapLines(const RichEditControl& control, const CodePage& codePage, std::size_t start, std::size_t from,
+               std::size_t end, double width, AdvanceCache& advances, double tabStop,
+               std::vector<std::uint32_t>& lines, Known&& known);
+
+template <class Known>
+bool WrapLines(const RichEditControl& control, const CodePage& codePage, std::size_t start, std::size_t from,
+               std::size_t end, double width, AdvanceCache& advances, double tabStop,
+               std::vector<std::uint32_t>& lines, Known&& known) {
+  std::size_t lineStart = from;
+  double x = 0;
+  // The last place in the current line where it may break, and the pen's x there.
+  std::size_t breakAt = from;
+  double xAtBreak = 0;
+  CharacterClass previous = CharacterClass::kSpace;
+  bool finished = true;
+  ForEachCharacter(control, codePage, from, end, [&](const Character& character) {
+    const CharacterClass kind = ClassOf(character.code);
+    if (character.position > lineStart &&
+        (kind == CharacterClass::kIdeograph || previous == CharacterClass::kIdeograph ||
+         (previous == CharacterClass::kSpace && kind != CharacterClass::kSpace))) {
+      breakAt = character.position;
+      xAtBreak = x;
+    }
+    const auto advanceFrom = [&](double pen) {
+      return character.code == '\t' ? NextTabStop(pen, tabStop) : pen + advances.Of(character.code);
+    };
+    // Breaks the line until the character fits, or starts a line of its own.
+    while (true) {
+      const double next = advanceFrom(x);
+      if (next <= width || kind == CharacterClass::kSpace || character.position == lineStart) {
+        x = next;
+        break;
+      }
+      if (breakAt > lineStart) {
+        lineStart = breakAt;
+        x -= xAtBreak;  // what follows the break carries over; it holds no tab
+      } else {
+        lineStart = character.position;  // a word longer than the line breaks before this character
+        x = 0;
+      }
+      lines.push_back(static_cast<std::uint32_t>(lineStart - start));
+      if (known(lines.back())) {
+        finished = false;
+        return false;
+      }
+      breakAt = lineStart;
+      xAtBreak = 0;
+    }
+    previous = kind;
+    return true;
+  });
+  return finished;
+}
 
 template <class OnCharacter>
 void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, std::size_t begin, std::size_t end,

@@ -328,15 +328,42 @@ void RichEditView::contextMenuEvent(QContextMenuEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Clipboard
 
+namespace {
+
+// The copied text on the clipboard: its bytes and colours as they were when copied, decoded into
+// text or HTML only when a program asks, so that copying a large box costs one copy of its bytes.
+class ClipboardMimeData final : public QMimeData {
+ public:
+  explicit ClipboardMimeData(sys::ClipboardText text) : text_(std::move(text)) {}
+
+  QStringList formats() const override { return {QStringLiteral("text/plain"), QStringLiteral("text/html")}; }
+  bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType == QLatin1String("text/plain")) {
+      QString text(static_cast<qsizetype>(text_.UnitBound()), Qt::Uninitialized);
+      text.truncate(static_cast<qsizetype>(text_.Text(reinterpret_cast<char16_t*>(text.data()))));
+      return text;
+    }
+    if (mimeType == QLatin1String("text/html")) {
+      QByteArray html;
+      html.reserve(static_cast<qsizetype>(text_.UnitBound() * 2 + 64));
+      text_.Html([&html](std::string_view piece) { html.append(piece.data(), static_cast<qsizetype>(piece.size())); });
+      if (type.id() == QMetaType::QString) return QString::fromUtf8(html);
+      return html;
+    }
+    return QMimeData::retrieveData(mimeType, type);
+  }
+
+ private:
+  sys::ClipboardText text_;
+};
+
+}  // namespace
+
 std::unique_ptr<QMimeData> RichEditView::SelectionAsMimeData() const {
-  auto data = std::make_unique<QMimeData>();
-  QString text(static_cast<qsizetype>(editor_->SelectionBytes()), Qt::Uninitialized);
-  text.truncate(static_cast<qsizetype>(editor_->SelectedText(reinterpret_cast<char16_t*>(text.data()))));
-  data->setText(text);
-  QByteArray html;
-  editor_->SelectedHtml([&html](std::string_view piece) { html.append(piece.data(), static_cast<qsizetype>(piece.size())); });
-  data->setData("text/html", html);
-  return data;
+  return std::make_unique<ClipboardMimeData>(editor_->Selection());
 }
 
 void RichEditView::Copy() {
