@@ -77,6 +77,7 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   } else {
     undo_.push_back(std::move(edit));
   }
+  plain_ = false;
   SelectAndTell(start + bytes.size(), start + bytes.size());
   insertionFormat_ = format;
 }
@@ -105,6 +106,7 @@ bool RichEditControl::Redo() {
 void RichEditControl::ForgetHistory() {
   undo_.clear();
   redo_.clear();
+  UpdatePlain();
 }
 
 RichEditControl::Format RichEditControl::FormatOf(ColorRef color) {

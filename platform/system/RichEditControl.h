@@ -50,21 +50,23 @@ class RichEditControl final : public RichEditMessages {
   // textLimit is capped at kLargestTextLimit.
   explicit RichEditControl(ColorRef defaultColor, std::size_t textLimit = kDefaultTextLimit);
 
-  void SetObserver(Observer* observer) { observer_ = observer; }
+  void SetObserver(Observer* observer) {
+    observer_ = observer;
+    UpdatePlain();
+  }
 
   // The messages. An insertion point, and one character into it at the end of the text, are what
   // loading does byte after byte: those cases are handled here, inline, where a caller that knows
   // this class gets them without a call; everything else goes to the general code.
   void SetSelection(std::int32_t start, std::int32_t end) override {
-    if (start != end || start < 0 || observer_) return SetRange(start, end);
+    if (start != end || start < 0 || !plain_) return SetRange(start, end);
     selectionStart_ = selectionEnd_ = std::min(static_cast<std::size_t>(start), text_.Length());
     insertionFormat_ = FormatBeforeInsertionPoint();
   }
   void SetSelectionColor(ColorRef color) override;
   void ReplaceSelection(const char* text) override {
     const std::size_t length = text_.Length();
-    if (selectionStart_ != length || selectionEnd_ != length || text[0] == '\0' || text[1] != '\0' || observer_ ||
-        !undo_.empty() || !redo_.empty()) {
+    if (selectionStart_ != length || selectionEnd_ != length || text[0] == '\0' || text[1] != '\0' || !plain_) {
       return Replace(text);
     }
     if (length >= textLimit_) return;
@@ -137,6 +139,7 @@ class RichEditControl final : public RichEditMessages {
   void SelectAndTell(std::size_t start, std::size_t end);
   // Program code changed the text under the history: its positions no longer hold.
   void ForgetHistory();
+  void UpdatePlain() { plain_ = observer_ == nullptr && undo_.empty() && redo_.empty(); }
   Format FormatOf(ColorRef color);
 
   // An insertion point takes the format of the character before it; at the very start, that of
@@ -159,6 +162,9 @@ class RichEditControl final : public RichEditMessages {
   std::vector<Edit> undo_;
   std::vector<Edit> redo_;
   Observer* observer_ = nullptr;
+  // Nobody observes the control and it has no history: an insertion needs telling and
+  // recording nowhere, which lets loading take the short way.
+  bool plain_ = true;
 };
 
 }  // namespace sys
