@@ -455,7 +455,7 @@ std::pair<std::size_t, std::size_t> EditView::WordAround(std::size_t position) {
       else if (runStart == upTo) runStart = character.position;
       return true;
     });
-    if (runStart == upTo) break;
+    if (runStart == upTo && upTo != line.start) break;  // at a line's start, the line before may go on
     wordStart = runStart;
     if (runStart != line.start || line.indexInParagraph == 0) break;
     line = *PreviousLine(line);
