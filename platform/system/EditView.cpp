@@ -130,7 +130,7 @@ std::size_t EditView::PositionInLine(const Line& line, double x) {
   return found;
 }
 
-std::size_t EditView::PositionAt(double x, double y) {
+EditView::Line EditView::LineAtY(double y) {
   Line line = LineAt(top_, false);
   const double lineHeight = measurer_.LineHeight();
   for (int row = lineHeight > 0 && y > 0 ? static_cast<int>(y / lineHeight) : 0; row > 0; --row) {
@@ -138,8 +138,10 @@ std::size_t EditView::PositionAt(double x, double y) {
     if (!next) break;
     line = *next;
   }
-  return PositionInLine(line, x);
+  return line;
 }
+
+std::size_t EditView::PositionAt(double x, double y) { return PositionInLine(LineAtY(y), x); }
 
 // ---------------------------------------------------------------------------------------------
 // Painting
@@ -438,7 +440,7 @@ std::pair<std::size_t, std::size_t> EditView::WordAround(std::size_t position) {
       else if (runStart == upTo) runStart = character.position;
       return true;
     });
-    if (runStart == upTo) break;
+    if (runStart == upTo && upTo != line.start) break;  // at a line's start, the line before may go on
     wordStart = runStart;
     if (runStart != line.start || line.indexInParagraph == 0) break;
     line = *PreviousLine(line);
@@ -473,7 +475,9 @@ std::size_t EditView::WordLeft(std::size_t position) {
 
 void EditView::MousePress(double x, double y, int clicks, bool extend) {
   desiredX_.reset();
-  const std::size_t position = PositionAt(x, y);
+  // A wrapped line's end is also the next line's start: the line clicked says which one the caret shows on.
+  const Line clicked = LineAtY(y);
+  const std::size_t position = PositionInLine(clicked, x);
   const Line line = LineAt(top_, false);
   (void)line;
   dragClicks_ = clicks;
@@ -486,7 +490,6 @@ void EditView::MousePress(double x, double y, int clicks, bool extend) {
     dragUnit_ = WordAround(position);
     SetCaretAndAnchor(dragUnit_.first, dragUnit_.second, false);
   } else {
-    const Line clicked = LineAt(position, true);
     const bool atLineEnd = position == clicked.end && !clicked.lastInParagraph;
     SetCaretAndAnchor(extend ? anchor_ : position, position, atLineEnd);
   }
@@ -497,7 +500,8 @@ void EditView::MouseDrag(double x, double y) {
   if (y < 0) ScrollLines(-1);
   if (y >= height_) ScrollLines(1);
   const double lineHeight = measurer_.LineHeight();
-  const std::size_t position = PositionAt(x, std::clamp(y, 0.0, std::max(0.0, height_ - lineHeight / 2)));
+  const Line dragged = LineAtY(std::clamp(y, 0.0, std::max(0.0, height_ - lineHeight / 2)));
+  const std::size_t position = PositionInLine(dragged, x);
   if (dragClicks_ >= 2) {
     std::pair<std::size_t, std::size_t> unit = WordAround(position);
     if (dragClicks_ >= 3) {
@@ -511,8 +515,7 @@ void EditView::MouseDrag(double x, double y) {
       SetCaretAndAnchor(dragUnit_.first, std::max(unit.second, dragUnit_.second), false);
     }
   } else {
-    const Line line = LineAt(position, true);
-    SetCaretAndAnchor(anchor_, position, position == line.end && !line.lastInParagraph);
+    SetCaretAndAnchor(anchor_, position, position == dragged.end && !dragged.lastInParagraph);
   }
   EnsureCaretVisible();
 }

@@ -167,6 +167,8 @@ class EditView final : public RichEditControl::Observer {
   // Pen x of each character boundary of line, tabs and preedit included.
   double XOf(const Line& line, std::size_t position);
   std::size_t PositionInLine(const Line& line, double x);
+  // The line shown at y of the area (the last one when y is below the text).
+  Line LineAtY(double y);
 
   std::size_t PreviousCharacter(std::size_t position);
   std::size_t NextCharacter(std::size_t position);

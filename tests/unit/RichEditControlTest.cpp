@@ -1,6 +1,8 @@
-// The rich-edit control's three messages, its insertion-point format and its text limit.
+// The rich-edit control's three messages, its insertion-point format, its text limit, the user's
+// edits with their undo history, and what its observer is told.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,325 @@ TEST(RichEditControl, TextLimitInsertsOnlyWhatFits) {
   control.SetSelection(0, 2);
   control.ReplaceSelection("XYZ");  // the selection frees two, so two fit
   EXPECT_EQ(control.Text(), "XYcde");
+}
+
+TEST(RichEditControl, TextLimitIsCappedSoThatPositionsFit32Bits) {
+  EXPECT_EQ(RichEditControl(kDefault).TextLimit(), RichEditControl::kDefaultTextLimit);
+  EXPECT_EQ(RichEditControl(kDefault, std::size_t{1} << 40).TextLimit(), RichEditControl::kLargestTextLimit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The user's edits and their undo history
+
+using Kind = RichEditControl::EditKind;
+constexpr ColorRef kGreen = 0x008000;
+
+// Appends text in color one byte at a time, as the loader does.
+void Load(RichEditControl& control, const std::string& text, ColorRef color) {
+  for (char c : text) {
+    InsertAt(control, static_cast<std::int32_t>(control.Length()), std::string(1, c).c_str(), color);
+  }
+}
+
+// A user's edit: selects [start, end) and replaces it.
+void Edit(RichEditControl& control, std::int32_t start, std::int32_t end, const std::string& bytes, Kind kind = Kind::kOther) {
+  control.SetSelection(start, end);
+  control.EditSelection(bytes, kind);
+}
+
+struct Snapshot {
+  std::string text;
+  std::vector<ColorRef> colors;
+  friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Snapshot& snapshot) {
+  out << '"' << snapshot.text << "\" in";
+  for (ColorRef color : snapshot.colors) out << ' ' << std::hex << color << std::dec;
+  return out;
+}
+Snapshot SnapshotOf(const RichEditControl& control) { return {control.Text(), Colors(control)}; }
+
+TEST(RichEditControlUndo, DeletedLineComesBackInItsOwnColour) {
+  RichEditControl control(kDefault);
+  Load(control, "Ablue\n", kBlue);
+  Load(control, "Bred\n", kRed);
+  Load(control, "Cgreen", kGreen);
+  const Snapshot loaded = SnapshotOf(control);
+  Edit(control, 6, 11, "");
+  EXPECT_EQ(control.Text(), "Ablue\nCgreen");
+  ASSERT_TRUE(control.CanUndo());
+  EXPECT_TRUE(control.Undo());
+  EXPECT_EQ(SnapshotOf(control), loaded) << "the red line comes back red, not in the blue before it";
+  EXPECT_EQ(control.ColorRunCount(), 3u);
+  EXPECT_EQ(control.SelectionStart(), 11u);
+  EXPECT_EQ(control.SelectionEnd(), 11u);
+  EXPECT_FALSE(control.CanUndo());
+  EXPECT_TRUE(control.CanRedo());
+  EXPECT_TRUE(control.Redo());
+  EXPECT_EQ(control.Text(), "Ablue\nCgreen");
+  EXPECT_EQ(control.SelectionStart(), 6u);
+  EXPECT_TRUE(control.Undo());
+  EXPECT_EQ(SnapshotOf(control), loaded);
+}
+
+TEST(RichEditControlUndo, RestoresBytesAndColoursExactly) {
+  struct Case {
+    const char* name;
+    std::int32_t start, end;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"DeleteAcrossColours", 2, 9, ""},
+      {"ReplaceAcrossColours", 1, 8, "xyz"},
+      {"ReplaceAColourRunExactly", 3, 6, "q"},
+      {"InsertInsideARun", 4, 4, "new"},
+      {"InsertAtAColourBoundary", 6, 6, "\n\n"},
+      {"DeleteEverything", 0, 12, ""},
+      {"ReplaceEverything", 0, 12, "all"},
+      {"AtTheEnd", 12, 12, "tail"},
+      {"AtTheStart", 0, 0, "head"},
+  };
+  for (const Case& c : cases) {
+    RichEditControl control(kDefault);
+    Load(control, "ab", kDefault);
+    Load(control, "Acd", kBlue);
+    Load(control, "Bef\n", kRed);
+    Load(control, "Cgh", kGreen);
+    const Snapshot before = SnapshotOf(control);
+    Edit(control, c.start, c.end, c.bytes);
+    const Snapshot after = SnapshotOf(control);
+    EXPECT_NE(after, before) << c.name;
+    ASSERT_TRUE(control.Undo()) << c.name;
+    EXPECT_EQ(SnapshotOf(control), before) << c.name;
+    EXPECT_EQ(control.Lines().ParagraphCount(), 2u) << c.name;
+    ASSERT_TRUE(control.Redo()) << c.name;
+    EXPECT_EQ(SnapshotOf(control), after) << c.name;
+    ASSERT_TRUE(control.Undo()) << c.name;
+    EXPECT_EQ(SnapshotOf(control), before) << c.name;
+  }
+}
+
+TEST(RichEditControlUndo, EditsTakeTheInsertionPointsColour) {
+  RichEditControl control(kDefault);
+  Load(control, "Aab", kBlue);
+  Load(control, "Bcd", kRed);
+  Edit(control, 3, 3, "X");  // after the blue b
+  Edit(control, 6, 6, "Y");  // after the red c
+  Edit(control, 1, 2, "Z");  // replaces the blue a
+  EXPECT_EQ(control.Text(), "AZbXBcYd");
+  EXPECT_EQ(Colors(control), (std::vector<ColorRef>{kBlue, kBlue, kBlue, kBlue, kRed, kRed, kRed, kRed}));
+}
+
+TEST(RichEditControlUndo, NothingToUndoOrRedo) {
+  RichEditControl control(kDefault);
+  Load(control, "loaded", kBlue);
+  EXPECT_FALSE(control.CanUndo()) << "loaded text is never undone";
+  EXPECT_FALSE(control.Undo());
+  EXPECT_FALSE(control.Redo());
+  EXPECT_EQ(control.Text(), "loaded");
+  Edit(control, 2, 2, "");
+  EXPECT_FALSE(control.CanUndo()) << "an edit that changes nothing is no step";
+}
+
+TEST(RichEditControlUndo, ContinuedTypingIsOneStep) {
+  RichEditControl control(kDefault);
+  Load(control, "text", kDefault);
+  control.SetSelection(4, 4);
+  for (const char* key : {" ", "m", "o", "r", "e"}) control.EditSelection(key, Kind::kTyping);
+  EXPECT_EQ(control.Text(), "text more");
+  EXPECT_TRUE(control.Undo());
+  EXPECT_EQ(control.Text(), "text");
+  EXPECT_FALSE(control.CanUndo());
+  EXPECT_TRUE(control.Redo());
+  EXPECT_EQ(control.Text(), "text more");
+}
+
+TEST(RichEditControlUndo, WhatBreaksTheTypingStep) {
+  struct Case {
+    const char* name;
+    void (*between)(RichEditControl&);
+    std::vector<std::string> undone;  // the text after each Undo, until there is none left
+  };
+  const Case cases[] = {
+      {"TypingElsewhere", [](RichEditControl& c) { Edit(c, 0, 0, "x", Kind::kTyping); }, {"xabc12", "abc12", "abc"}},
+      {"ADeletion", [](RichEditControl& c) { Edit(c, 4, 5, ""); }, {"abc1", "abc12", "abc"}},
+      {"APaste", [](RichEditControl& c) { Edit(c, 5, 5, "p"); }, {"abc12p", "abc12", "abc"}},
+      {"TypingOverASelection", [](RichEditControl& c) { Edit(c, 0, 1, "y", Kind::kTyping); }, {"ybc12", "abc12", "abc"}},
+      {"NothingBetween", [](RichEditControl& c) { c.SetSelection(5, 5); }, {"abc"}},
+  };
+  for (const Case& c : cases) {
+    RichEditControl control(kDefault);
+    Load(control, "abc", kDefault);
+    Edit(control, 3, 3, "1", Kind::kTyping);
+    Edit(control, 4, 4, "2", Kind::kTyping);
+    c.between(control);
+    control.SetSelection(static_cast<std::int32_t>(control.Length()), static_cast<std::int32_t>(control.Length()));
+    control.EditSelection("3", Kind::kTyping);
+    std::vector<std::string> undone;
+    while (control.Undo()) undone.push_back(control.Text());
+    EXPECT_EQ(undone, c.undone) << c.name;
+  }
+}
+
+TEST(RichEditControlUndo, TypingAfterARedoIsAStepOfItsOwn) {
+  RichEditControl control(kDefault);
+  Edit(control, 0, 0, "ab", Kind::kTyping);
+  control.Undo();
+  control.Redo();
+  control.EditSelection("c", Kind::kTyping);
+  EXPECT_EQ(control.Text(), "abc");
+  control.Undo();
+  EXPECT_EQ(control.Text(), "ab");
+}
+
+TEST(RichEditControlUndo, ANewEditForgetsWhatWasUndone) {
+  RichEditControl control(kDefault);
+  Edit(control, 0, 0, "one");
+  control.Undo();
+  EXPECT_TRUE(control.CanRedo());
+  Edit(control, 0, 0, "two");
+  EXPECT_FALSE(control.CanRedo());
+  EXPECT_FALSE(control.Redo());
+  EXPECT_EQ(control.Text(), "two");
+}
+
+TEST(RichEditControlUndo, ProgramReplacementForgetsTheHistory) {
+  RichEditControl control(kDefault);
+  Load(control, "abc", kDefault);
+  Edit(control, 3, 3, "d");
+  Edit(control, 0, 1, "");
+  control.Undo();
+  ASSERT_TRUE(control.CanUndo());
+  ASSERT_TRUE(control.CanRedo());
+  control.SetSelection(0, 0);
+  control.ReplaceSelection("X");  // EM_REPLACESEL, not undoable
+  EXPECT_FALSE(control.CanUndo());
+  EXPECT_FALSE(control.CanRedo());
+  EXPECT_FALSE(control.Undo());
+  EXPECT_EQ(control.Text(), "Xabcd");
+}
+
+TEST(RichEditControlUndo, UserEditsKeepToTheTextLimit) {
+  RichEditControl control(kDefault, 6);
+  Load(control, "abcd", kDefault);
+  Edit(control, 4, 4, "efgh");
+  EXPECT_EQ(control.Text(), "abcdef");
+  EXPECT_EQ(control.SelectionStart(), 6u);
+  Edit(control, 6, 6, "x");
+  EXPECT_EQ(control.Text(), "abcdef");
+  Edit(control, 0, 3, "WXYZ");  // three freed, three fit
+  EXPECT_EQ(control.Text(), "WXYdef");
+  control.Undo();
+  EXPECT_EQ(control.Text(), "abcdef");
+  control.Undo();
+  EXPECT_EQ(control.Text(), "abcd");
+  EXPECT_FALSE(control.CanUndo()) << "the edit that fitted nothing was no step";
+}
+
+// Every call the observer gets, written out.
+class RecordingObserver final : public RichEditControl::Observer {
+ public:
+  void TextChanged(std::size_t position, std::size_t removed, std::size_t added) override {
+    calls.push_back("text " + std::to_string(position) + " -" + std::to_string(removed) + " +" + std::to_string(added));
+  }
+  void SelectionChanged() override { calls.push_back("selection"); }
+  std::vector<std::string> calls;
+};
+
+TEST(RichEditControlObserver, IsToldOfEveryChange) {
+  using Calls = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    void (*action)(RichEditControl&);
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"SetSelection", [](RichEditControl& c) { c.SetSelection(1, 3); }, Calls{"selection"}},
+      {"InsertionPoint", [](RichEditControl& c) { c.SetSelection(2, 2); }, Calls{"selection"}},
+      {"ReplaceSelection", [](RichEditControl& c) { c.SetSelection(1, 3); c.ReplaceSelection("xyz"); },
+       Calls{"selection", "text 1 -2 +3", "selection"}},
+      {"AppendOneByte", [](RichEditControl& c) { c.SetSelection(6, 6); c.ReplaceSelection("x"); },
+       Calls{"selection", "text 6 -0 +1", "selection"}},
+      {"ColourASelection", [](RichEditControl& c) { c.SetSelection(1, 4); c.SetSelectionColor(kRed); },
+       Calls{"selection", "text 1 -3 +3"}},
+      {"ColourAnInsertionPoint", [](RichEditControl& c) { c.SetSelection(1, 1); c.SetSelectionColor(kRed); }, Calls{"selection"}},
+      {"EditSelection", [](RichEditControl& c) { Edit(c, 0, 2, "q"); }, Calls{"selection", "text 0 -2 +1", "selection"}},
+      {"Undo", [](RichEditControl& c) { Edit(c, 0, 2, "q"); c.Undo(); },
+       Calls{"selection", "text 0 -2 +1", "selection", "text 0 -1 +2", "selection"}},
+      {"Redo", [](RichEditControl& c) { Edit(c, 0, 2, "q"); c.Undo(); c.Redo(); },
+       Calls{"selection", "text 0 -2 +1", "selection", "text 0 -1 +2", "selection", "text 0 -2 +1", "selection"}},
+      {"NothingToUndo", [](RichEditControl& c) { c.Undo(); c.Redo(); }, Calls{}},
+  };
+  for (const Case& c : cases) {
+    RichEditControl control(kDefault);
+    Load(control, "abcdef", kBlue);
+    RecordingObserver observer;
+    control.SetObserver(&observer);
+    c.action(control);
+    EXPECT_EQ(observer.calls, c.calls) << c.name;
+    control.SetObserver(nullptr);
+  }
+}
+
+TEST(RichEditControlObserver, SeesTheNewStateWhenTold) {
+  RichEditControl control(kDefault);
+  Load(control, "abc", kDefault);
+  struct Observer final : RichEditControl::Observer {
+    explicit Observer(const RichEditControl& control) : control(control) {}
+    void TextChanged(std::size_t, std::size_t, std::size_t) override { texts.push_back(control.Text()); }
+    void SelectionChanged() override { selections.push_back(control.SelectionStart()); }
+    const RichEditControl& control;
+    std::vector<std::string> texts;
+    std::vector<std::size_t> selections;
+  } observer(control);
+  control.SetObserver(&observer);
+  Edit(control, 1, 2, "XY");
+  EXPECT_EQ(observer.texts, std::vector<std::string>{"aXYc"});
+  EXPECT_EQ(observer.selections, (std::vector<std::size_t>{1, 3}));
+  control.SetObserver(nullptr);
+}
+
+// The loader's inline path (no observer, no history) and the general one (an observer is
+// watching) must build the same document from the same messages.
+TEST(RichEditControl, LoadersFastPathAndGeneralPathAgree) {
+  std::mt19937 random(950);
+  std::string file;
+  const char alphabet[] = "ABCxy \n\r\xA4\xA4\x41\0";
+  for (int i = 0; i < 20000; ++i) file += alphabet[random() % (sizeof alphabet - 1)];
+  RichEditControl fast(kDefault, 15000);
+  RichEditControl general(kDefault, 15000);
+  RecordingObserver observer;
+  general.SetObserver(&observer);
+  for (RichEditControl* control : {&fast, &general}) {
+    ColorRef color = kDefault;
+    for (std::size_t position = 0; position < file.size(); ++position) {
+      control->SetSelection(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position));
+      if (file[position] == 'A') color = kBlue;
+      if (file[position] == 'B') color = kRed;
+      if (file[position] == 'C') color = kGreen;
+      if (file[position] >= 'A' && file[position] <= 'C') control->SetSelectionColor(color);
+      const char text[2] = {file[position], '\0'};
+      control->ReplaceSelection(text);
+      if (control->Full()) break;
+    }
+  }
+  EXPECT_FALSE(observer.calls.empty());
+  EXPECT_EQ(fast.Length(), 15000u);
+  EXPECT_EQ(fast.Text(), general.Text());
+  EXPECT_EQ(Colors(fast), Colors(general));
+  EXPECT_EQ(fast.ColorRunCount(), general.ColorRunCount());
+  EXPECT_EQ(fast.SelectionStart(), general.SelectionStart());
+  EXPECT_EQ(fast.InsertionColor(), general.InsertionColor());
+  ASSERT_EQ(fast.Lines().ParagraphCount(), general.Lines().ParagraphCount());
+  for (std::size_t i = 0; i < fast.Lines().ParagraphCount(); ++i) {
+    ASSERT_EQ(fast.Lines().ParagraphStart(i), general.Lines().ParagraphStart(i)) << i;
+    ASSERT_EQ(fast.Lines().ParagraphEnd(i, fast.Length()), general.Lines().ParagraphEnd(i, general.Length())) << i;
+  }
+  // And the line index agrees with the bytes.
+  std::size_t breaks = 0;
+  for (char c : fast.Text()) breaks += c == '\n' || c == '\r';
+  EXPECT_EQ(fast.Lines().ParagraphCount(), breaks + 1);
+  general.SetObserver(nullptr);
 }
 
 }  // namespace

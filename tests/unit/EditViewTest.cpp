@@ -1,0 +1,922 @@
+// The box's view without a toolkit, over a fake measurer (ASCII 6 px, ideographs 12 px, lines
+// 13 px, tab stops every 48 px), a recording painter and a counting host: mouse, keys, editing,
+// clipboard text, painting, focus and scrolling.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "EditView.h"
+#include "FakeViewBackend.h"
+#include "RichEditControl.h"
+
+namespace {
+
+using sys::CodePage;
+using sys::CodePageId;
+using sys::ColorRef;
+using sys::EditView;
+using sys::RichEditControl;
+using Motion = EditView::Motion;
+using namespace testing_fakes;
+
+constexpr double kLine = FakeMeasurer::kLineHeight;
+
+// The middle of row r, for the mouse.
+double Row(int r) { return r * kLine + kLine / 2; }
+
+class EditViewTest : public ::testing::Test {
+ protected:
+  // A fresh, empty control (and no view yet), with the given text limit; call before Load.
+  void Reset(std::size_t limit = RichEditControl::kDefaultTextLimit) {
+    view_.reset();  // it observes the control until it goes
+    control_ = std::make_unique<RichEditControl>(kDefault, limit);
+  }
+  void Load(std::string_view bytes, ColorRef color = kDefault) { Append(*control_, bytes, color); }
+  // The view over what was loaded; 60 px holds ten ASCII characters, 39 px three lines.
+  EditView& Show(double width = 60, double height = 39) {
+    view_ = std::make_unique<EditView>(*control_, CodePage::Get(CodePageId::kTraditionalChinese), measurer_, host_);
+    view_->Resize(width, height);
+    view_->SetFocused(true);
+    return *view_;
+  }
+  RecordingPainter Paint() {
+    RecordingPainter painter;
+    view_->Paint(painter);
+    return painter;
+  }
+  void Click(double x, double y, int clicks = 1, bool extend = false) {
+    view_->MousePress(x, y, clicks, extend);
+    view_->MouseRelease();
+  }
+  std::string Text() const { return control_->Text(); }
+  // The view's selection, and the control's, which must be the same.
+  std::pair<std::size_t, std::size_t> Selection() const {
+    EXPECT_EQ(control_->SelectionStart(), std::min(view_->Anchor(), view_->Caret()));
+    EXPECT_EQ(control_->SelectionEnd(), std::max(view_->Anchor(), view_->Caret()));
+    return {control_->SelectionStart(), control_->SelectionEnd()};
+  }
+  std::u16string Selected() const {
+    std::u16string text(view_->SelectionBytes(), u'\0');
+    text.resize(view_->SelectedText(text.data()));
+    return text;
+  }
+
+  std::unique_ptr<RichEditControl> control_ = std::make_unique<RichEditControl>(kDefault);
+  FakeMeasurer measurer_;
+  CountingHost host_;
+  std::unique_ptr<EditView> view_;
+};
+
+// "hello world\nsecond line" at 60 px: rows "hello " [0,6), "world" [6,11), "second " [12,19),
+// "line" [19,23).
+constexpr std::string_view kTwoParagraphs = "hello world\nsecond line";
+
+TEST_F(EditViewTest, ClickPlacesTheCaret) {
+  Load(kTwoParagraphs);
+  EditView& view = Show(60, 52);
+  struct Case {
+    const char* name;
+    double x, y;
+    std::size_t caret;
+    double caretX, caretTop;
+  };
+  const Case cases[] = {
+      {"InAWord", 13, Row(0), 2, 12, 0},
+      {"LeftHalfOfACharacter", 14, Row(0), 2, 12, 0},
+      {"RightHalfOfACharacter", 16, Row(0), 3, 18, 0},
+      {"LeftOfTheText", -5, Row(2), 12, 0, 2 * kLine},
+      {"PastAWrappedLinesEnd", 100, Row(0), 6, 36, 0},
+      {"StartOfAWrappedLine", 0, Row(1), 6, 0, kLine},
+      {"PastAParagraphsEnd", 100, Row(1), 11, 30, kLine},
+      {"LastLine", 20, Row(3), 22, 18, 3 * kLine},
+      {"BelowTheText", 10, 500, 21, 12, 3 * kLine},
+  };
+  for (const Case& c : cases) {
+    Click(c.x, c.y);
+    EXPECT_EQ(view.Caret(), c.caret) << c.name;
+    EXPECT_FALSE(view.HasSelection()) << c.name;
+    EXPECT_EQ(Selection(), std::make_pair(c.caret, c.caret)) << c.name;
+    const EditView::CaretBox box = view.CaretRectangle();
+    EXPECT_EQ(box.x, c.caretX) << c.name;
+    EXPECT_EQ(box.top, c.caretTop) << c.name;
+    EXPECT_EQ(box.height, kLine) << c.name;
+    const RecordingPainter painter = Paint();
+    ASSERT_EQ(painter.carets.size(), 1u) << c.name;
+    EXPECT_EQ(painter.carets[0].x, c.caretX) << c.name;
+    EXPECT_EQ(painter.carets[0].top, c.caretTop) << c.name;
+  }
+}
+
+TEST_F(EditViewTest, ShiftClickAndDragExtendTheSelection) {
+  Load(kTwoParagraphs);
+  EditView& view = Show(60, 52);
+  Click(13, Row(0));
+  Click(100, Row(1), 1, true);
+  EXPECT_EQ(view.Anchor(), 2u);
+  EXPECT_EQ(view.Caret(), 11u);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{11}));
+  Click(0, Row(0), 1, true);
+  EXPECT_EQ(view.Anchor(), 2u) << "the anchor stays where the selection began";
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{2}));
+
+  view.MousePress(0, Row(0), 1, false);
+  view.MouseDrag(18, Row(1));
+  view.MouseRelease();
+  EXPECT_EQ(view.Anchor(), 0u);
+  EXPECT_EQ(view.Caret(), 9u);
+  EXPECT_EQ(Selected(), u"hello wor");
+}
+
+TEST_F(EditViewTest, DraggingToAWrappedRowsStartPutsTheCaretOnThatRow) {
+  Load(kTwoParagraphs);
+  EditView& view = Show(60, 52);
+  view.MousePress(13, Row(0), 1, false);
+  view.MouseDrag(0, Row(1));
+  view.MouseRelease();
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{6}));
+  EXPECT_EQ(view.CaretRectangle().top, kLine);
+  EXPECT_EQ(view.CaretRectangle().x, 0);
+  view.MousePress(13, Row(0), 1, false);
+  view.MouseDrag(100, Row(0));
+  view.MouseRelease();
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{6}));
+  EXPECT_EQ(view.CaretRectangle().top, 0) << "dragged past the first row's end: the caret stays on it";
+  EXPECT_EQ(view.CaretRectangle().x, 36);
+}
+
+TEST_F(EditViewTest, DraggingAfterADoubleOrTripleClickExtendsByWordsOrParagraphs) {
+  Load("one two three four\nfive\nsix");
+  EditView& view = Show(200, 39);
+  view.MousePress(30, Row(0), 2, false);  // on "two"
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{7}));
+  view.MouseDrag(55, Row(0));  // on the h of "three"
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{13}));
+  view.MouseDrag(2, Row(0));  // back on "one"
+  EXPECT_EQ(view.Anchor(), 7u);
+  EXPECT_EQ(view.Caret(), 0u);
+  view.MouseRelease();
+  view.MousePress(10, Row(1), 3, false);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{19}, std::size_t{23}));
+  view.MouseDrag(5, Row(2));
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{19}, std::size_t{27}));
+  view.MouseRelease();
+}
+
+TEST_F(EditViewTest, ShiftKeysExtendAndPlainKeysCollapse) {
+  Load("abcdef");
+  EditView& view = Show();
+  view.SetCaret(2, false);
+  view.Move(Motion::kCharacterRight, true);
+  view.Move(Motion::kCharacterRight, true);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{4}));
+  view.Move(Motion::kCharacterLeft, false);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{2})) << "Left collapses to the selection's start";
+  view.Select(1, 4);
+  view.Move(Motion::kCharacterRight, false);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{4})) << "Right collapses to its end";
+  view.SelectAll();
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{6}));
+  view.Move(Motion::kDocumentStart, false);
+  view.Move(Motion::kDocumentEnd, true);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{6}));
+}
+
+TEST_F(EditViewTest, DoubleClickSelectsAWord) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    double x, y;
+    std::size_t start, end;
+  };
+  const Case cases[] = {
+      {"Word", std::string(kTwoParagraphs), 8, Row(1), 6, 11},
+      {"FirstWord", std::string(kTwoParagraphs), 1, Row(0), 0, 5},
+      {"Spaces", "ab   cd", 20, Row(0), 2, 5},
+      {"PastTheParagraphsEndTheLastWord", std::string(kTwoParagraphs), 100, Row(1), 6, 11},
+      {"Ideographs", "\xA4\xA4\xA4\xE5 abc", 14, Row(0), 0, 4},
+      {"LatinAfterIdeographs", "\xA4\xA4\xA4\xE5" "abc", 28, Row(0), 4, 7},
+      {"PunctuationIsNotPartOfTheWord", "abc, de", 2, Row(0), 0, 3},
+      // A word longer than a line, broken by character: all of it, from any of its lines.
+      {"LongWordFromItsSecondLinesMiddle", "abcdefghijklmnopqrstuvwxyz end", 8, Row(1), 0, 26},
+      {"LongWordFromItsSecondLinesStart", "abcdefghijklmnopqrstuvwxyz end", 1, Row(1), 0, 26},
+      {"LongWordFromItsThirdLinesStart", "abcdefghijklmnopqrstuvwxyz end", 1, Row(2), 0, 26},
+      {"IdeographsFromTheirSecondLinesStart", "\xA4\xA4\xA4\xE5\xA4\xA4\xA4\xE5\xA4\xA4\xA4\xE5\xA4\xA4 x", 1, Row(1), 0, 14},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Load(c.bytes);
+    EditView& view = Show();
+    Click(c.x, c.y, 2);
+    EXPECT_EQ(Selection(), std::make_pair(c.start, c.end)) << c.name;
+    EXPECT_EQ(view.Anchor(), c.start) << c.name;
+    EXPECT_EQ(view.Caret(), c.end) << c.name;
+  }
+}
+
+TEST_F(EditViewTest, TripleClickSelectsTheClickedParagraphUpToItsLineBreak) {
+  // "two two two two" wraps into "two two " [4,12) and "two two" [12,19).
+  Load("one\ntwo two two two\nthree");
+  EditView& view = Show();
+  struct Case {
+    double y;
+    std::size_t start, end;
+  };
+  for (const Case& c : {Case{Row(0), 0, 3}, Case{Row(1), 4, 19}, Case{Row(2), 4, 19}}) {
+    Click(10, c.y, 3);
+    EXPECT_EQ(Selection(), std::make_pair(c.start, c.end)) << "row at " << c.y;
+  }
+  EXPECT_EQ(Selected(), u"two two two two");
+  view.ScrollLines(1);
+  Click(5, Row(2), 3);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{20}, std::size_t{25}));
+}
+
+TEST_F(EditViewTest, CharacterMotionsStepOverWholeCharacters) {
+  // a 中 乙 (its trail byte is an A) b, a line break, then xy
+  Load("a\xA4\xA4\xA4\x41" "b\nxy");
+  EditView& view = Show();
+  view.SetCaret(0, false);
+  const std::vector<std::size_t> rightward{1, 3, 5, 6, 7, 8, 9, 9};
+  for (std::size_t expected : rightward) {
+    view.Move(Motion::kCharacterRight, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+  const std::vector<std::size_t> leftward{8, 7, 6, 5, 3, 1, 0, 0};
+  for (std::size_t expected : leftward) {
+    view.Move(Motion::kCharacterLeft, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+}
+
+TEST_F(EditViewTest, LineStartAndEndAreThoseOfTheVisualLine) {
+  Load(kTwoParagraphs);
+  EditView& view = Show(60, 52);
+  view.SetCaret(8, false);
+  view.Move(Motion::kLineStart, false);
+  EXPECT_EQ(view.Caret(), 6u);
+  view.Move(Motion::kLineEnd, false);
+  EXPECT_EQ(view.Caret(), 11u);
+  view.SetCaret(2, false);
+  view.Move(Motion::kLineEnd, false);
+  EXPECT_EQ(view.Caret(), 6u);
+  EXPECT_EQ(view.CaretRectangle().top, 0) << "at the end of the first row, not the start of the second";
+  EXPECT_EQ(view.CaretRectangle().x, 36);
+  view.Move(Motion::kLineStart, false);
+  EXPECT_EQ(view.Caret(), 0u) << "Home from a row's end goes to that row's start";
+  view.SetCaret(15, false);
+  view.Move(Motion::kLineEnd, true);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{15}, std::size_t{19}));
+}
+
+TEST_F(EditViewTest, UpAndDownKeepTheColumn) {
+  Load("abcdefghij\nab\nabcdefghij");
+  EditView& view = Show();
+  view.SetCaret(8, false);
+  for (std::size_t expected : {13u, 22u, 24u}) {
+    view.Move(Motion::kLineDown, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+  view.SetCaret(22, false);
+  for (std::size_t expected : {13u, 8u, 0u}) {
+    view.Move(Motion::kLineUp, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+}
+
+TEST_F(EditViewTest, UpAndDownThroughWrappedLines) {
+  Load(kTwoParagraphs);
+  EditView& view = Show(60, 52);
+  view.SetCaret(3, false);
+  for (std::size_t expected : {9u, 15u, 22u}) {
+    view.Move(Motion::kLineDown, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+}
+
+TEST_F(EditViewTest, DocumentStartAndEnd) {
+  Load(kTwoParagraphs);
+  EditView& view = Show();
+  view.Move(Motion::kDocumentEnd, false);
+  EXPECT_EQ(view.Caret(), 23u);
+  EXPECT_EQ(view.TopLineStart(), 6u) << "the last three rows show";
+  view.Move(Motion::kDocumentStart, true);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{23}));
+  EXPECT_EQ(view.TopLineStart(), 0u);
+}
+
+TEST_F(EditViewTest, PageDownAndUp) {
+  // Ten one-character paragraphs; three rows show, a page moves two.
+  Load("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  EditView& view = Show();
+  view.SetCaret(0, false);
+  struct Step {
+    Motion motion;
+    std::size_t caret, top;
+  };
+  const Step steps[] = {
+      {Motion::kPageDown, 4, 4},  {Motion::kPageDown, 8, 8},   {Motion::kPageDown, 12, 12},
+      {Motion::kPageDown, 16, 14}, {Motion::kPageDown, 19, 14}, {Motion::kPageUp, 14, 10},
+      {Motion::kPageUp, 10, 6},   {Motion::kPageUp, 6, 2},     {Motion::kPageUp, 2, 0},
+      {Motion::kPageUp, 0, 0},
+  };
+  for (const Step& step : steps) {
+    view.Move(step.motion, false);
+    EXPECT_EQ(view.Caret(), step.caret);
+    EXPECT_EQ(view.TopLineStart(), step.top);
+  }
+}
+
+TEST_F(EditViewTest, WordMotions) {
+  Load("foo bar  baz\nqux \xA4\xA4\xA4\xE5" "abc");
+  EditView& view = Show(200, 39);
+  view.SetCaret(0, false);
+  const std::vector<std::size_t> rightward{4, 9, 12, 13, 17, 21, 24, 24};
+  for (std::size_t expected : rightward) {
+    view.Move(Motion::kWordRight, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+  const std::vector<std::size_t> leftward{21, 17, 13, 12, 9, 4, 0, 0};
+  for (std::size_t expected : leftward) {
+    view.Move(Motion::kWordLeft, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+  view.Move(Motion::kWordRight, true);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{4}));
+}
+
+TEST_F(EditViewTest, WordMotionsAcrossWrappedLines) {
+  // A 26-letter word wraps by character into rows of ten; "end" follows on the third row.
+  Load("abcdefghijklmnopqrstuvwxyz end");
+  EditView& view = Show();
+  for (std::size_t from : {5u, 10u, 15u, 20u, 25u}) {
+    view.SetCaret(from, false);
+    view.Move(Motion::kWordLeft, false);
+    EXPECT_EQ(view.Caret(), 0u) << "from " << from;
+    view.SetCaret(from, false);
+    view.Move(Motion::kWordRight, false);
+    EXPECT_EQ(view.Caret(), 27u) << "from " << from;
+  }
+  view.Move(Motion::kWordLeft, false);
+  EXPECT_EQ(view.Caret(), 0u);
+}
+
+TEST_F(EditViewTest, BackspaceAndDeleteRemoveWholeCharacters) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t caret;
+    bool forward, word;
+    std::string after;
+    std::size_t caretAfter;
+  };
+  const std::string text = "a\xA4\xA4\xA4\x41" "b";  // a 中 乙 b
+  const Case cases[] = {
+      {"BackspaceALetterTrail", text, 5, false, false, "a\xA4\xA4" "b", 3},
+      {"BackspaceADoubleByte", text, 3, false, false, "a\xA4\x41" "b", 1},
+      {"BackspaceAtTheStart", text, 0, false, false, text, 0},
+      {"DeleteADoubleByte", text, 1, true, false, "a\xA4\x41" "b", 1},
+      {"DeleteALetterTrail", text, 3, true, false, "a\xA4\xA4" "b", 3},
+      {"DeleteAtTheEnd", text, 6, true, false, text, 6},
+      {"BackspaceALineBreak", "ab\ncd", 3, false, false, "abcd", 2},
+      {"DeleteALineBreak", "ab\ncd", 2, true, false, "abcd", 2},
+      {"BackspaceAWord", "foo bar", 7, false, true, "foo ", 4},
+      {"BackspaceAWordAndItsSpaces", "foo bar  ", 9, false, true, "foo ", 4},
+      {"DeleteAWordAndTheSpacesAfter", "foo bar", 0, true, true, "bar", 0},
+      // 中文中文中文: five to a row; the second row starts at byte 10.
+      {"BackspaceAtAWrappedRowsStart", "\xA4\xA4\xA4\xE5\xA4\xA4\xA4\xE5\xA4\xA4\xA4\xE5", 10, false, false,
+       "\xA4\xA4\xA4\xE5\xA4\xA4\xA4\xE5\xA4\xE5", 8},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Load(c.bytes);
+    EditView& view = Show();
+    view.SetCaret(c.caret, false);
+    if (c.forward) {
+      view.DeleteForward(c.word);
+    } else {
+      view.DeleteBackward(c.word);
+    }
+    EXPECT_EQ(Text(), c.after) << c.name;
+    EXPECT_EQ(view.Caret(), c.caretAfter) << c.name;
+    EXPECT_EQ(view.CanUndo(), c.after != c.bytes) << c.name;
+    if (view.Undo()) {
+      EXPECT_EQ(Text(), c.bytes) << c.name;
+    }
+  }
+}
+
+TEST_F(EditViewTest, BackspaceDeletesTheSelectionOnly) {
+  Load("abcdef");
+  EditView& view = Show();
+  view.Select(1, 4);
+  view.DeleteBackward(false);
+  EXPECT_EQ(Text(), "aef");
+  EXPECT_EQ(view.Caret(), 1u);
+}
+
+TEST_F(EditViewTest, EnterInsertsALineBreak) {
+  Load("abc", kBlue);
+  Load("def", kRed);
+  EditView& view = Show();
+  view.SetCaret(3, false);
+  view.InsertLineBreak();
+  EXPECT_EQ(Text(), "abc\ndef");
+  EXPECT_EQ(view.Caret(), 4u);
+  EXPECT_EQ(control_->ColorAt(3), kBlue) << "the colour of the character before it";
+  EXPECT_EQ(control_->Lines().ParagraphCount(), 2u);
+  const RecordingPainter painter = Paint();
+  EXPECT_EQ(painter.TextOnRow(0), u"abc");
+  EXPECT_EQ(painter.TextOnRow(1), u"def");
+  EXPECT_EQ(view.CaretRectangle().top, kLine);
+  view.Undo();
+  EXPECT_EQ(Text(), "abcdef");
+}
+
+TEST_F(EditViewTest, TypingTakesTheColourBeforeTheCaret) {
+  Load("Aaa", kBlue);
+  Load("Bbb", kRed);
+  EditView& view = Show();
+  view.SetCaret(3, false);
+  view.Type(u"x");
+  view.SetCaret(7, false);
+  view.Type(u"y");
+  view.SetCaret(0, false);
+  view.Type(u"z");
+  EXPECT_EQ(Text(), "zAaaxBbby");
+  EXPECT_EQ(Colors(*control_), (std::vector<ColorRef>{kBlue, kBlue, kBlue, kBlue, kBlue, kRed, kRed, kRed, kRed}));
+}
+
+TEST_F(EditViewTest, TypingAtAParagraphsStartTakesTheLineBreaksColourWhateverRunsCameBefore) {
+  // A first line with 3,000 colour changes, ending in green; the next starts blue.
+  for (int i = 0; i < 1000; ++i) {
+    Load("A", kBlue);
+    Load("B", kRed);
+    Load("C", kGreen);
+  }
+  Load("\n", kGreen);
+  Load("Axyz", kBlue);
+  EditView& view = Show();
+  ASSERT_GT(control_->ColorRunCount(), 3000u);
+  view.SetCaret(3001, false);
+  view.Type(u"q");
+  EXPECT_EQ(control_->ColorAt(3001), kGreen);
+  EXPECT_EQ(control_->ColorAt(3002), kBlue) << "the text after keeps its colour";
+  view.SetCaret(3000, false);
+  view.Type(u"r");
+  EXPECT_EQ(control_->ColorAt(3000), kGreen);
+}
+
+TEST_F(EditViewTest, TypingContinuedIsUndoneInOneStep) {
+  Load("text");
+  EditView& view = Show();
+  view.SetCaret(4, false);
+  for (const char16_t* key : {u" ", u"m", u"o", u"r", u"e"}) view.Type(key);
+  view.InsertLineBreak();
+  view.Type(u"x");
+  EXPECT_EQ(Text(), "text more\nx");
+  view.Undo();
+  EXPECT_EQ(Text(), "text more\n");
+  view.Undo();
+  EXPECT_EQ(Text(), "text more");
+  view.Undo();
+  EXPECT_EQ(Text(), "text");
+  EXPECT_FALSE(view.CanUndo());
+  EXPECT_TRUE(view.Redo());
+  EXPECT_EQ(Text(), "text more");
+  EXPECT_EQ(view.Caret(), 9u);
+}
+
+TEST_F(EditViewTest, UndoRestoresADeletedLineInItsColour) {
+  Load("Ablue\n", kBlue);
+  Load("Bred\n", kRed);
+  Load("Cgreen", kGreen);
+  EditView& view = Show(200, 39);
+  Click(0, Row(1));
+  Click(200, Row(1), 1, true);
+  view.Move(Motion::kCharacterRight, true);  // and its line break
+  view.DeleteBackward(false);
+  EXPECT_EQ(Text(), "Ablue\nCgreen");
+  EXPECT_TRUE(view.Undo());
+  EXPECT_EQ(Text(), "Ablue\nBred\nCgreen");
+  const RecordingPainter painter = Paint();
+  ASSERT_FALSE(painter.texts.empty());
+  for (const RecordingPainter::Text& text : painter.texts) {
+    if (text.text == u"Bred") {
+      EXPECT_EQ(text.color, kRed);
+    }
+  }
+  EXPECT_EQ(painter.TextOnRow(1), u"Bred");
+  EXPECT_TRUE(view.Redo());
+  EXPECT_EQ(Text(), "Ablue\nCgreen");
+}
+
+TEST_F(EditViewTest, PasteEncodesInTheCodePage) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Chinese", u"x中文", "x\xA4\xA4\xA4\xE5"},
+      {"NotInBig5", u"a\u00E9\U0001F600b", "a??b"},
+      {"LineBreaksBecomeLf", u"a\r\nb\rc\nd", "a\nb\nc\nd"},
+      {"TrailThatIsALetter", u"乙", "\xA4\x41"},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Load("[]");
+    EditView& view = Show();
+    view.SetCaret(1, false);
+    view.Paste(c.text);
+    EXPECT_EQ(Text(), "[" + c.bytes + "]") << c.name;
+    EXPECT_EQ(view.Caret(), 1 + c.bytes.size()) << c.name;
+  }
+}
+
+TEST_F(EditViewTest, PastingNothingDoesNothing) {
+  Load("abcdef");
+  EditView& view = Show();
+  view.Select(1, 3);
+  const int repaints = host_.repaints;
+  view.Paste(u"");
+  EXPECT_EQ(Text(), "abcdef");
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{1}, std::size_t{3}));
+  EXPECT_FALSE(view.CanUndo());
+  EXPECT_EQ(host_.repaints, repaints);
+  view.SetCaret(6, false);
+  view.Paste(u"");
+  EXPECT_EQ(Text(), "abcdef");
+  EXPECT_FALSE(view.CanUndo());
+}
+
+TEST_F(EditViewTest, TypingAndPastingInsertOnlyWholeCharactersThatFit) {
+  struct Case {
+    const char* name;
+    std::size_t loaded;  // bytes of 'x' loaded, under a limit of 10
+    std::u16string typed;
+    std::string inserted;
+  };
+  const Case cases[] = {
+      {"RoomForOneOfTwo", 8, u"中文", "\xA4\xA4"},
+      {"NoRoomForHalf", 9, u"中", ""},
+      {"TheLetterFitsTheIdeographNot", 9, u"a中", "a"},
+      {"ExactlyFull", 10, u"a", ""},
+      {"Everything", 4, u"ab中文", "ab\xA4\xA4\xA4\xE5"},
+  };
+  for (const bool paste : {false, true}) {
+    for (const Case& c : cases) {
+      Reset(10);
+      Load(std::string(c.loaded, 'x'));
+      EditView& view = Show();
+      view.Move(Motion::kDocumentEnd, false);
+      if (paste) {
+        view.Paste(c.typed);
+      } else {
+        view.Type(c.typed);
+      }
+      EXPECT_EQ(Text(), std::string(c.loaded, 'x') + c.inserted) << c.name << (paste ? " pasted" : " typed");
+      EXPECT_EQ(view.CanUndo(), !c.inserted.empty()) << c.name;
+    }
+  }
+}
+
+TEST_F(EditViewTest, TypingOverASelectionThatFreesRoom) {
+  Reset(6);
+  Load("abcdef");
+  EditView& view = Show();
+  view.Select(0, 2);
+  view.Type(u"中文");
+  EXPECT_EQ(Text(), "\xA4\xA4" "cdef");
+}
+
+TEST_F(EditViewTest, SelectedTextHasLineFeedsForLineBreaks) {
+  Load("a\rb\nc\xA4\xA4\xFF");
+  EditView& view = Show();
+  view.SelectAll();
+  EXPECT_EQ(Selected(), u"a\nb\nc中\uFFFD");
+  EXPECT_EQ(view.TextOf(0, 4), u"a\nb\n");
+  EXPECT_EQ(view.TextOf(5, 7), u"中");
+  view.Select(2, 5);
+  EXPECT_EQ(Selected(), u"b\nc");
+}
+
+TEST_F(EditViewTest, SelectedHtmlCarriesTheColours) {
+  Load("x", kDefault);
+  Load("A<&\xA4\xA4", kBlue);
+  Load("B\r\t", kRed);
+  EditView& view = Show();
+  view.SelectAll();
+  std::string html;
+  view.SelectedHtml([&](std::string_view piece) { html += piece; });
+  EXPECT_EQ(html,
+            "<html><body><!--StartFragment-->"
+            "<span style=\"color:#000000\">x</span>"
+            "<span style=\"color:#0000ff\">A&lt;&amp;\xE4\xB8\xAD</span>"
+            "<span style=\"color:#ff0000\">B<br>&#9;</span>"
+            "<!--EndFragment--></body></html>");
+  view.Select(2, 3);
+  html.clear();
+  view.SelectedHtml([&](std::string_view piece) { html += piece; });
+  EXPECT_EQ(html, "<html><body><!--StartFragment--><span style=\"color:#0000ff\">&lt;</span><!--EndFragment--></body></html>");
+}
+
+TEST_F(EditViewTest, CtrlEndInALongLineThenTypingKeepsTheCaretVisible) {
+  Load(std::string(5000, 'a'));  // one paragraph of 500 rows
+  EditView& view = Show();
+  view.Move(Motion::kDocumentEnd, false);
+  EXPECT_EQ(view.Caret(), 5000u);
+  EXPECT_EQ(view.TopLineStart(), 4970u);
+  EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
+  EXPECT_EQ(view.CaretRectangle().x, 60);
+  for (int i = 0; i < 25; ++i) {
+    view.Type(u"b");
+    const EditView::CaretBox box = view.CaretRectangle();
+    EXPECT_GE(box.top, 0) << "after " << i + 1 << " keys";
+    EXPECT_LT(box.top, 39) << "after " << i + 1 << " keys";
+  }
+  EXPECT_EQ(view.Caret(), 5025u);
+  EXPECT_EQ(view.TopLineStart(), 5000u);
+  EXPECT_EQ(view.CaretRectangle().x, 30);
+  const RecordingPainter painter = Paint();
+  EXPECT_EQ(painter.TextOnRow(2), u"bbbbb");
+  ASSERT_EQ(painter.carets.size(), 1u);
+  EXPECT_EQ(painter.carets[0].top, 2 * kLine);
+}
+
+TEST_F(EditViewTest, CtrlEndInALineWithNoBreakOpportunity) {
+  std::string text;
+  while (text.size() < 100 * 1000) text += "ABC";
+  Load(text);
+  EditView& view = Show();
+  view.Move(Motion::kDocumentEnd, false);
+  EXPECT_EQ(view.TopLineStart(), 99980u);
+  EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
+  EXPECT_EQ(Paint().TextOnRow(2), u"BC");
+  view.Move(Motion::kPageUp, false);
+  EXPECT_EQ(view.TopLineStart(), 99960u);
+  view.Move(Motion::kDocumentStart, false);
+  EXPECT_EQ(view.TopLineStart(), 0u);
+}
+
+TEST_F(EditViewTest, SelectionIsPaintedOnlyWhileFocusedOrAskedFor) {
+  Load("abcdef");
+  EditView& view = Show();
+  view.Select(1, 4);
+  view.SetFocused(false);
+  RecordingPainter painter = Paint();
+  EXPECT_FALSE(painter.AnySelected());
+  EXPECT_TRUE(painter.carets.empty()) << "no caret without focus";
+  EXPECT_EQ(painter.TextOnRow(0), u"abcdef");
+  view.SetFocused(true);
+  painter = Paint();
+  ASSERT_EQ(painter.texts.size(), 3u);
+  EXPECT_EQ(painter.texts[1].text, u"bcd");
+  EXPECT_TRUE(painter.texts[1].selected);
+  EXPECT_EQ(painter.texts[1].x, 6);
+  EXPECT_FALSE(painter.texts[0].selected);
+  EXPECT_FALSE(painter.texts[2].selected);
+  view.SetFocused(false);
+  view.SetSelectionShownUnfocused(true);  // as while the context menu is open
+  EXPECT_TRUE(Paint().AnySelected());
+  view.SetSelectionShownUnfocused(false);
+  EXPECT_FALSE(Paint().AnySelected());
+}
+
+TEST_F(EditViewTest, SelectedLineBreaksAndTabsArePaintedAsSelection) {
+  Load("a\tb\ncd");
+  EditView& view = Show();
+  view.SelectAll();
+  const RecordingPainter painter = Paint();
+  ASSERT_EQ(painter.fills.size(), 2u);
+  EXPECT_EQ(painter.fills[0].x, 6);
+  EXPECT_EQ(painter.fills[0].width, 42) << "the tab, to its stop";
+  EXPECT_EQ(painter.fills[1].x, 54) << "the line break, after the b";
+  EXPECT_EQ(painter.fills[1].top, 0);
+}
+
+TEST_F(EditViewTest, TheCaretBlinksOnlyWhileFocused) {
+  Load("abc");
+  EditView& view = Show();
+  EXPECT_EQ(Paint().carets.size(), 1u);
+  view.SetCaretVisible(false);
+  EXPECT_TRUE(Paint().carets.empty());
+  view.SetCaretVisible(true);
+  EXPECT_EQ(Paint().carets.size(), 1u);
+  view.SetFocused(false);
+  EXPECT_TRUE(Paint().carets.empty());
+}
+
+TEST_F(EditViewTest, UndoScrollsBackToTheEdit) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line\n";
+  Load(text);
+  EditView& view = Show();
+  view.SetCaret(0, false);
+  view.Type(u"x");
+  view.ScrollLines(60);
+  ASSERT_EQ(view.TopLineStart(), 301u);
+  EXPECT_TRUE(view.Undo());
+  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(view.Caret(), 0u);
+  EXPECT_EQ(view.TopLineStart(), 0u);
+}
+
+TEST_F(EditViewTest, CaretRectangleOffTheView) {
+  Load("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  EditView& view = Show();
+  view.SetCaret(8, false);
+  EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
+  view.ScrollLines(5);
+  EXPECT_LT(view.CaretRectangle().top, 0) << "above the view";
+  view.ScrollLines(-5);
+  view.SetCaret(0, false);
+  view.Select(0, 18);
+  EXPECT_EQ(view.TopLineStart(), 14u) << "the caret (the selection's moving end) shows";
+  view.ScrollLines(-10);
+  EXPECT_GE(view.CaretRectangle().top, 39) << "below the view";
+}
+
+TEST_F(EditViewTest, SelectedHtmlOfALargeSelectionComesInPieces) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "a<\xA4\xA4";
+  Load(text, kBlue);
+  EditView& view = Show();
+  view.SelectAll();
+  std::string html;
+  int pieces = 0;
+  view.SelectedHtml([&](std::string_view piece) {
+    html += piece;
+    ++pieces;
+  });
+  EXPECT_GT(pieces, 2);
+  std::string expected = "<html><body><!--StartFragment--><span style=\"color:#0000ff\">";
+  for (int i = 0; i < 30000; ++i) expected += "a&lt;\xE4\xB8\xAD";
+  expected += "</span><!--EndFragment--></body></html>";
+  EXPECT_EQ(html, expected);
+}
+
+TEST_F(EditViewTest, PastedLineBreaksMakeParagraphs) {
+  Load("[]");
+  EditView& view = Show();
+  view.SetCaret(1, false);
+  view.Paste(u"one\r\ntwo\rthree");
+  EXPECT_EQ(Text(), "[one\ntwo\nthree]");
+  EXPECT_EQ(control_->Lines().ParagraphCount(), 3u);
+  const RecordingPainter painter = Paint();
+  EXPECT_EQ(painter.TextOnRow(0), u"[one");
+  EXPECT_EQ(painter.TextOnRow(1), u"two");
+  EXPECT_EQ(painter.TextOnRow(2), u"three]");
+  EXPECT_EQ(view.Caret(), 14u);
+  EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
+  EXPECT_EQ(view.CaretRectangle().x, 30);
+}
+
+TEST_F(EditViewTest, EnterAtTheTextLimitDoesNothing) {
+  Reset(4);
+  Load("abcd");
+  EditView& view = Show();
+  view.SetCaret(2, false);
+  view.InsertLineBreak();
+  EXPECT_EQ(Text(), "abcd");
+  EXPECT_FALSE(view.CanUndo());
+  view.Select(1, 2);
+  view.InsertLineBreak();
+  EXPECT_EQ(Text(), "a\ncd") << "a selection makes room";
+}
+
+TEST_F(EditViewTest, FontChangeMeasuresAgain) {
+  Load("aaaa bbbb cccc");
+  EditView& view = Show();
+  const int measured = measurer_.measured;
+  EXPECT_GT(measured, 0);
+  Paint();
+  EXPECT_EQ(measurer_.measured, measured) << "advances are cached";
+  view.FontChanged();
+  Paint();
+  EXPECT_GT(measurer_.measured, measured);
+}
+
+TEST_F(EditViewTest, FocusNeverScrolls) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line\n";
+  Load(text);
+  EditView& view = Show();
+  view.Select(0, 3);
+  view.ScrollLines(50);
+  ASSERT_EQ(view.TopLineStart(), 250u);
+  view.SetFocused(false);
+  EXPECT_EQ(view.TopLineStart(), 250u);
+  view.SetSelectionShownUnfocused(true);
+  view.SetSelectionShownUnfocused(false);
+  view.SetFocused(true);
+  EXPECT_EQ(view.TopLineStart(), 250u);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3}));
+}
+
+TEST_F(EditViewTest, ScrollingStopsAtTheEnds) {
+  Load("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  EditView& view = Show();
+  view.SetCaret(0, false);
+  view.ScrollLines(-3);
+  EXPECT_EQ(view.TopLineStart(), 0u);
+  view.ScrollLines(4);
+  EXPECT_EQ(view.TopLineStart(), 8u);
+  view.ScrollLines(100);
+  EXPECT_EQ(view.TopLineStart(), 14u) << "the last rows fill the view";
+  EXPECT_EQ(view.Caret(), 0u) << "scrolling leaves the caret";
+  view.ScrollLines(-1);
+  EXPECT_EQ(view.TopLineStart(), 12u);
+  EXPECT_EQ(Paint().TextOnRow(0), u"6");
+}
+
+TEST_F(EditViewTest, PaintsEachLineInItsColourRuns) {
+  Load("Aab", kBlue);
+  Load("Bc", kRed);
+  Load("\n", kRed);
+  Load("C\xA4", kGreen);  // 中, whose bytes come in two insertions of two colours
+  Load("\xA4" "d", kBlue);
+  Show();
+  const RecordingPainter painter = Paint();
+  ASSERT_EQ(painter.texts.size(), 4u);
+  const struct {
+    double x, top;
+    std::u16string text;
+    ColorRef color;
+  } expected[] = {{0, 0, u"Aab", kBlue}, {18, 0, u"Bc", kRed}, {0, kLine, u"C中", kGreen}, {18, kLine, u"d", kBlue}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(painter.texts[i].x, expected[i].x) << i;
+    EXPECT_EQ(painter.texts[i].top, expected[i].top) << i;
+    EXPECT_EQ(painter.texts[i].text, expected[i].text) << i;
+    EXPECT_EQ(painter.texts[i].color, expected[i].color) << i;
+  }
+}
+
+TEST_F(EditViewTest, PaintsTabsAtStopsUndecodableBytesAsReplacementAndCrAsABreak) {
+  Load("a\tb\xFF\rcd\tx");
+  Show(200, 39);
+  const RecordingPainter painter = Paint();
+  ASSERT_EQ(painter.texts.size(), 4u);
+  EXPECT_EQ(painter.texts[0].text, u"a");
+  EXPECT_EQ(painter.texts[1].text, u"b\uFFFD");
+  EXPECT_EQ(painter.texts[1].x, 48);
+  EXPECT_EQ(painter.texts[2].text, u"cd");
+  EXPECT_EQ(painter.texts[2].top, kLine);
+  EXPECT_EQ(painter.texts[3].x, 48);
+}
+
+TEST_F(EditViewTest, PaintsOnlyTheVisibleLines) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "row\n";
+  Load(text);
+  EditView& view = Show();
+  view.ScrollLines(500);
+  const RecordingPainter painter = Paint();
+  EXPECT_EQ(painter.texts.size(), 3u);
+  for (const RecordingPainter::Text& drawn : painter.texts) EXPECT_LT(drawn.top, 39);
+}
+
+TEST_F(EditViewTest, PreeditIsDrawnAtTheCaret) {
+  Load("abc");
+  EditView& view = Show();
+  view.SetCaret(1, false);
+  view.SetPreedit(u"中文", 1);
+  const RecordingPainter painter = Paint();
+  ASSERT_EQ(painter.preedits.size(), 1u);
+  EXPECT_EQ(painter.preedits[0].x, 6);
+  EXPECT_EQ(painter.preedits[0].text, u"中文");
+  ASSERT_EQ(painter.carets.size(), 1u);
+  EXPECT_EQ(painter.carets[0].x, 18) << "at the preedit's own cursor";
+  EXPECT_EQ(view.CaretRectangle().x, 18);
+  ASSERT_EQ(painter.texts.size(), 2u);
+  EXPECT_EQ(painter.texts[1].x, 30) << "the text after the caret makes room";
+  EXPECT_EQ(Text(), "abc") << "nothing is inserted before the commit";
+  view.SetPreedit(u"", 0);
+  view.Type(u"中文");
+  EXPECT_EQ(Text(), "a\xA4\xA4\xA4\xE5" "bc");
+}
+
+TEST_F(EditViewTest, ResizingRewraps) {
+  Load("aaaa bbbb cccc");
+  EditView& view = Show();
+  EXPECT_EQ(Paint().TextOnRow(1), u"cccc");
+  view.Resize(200, 39);
+  EXPECT_EQ(Paint().TextOnRow(0), u"aaaa bbbb cccc");
+  EXPECT_EQ(Paint().TextOnRow(1), u"");
+}
+
+TEST_F(EditViewTest, ProgramChangesReachTheView) {
+  Load("abc");
+  EditView& view = Show();
+  control_->SetSelection(3, 3);
+  control_->ReplaceSelection("def");
+  EXPECT_EQ(view.Caret(), 6u);
+  EXPECT_EQ(Paint().TextOnRow(0), u"abcdef");
+  control_->SetSelection(1, 2);
+  EXPECT_EQ(view.Anchor(), 1u);
+  EXPECT_EQ(view.Caret(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// What a backend gives the view, faked for tests without a display: a measurer with fixed
+// advances, a painter that records what it is asked to draw, a host that counts repaints; and a
+// loader that fills a control the way the program does, one insertion per byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ColorRef.h"
+#include "EditView.h"
+#include "RichEditControl.h"
+#include "TextLayout.h"
+
+namespace testing_fakes {
+
+constexpr sys::ColorRef kDefault = 0x000000;
+constexpr sys::ColorRef kBlue = 0xFF0000;   // 0x00BBGGRR
+constexpr sys::ColorRef kRed = 0x0000FF;
+constexpr sys::ColorRef kGreen = 0x008000;
+
+// ASCII 6 px, everything else (ideographs, U+FFFD) 12 px; lines 13 px; tab stops every 48 px.
+class FakeMeasurer final : public sys::TextMeasurer {
+ public:
+  static constexpr double kNarrow = 6;
+  static constexpr double kWide = 12;
+  static constexpr double kLineHeight = 13;
+  static constexpr double kTabStop = 48;
+
+  double Advance(char32_t character) override {
+    ++measured;
+    return character < 0x80 ? kNarrow : kWide;
+  }
+  double LineHeight() override { return kLineHeight; }
+  double Ascent() override { return 10; }
+  double TabStopDistance() override { return kTabStop; }
+
+  int measured = 0;
+};
+
+class RecordingPainter final : public sys::TextPainter {
+ public:
+  struct Text {
+    double x, top;
+    std::u16string text;
+    sys::ColorRef color;
+    bool selected;
+  };
+  struct Fill {
+    double x, top, width;
+  };
+  struct Caret {
+    double x, top;
+  };
+
+  void DrawText(double x, double top, std::u16string_view text, sys::ColorRef color, bool selected) override {
+    texts.push_back({x, top, std::u16string(text), color, selected});
+  }
+  void FillSelection(double x, double top, double width) override { fills.push_back({x, top, width}); }
+  void DrawPreedit(double x, double top, std::u16string_view text) override {
+    preedits.push_back({x, top, std::u16string(text), 0, false});
+  }
+  void DrawCaret(double x, double top) override { carets.push_back({x, top}); }
+
+  // Everything drawn with top at the given line's top, joined.
+  std::u16string TextOnRow(int row) const {
+    std::u16string out;
+    for (const Text& text : texts) {
+      if (text.top == row * FakeMeasurer::kLineHeight) out += text.text;
+    }
+    return out;
+  }
+  bool AnySelected() const {
+    for (const Text& text : texts) {
+      if (text.selected) return true;
+    }
+    return !fills.empty();
+  }
+
+  std::vector<Text> texts;
+  std::vector<Fill> fills;
+  std::vector<Text> preedits;
+  std::vector<Caret> carets;
+};
+
+class CountingHost final : public sys::ViewHost {
+ public:
+  void Repaint() override { ++repaints; }
+  int repaints = 0;
+};
+
+// Appends bytes in color through the three messages, one byte at a time, as the loader does.
+inline void Append(sys::RichEditControl& control, std::string_view bytes, sys::ColorRef color) {
+  for (char byte : bytes) {
+    const auto end = static_cast<std::int32_t>(control.Length());
+    control.SetSelection(end, end);
+    control.SetSelectionColor(color);
+    const char text[2] = {byte, '\0'};
+    control.ReplaceSelection(text);
+  }
+}
+
+// The colour of every byte.
+inline std::vector<sys::ColorRef> Colors(const sys::RichEditControl& control) {
+  std::vector<sys::ColorRef> colors;
+  for (std::size_t i = 0; i < control.Length(); ++i) colors.push_back(control.ColorAt(i));
+  return colors;
+}
+
+}  // namespace testing_fakes

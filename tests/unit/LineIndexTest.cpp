@@ -1,0 +1,125 @@
+// The line-break index: paragraphs end at LF and at CR, and stay found through insertions and removals.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LineIndex.h"
+
+namespace {
+
+using sys::LineIndex;
+
+// The paragraphs as the index has them, written "start-end" for a text of textLength bytes.
+std::string Paragraphs(const LineIndex& index, std::size_t textLength) {
+  std::string out;
+  for (std::size_t i = 0; i < index.ParagraphCount(); ++i) {
+    out += std::to_string(index.ParagraphStart(i)) + "-" + std::to_string(index.ParagraphEnd(i, textLength)) + " ";
+  }
+  return out;
+}
+
+// The same, worked out from the text itself.
+std::string ParagraphsOf(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') {
+      out += std::to_string(start) + "-" + std::to_string(i) + " ";
+      start = i + 1;
+    }
+  }
+  return out + std::to_string(start) + "-" + std::to_string(text.size()) + " ";
+}
+
+LineIndex IndexOf(const std::string& text) {
+  LineIndex index;
+  for (std::size_t i = 0; i < text.size(); ++i) index.Appended(i, text[i]);
+  return index;
+}
+
+TEST(LineIndex, EmptyTextIsOneEmptyParagraph) {
+  const LineIndex index;
+  EXPECT_EQ(index.ParagraphCount(), 1u);
+  EXPECT_EQ(Paragraphs(index, 0), "0-0 ");
+  EXPECT_EQ(index.ParagraphIndex(0), 0u);
+}
+
+TEST(LineIndex, BreaksAtLfAndAtCr) {
+  for (const std::string text : {"ab\ncd", "ab\rcd", "a\r\nb", "\n\n", "no break", "\r", "end\n"}) {
+    EXPECT_EQ(Paragraphs(IndexOf(text), text.size()), ParagraphsOf(text)) << text;
+  }
+}
+
+TEST(LineIndex, ALineBreakBelongsToTheParagraphItEnds) {
+  const LineIndex index = IndexOf("ab\ncd\n");
+  struct Case {
+    std::size_t position, paragraph;
+  };
+  for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{3, 1}, Case{5, 1}, Case{6, 2}}) {
+    EXPECT_EQ(index.ParagraphIndex(c.position), c.paragraph) << "at " << c.position;
+  }
+}
+
+TEST(LineIndex, Edits) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::size_t begin, end;  // erased first
+    std::string inserted;    // then inserted at begin
+  };
+  const Case cases[] = {
+      {"InsertBreakInMiddle", "abcd", 2, 2, "\n"},
+      {"InsertBeforeABreak", "ab\ncd", 2, 2, "xy"},
+      {"InsertAfterABreak", "ab\ncd", 3, 3, "x\ry"},
+      {"InsertAtStart", "a\nb", 0, 0, "\n\n"},
+      {"InsertAtEnd", "a\nb", 3, 3, "c\n"},
+      {"EraseABreakJoinsParagraphs", "ab\ncd", 2, 3, ""},
+      {"EraseAcrossBreaks", "a\nb\nc\nd", 1, 6, ""},
+      {"EraseBeforeABreak", "abc\nd", 0, 2, ""},
+      {"EraseAfterTheLastBreak", "a\nbcd", 3, 5, ""},
+      {"ReplaceBreaksWithBreaks", "a\nb\nc", 1, 4, "\r\r\r"},
+      {"EraseEverything", "\n\n\n", 0, 3, ""},
+  };
+  for (const Case& c : cases) {
+    LineIndex index = IndexOf(c.before);
+    std::string text = c.before;
+    text.erase(c.begin, c.end - c.begin);
+    index.Erased(c.begin, c.end);
+    const std::size_t oldLength = text.size();
+    text.insert(c.begin, c.inserted);
+    index.Inserted(c.begin, c.inserted, oldLength);
+    EXPECT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text)) << c.name;
+  }
+}
+
+TEST(LineIndex, AgreesWithTheTextOverRandomEdits) {
+  std::mt19937 random(8);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const char alphabet[] = "ab\n\r";
+  LineIndex index;
+  std::string text;
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t at = below(text.size() + 1);
+    if (below(3) == 0 && !text.empty()) {
+      const std::size_t end = std::min(text.size(), at + below(6));
+      text.erase(at, end - at);
+      index.Erased(at, end);
+    } else {
+      std::string bytes;
+      for (std::size_t i = below(5); i > 0; --i) bytes += alphabet[below(4)];
+      const std::size_t oldLength = text.size();
+      text.insert(at, bytes);
+      index.Inserted(at, bytes, oldLength);
+    }
+    ASSERT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text)) << "step " << step;
+    for (std::size_t position = 0; position <= text.size(); ++position) {
+      const std::size_t paragraph = index.ParagraphIndex(position);
+      ASSERT_LE(index.ParagraphStart(paragraph), position);
+      ASSERT_LE(position, index.ParagraphEnd(paragraph, text.size()));
+    }
+  }
+}
+
+}  // namespace
