@@ -232,8 +232,11 @@ void RichEditView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString text = event->text();
+  // Judged by code point: a character beyond 16 bits comes as two surrogates, neither printable.
+  const QList<uint> characters = text.toUcs4();
   const bool printable = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
-                         std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; });
+                         std::all_of(characters.begin(), characters.end(),
+                                     [](uint c) { return QChar::isPrint(char32_t{c}) || c == u'\t'; });
   if (printable && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
     editor_->Type(ToU16(text));
     event->accept();
