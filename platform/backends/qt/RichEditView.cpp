@@ -292,7 +292,10 @@ void RichEditView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RichEditView::wheelEvent(QWheelEvent* event) {
-  const int steps = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+  // Touchpads and fine-stepped wheels turn by fractions of a notch: they add up.
+  wheelAngle_ += event->angleDelta().y();
+  const int steps = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
+  wheelAngle_ -= steps * QWheelEvent::DefaultDeltasPerStep;
   if (steps != 0) editor_->ScrollLines(-steps * QApplication::wheelScrollLines());
   event->accept();
 }
