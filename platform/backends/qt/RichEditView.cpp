@@ -395,6 +395,12 @@ void RichEditView::OfferPrimarySelection() {
 // Input methods
 
 void RichEditView::inputMethodEvent(QInputMethodEvent* event) {
+  // Input methods send events that neither compose nor commit (on focus changes, say): those
+  // change nothing, and must not scroll to the caret.
+  if (event->commitString().isEmpty() && event->preeditString().isEmpty() && editor_->Preedit().empty()) {
+    event->accept();
+    return;
+  }
   if (!event->commitString().isEmpty()) {
     editor_->SetPreedit({}, 0);
     editor_->Type(ToU16(event->commitString()));
