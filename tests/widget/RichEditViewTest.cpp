@@ -112,8 +112,9 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << c.what;
 }
 
+// Public, so that tables of cases can drive it.
 class RichEditViewTest : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     if (QApplication::instance() == nullptr) application_ = new QApplication(argumentCount_, arguments_);
   }
@@ -182,6 +183,33 @@ class RichEditViewTest : public ::testing::Test {
   void TripleClick(QPoint at) {
     DoubleClick(at);
     Click(at);
+  }
+
+  // Turns the wheel by degrees (positive: away from the user, up); a notch is 15.
+  void Wheel(double degrees) {
+    const QPointF at(50, 50);
+    QWheelEvent event(at, view_->mapToGlobal(at), QPoint(), QPoint(0, qRound(degrees * 8)), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_.get(), &event);
+  }
+
+  // Opens the context menu at the box's centre and, once it shows, runs whileOpen with it; the
+  // menu is closed afterwards if whileOpen left it open. False when no menu showed.
+  bool WithContextMenu(const std::function<void(QMenu&)>& whileOpen) {
+    bool shown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || shown) return;
+      shown = true;
+      whileOpen(*menu);
+      if (menu->isVisible()) menu->close();
+    });
+    poll.start(10);
+    const QPoint at = view_->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view_->mapToGlobal(at));
+    QApplication::sendEvent(view_.get(), &event);
+    return shown;
   }
 
   QImage Screen() { return view_->grab().toImage(); }
@@ -393,20 +421,23 @@ TEST_F(RichEditViewTest, CaretMovementScrollsTheBox) {
 TEST_F(RichEditViewTest, WheelScrollsTheBoxWithoutMovingTheCaret) {
   Show(NumberedLines(50));
   Editor().SetCaret(0, false);
-  const auto wheel = [&](int degrees) {
-    const QPointF at(50, 50);
-    QWheelEvent event(at, view_->mapToGlobal(at), QPoint(), QPoint(0, degrees * 8), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view_.get(), &event);
-  };
-  wheel(-15);
+  Wheel(-15);
   const auto lines = static_cast<std::size_t>(QApplication::wheelScrollLines());
   EXPECT_EQ(Editor().TopLineStart(), 8 * lines) << "one notch down";
   EXPECT_EQ(Editor().Caret(), 0u);
-  wheel(15);
+  Wheel(15);
   EXPECT_EQ(Editor().TopLineStart(), 0u);
-  wheel(15);
+  Wheel(15);
   EXPECT_EQ(Editor().TopLineStart(), 0u) << "nothing above the first line";
+}
+
+// A touchpad or a fine-stepped wheel turns by a fraction of a notch at a time.
+TEST_F(RichEditViewTest, FineWheelStepsAddUpToANotch) {
+  Show(NumberedLines(50));
+  Editor().SetCaret(0, false);
+  for (int i = 0; i < 8; ++i) Wheel(-15 / 8.0);
+  const auto lines = static_cast<std::size_t>(QApplication::wheelScrollLines());
+  EXPECT_EQ(Editor().TopLineStart(), 8 * lines) << "eight eighths of a notch down";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -536,6 +567,425 @@ TEST_F(RichEditViewTest, AKeyTypedInAMegabyteLineWithoutBreakOpportunitiesComple
   EXPECT_EQ(control_.ByteAt(0), 'y');
   EXPECT_EQ(control_.ByteAt(line.size() + 1), 'x');
   EXPECT_EQ(control_.ColorAt(line.size() + 1), kGreen) << "after the last C";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input methods
+
+void Compose(QWidget& view, const QString& preedit, int cursor) {
+  QInputMethodEvent event(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, cursor, 1)});
+  QApplication::sendEvent(&view, &event);
+}
+
+void Commit(QWidget& view, const QString& text) {
+  QInputMethodEvent event;
+  event.setCommitString(text);
+  QApplication::sendEvent(&view, &event);
+}
+
+TEST_F(RichEditViewTest, ComposedTextIsPaintedAtTheCaretButNotInTheText) {
+  Show("ab");
+  Editor().SetCaret(1, false);
+  ASSERT_TRUE(view_->inputMethodQuery(Qt::ImEnabled).toBool());
+  const QImage before = Screen();
+  const QRect caretBefore = view_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  Compose(*view_, QString::fromUtf8("中文"), 2);
+  EXPECT_EQ(Bytes(), "ab") << "nothing is in the text until it is committed";
+  EXPECT_EQ(view_->Text(), "ab");
+  EXPECT_NE(Screen(), before) << "the composed text is drawn";
+  const QRect caretComposing = view_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_GT(caretComposing.x(), caretBefore.x()) << "the input method's cursor is after the composed text";
+  Compose(*view_, QString(), 0);
+  EXPECT_EQ(Screen(), before) << "a cancelled composition leaves nothing behind";
+}
+
+// Input methods send empty events on their own, on focus changes among others.
+TEST_F(RichEditViewTest, AnInputMethodEventThatChangesNothingDoesNotScroll) {
+  Show(NumberedLines(50));
+  Editor().SetCaret(0, false);
+  Wheel(-45);
+  const std::size_t top = Editor().TopLineStart();
+  ASSERT_GT(top, 0u);
+  Compose(*view_, QString(), 0);
+  Commit(*view_, QString());
+  EXPECT_EQ(Editor().TopLineStart(), top);
+  EXPECT_EQ(Bytes(), NumberedLines(50));
+}
+
+TEST_F(RichEditViewTest, CommittedTextIsInsertedInBig5AtTheCaret) {
+  Show("A[]");
+  Editor().SetCaret(2, false);
+  Compose(*view_, QString::fromUtf8("zhong"), 5);
+  Commit(*view_, QString::fromUtf8("中文"));
+  EXPECT_EQ(Bytes(), "A[" ZHONG WEN "]");
+  EXPECT_EQ(control_.ColorAt(2), kBlue);
+  EXPECT_EQ(Editor().Caret(), 6u);
+  EXPECT_TRUE(Editor().Preedit().empty()) << "the composition ends with the commit";
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), "A[]") << "a commit is undone as typing is";
+}
+
+TEST_F(RichEditViewTest, TheCursorRectangleFollowsTheCaret) {
+  Show("");
+  const auto caretBox = [&] { return view_->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+  const QRect atStart = caretBox();
+  EXPECT_TRUE(view_->contentsRect().contains(atStart)) << "within the box";
+  TypeText(QString::fromUtf8("中文"));
+  const QRect afterTyping = caretBox();
+  EXPECT_GT(afterTyping.x(), atStart.x());
+  EXPECT_EQ(afterTyping.y(), atStart.y());
+  Key(Qt::Key_Return);
+  const QRect nextLine = caretBox();
+  EXPECT_EQ(nextLine.x(), atStart.x());
+  EXPECT_EQ(nextLine.y(), atStart.y() + static_cast<int>(LineHeight()));
+}
+
+TEST_F(RichEditViewTest, SurroundingTextIsTheCaretsParagraphInUnicode) {
+  Show("first\nab" ZHONG "cd\nlast");
+  Editor().Select(10, 11);  // c, from after 中
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("ab中cd"));
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 3) << "in UTF-16 units, not bytes";
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImCurrentSelection).toString(), "c");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard
+
+TEST_F(RichEditViewTest, CopyGivesUnicodeTextWithLineFeedsAndHtmlWithColours) {
+  Show("x<A" ZHONG "\rB" WEN "\n&");
+  Key(Qt::Key_A, kControl);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, control_.Length())) << "Ctrl+A selects all";
+  Key(Qt::Key_C, kControl);
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), QString::fromUtf8("x<A中\nB文\n&"));
+  const QString html = QString::fromUtf8(data->data("text/html"));
+  EXPECT_TRUE(html.contains(QString::fromUtf8("color:#0000ff\">A中<br>"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QString::fromUtf8("color:#ff0000\">B文<br>&amp;"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QString::fromUtf8("x&lt;"))) << html.toStdString();
+  EXPECT_EQ(Bytes(), "x<A" ZHONG "\rB" WEN "\n&") << "copying changes nothing";
+}
+
+TEST_F(RichEditViewTest, CutMovesTheSelectionToTheClipboard) {
+  Show("one A" ZHONG "two");
+  Editor().Select(4, 7);
+  Key(Qt::Key_X, kControl);
+  EXPECT_EQ(ClipboardText(), QString::fromUtf8("A中"));
+  EXPECT_EQ(Bytes(), "one two");
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{4}));
+}
+
+TEST_F(RichEditViewTest, CopyOrCutWithoutASelectionLeavesTheClipboardAlone) {
+  Show("text");
+  SetClipboardText("kept");
+  Key(Qt::Key_C, kControl);
+  Key(Qt::Key_X, kControl);
+  EXPECT_EQ(ClipboardText(), "kept");
+  EXPECT_EQ(Bytes(), "text");
+}
+
+struct PasteCase {
+  const char* what;
+  const char* clipboard;  // UTF-8
+  const char* bytes;
+};
+
+class PasteTest : public RichEditViewTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(PasteTest, PastedTextIsStoredInBig5) {
+  const PasteCase& c = GetParam();
+  Show("A[]");
+  Editor().SetCaret(2, false);
+  SetClipboardText(QString::fromUtf8(c.clipboard));
+  Key(Qt::Key_V, kControl);
+  EXPECT_EQ(Bytes(), std::string("A[") + c.bytes + "]") << c.what;
+  EXPECT_EQ(Editor().Caret(), 2 + std::string(c.bytes).size()) << "the caret after the pasted text";
+  for (std::size_t i = 0; i < control_.Length(); ++i) EXPECT_EQ(control_.ColorAt(i), kBlue) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, PasteTest,
+    ::testing::Values(PasteCase{"Chinese and Latin", "中x文", ZHONG "x" WEN},
+                      PasteCase{"line breaks of every kind become LF", "a\r\nb\rc\nd", "a\nb\nc\nd"},
+                      PasteCase{"characters Big5 has not become ?", "é😀中", "??" ZHONG},
+                      PasteCase{"markers pasted do not colour", "BC", "BC"}), CaseName());
+
+TEST_F(RichEditViewTest, ShiftInsertPastesAndReplacesTheSelection) {
+  Show("one two");
+  Editor().Select(0, 3);
+  SetClipboardText(QString::fromUtf8("中"));
+  Key(Qt::Key_Insert, kShift);
+  EXPECT_EQ(Bytes(), ZHONG " two");
+}
+
+TEST_F(RichEditViewTest, PastingFromAnEmptyClipboardDoesNothing) {
+  Show("one two");
+  Editor().Select(0, 3);
+  const auto pasteEveryWay = [&] {
+    Key(Qt::Key_V, kControl);
+    Key(Qt::Key_Insert, kShift);
+    QTest::mouseClick(view_.get(), Qt::MiddleButton, Qt::NoModifier, PointAfter("one t"));
+  };
+  QApplication::clipboard()->clear(QClipboard::Clipboard);
+  QApplication::clipboard()->clear(QClipboard::Selection);
+  pasteEveryWay();
+  auto image = std::make_unique<QMimeData>();
+  image->setData("image/png", QByteArray("\x89PNG", 4));
+  QApplication::clipboard()->setMimeData(image.release());
+  pasteEveryWay();
+  SetClipboardText("");
+  pasteEveryWay();
+  EXPECT_EQ(Bytes(), "one two");
+  EXPECT_FALSE(Editor().CanUndo()) << "nothing was edited";
+}
+
+TEST_F(RichEditViewTest, MiddleClickPastesThePrimarySelectionWhereClicked) {
+  if (!QApplication::clipboard()->supportsSelection()) GTEST_SKIP() << "this platform has no primary selection";
+  Show("one two");
+  QApplication::clipboard()->setText(QString::fromUtf8("中"), QClipboard::Selection);
+  QTest::mouseClick(view_.get(), Qt::MiddleButton, Qt::NoModifier, PointAfter("one"));
+  EXPECT_EQ(Bytes(), "one" ZHONG " two");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo and redo
+
+struct UndoCase {
+  const char* what;
+  std::function<void(RichEditViewTest&)> edit;
+  const char* edited;
+};
+
+class UndoTest : public RichEditViewTest, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoTest, UndoTakesBackAnEditAndRedoBringsItBack) {
+  const UndoCase& c = GetParam();
+  const std::string loaded = "one A" ZHONG "\nB" WEN "\nCtwo";
+  Show(loaded);
+  const std::vector<sys::ColorRef> loadedColors = ColorsOf(control_);
+  c.edit(*this);
+  ASSERT_EQ(Bytes(), c.edited) << c.what;
+  const std::vector<sys::ColorRef> editedColors = ColorsOf(control_);
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), loaded) << c.what;
+  EXPECT_EQ(ColorsOf(control_), loadedColors) << "colours as they were";
+  Key(Qt::Key_Y, kControl);
+  EXPECT_EQ(Bytes(), c.edited) << "Ctrl+Y redoes";
+  EXPECT_EQ(ColorsOf(control_), editedColors);
+  Key(Qt::Key_Z, kControl);
+  Key(Qt::Key_Z, kControl | Qt::ShiftModifier);
+  EXPECT_EQ(Bytes(), c.edited) << "Ctrl+Shift+Z redoes";
+  Key(Qt::Key_Z, kControl);
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), loaded) << "loaded text is never undone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    History, UndoTest,
+    ::testing::Values(
+        UndoCase{"typed text, in one step",
+                 [](RichEditViewTest& t) {
+                   t.Editor().SetCaret(4, false);
+                   QTest::keyClicks(t.view_.get(), "ab");
+                   t.TypeText(QString::fromUtf8("中"));
+                 },
+                 "one ab" ZHONG "A" ZHONG "\nB" WEN "\nCtwo"},
+        UndoCase{"pasted text",
+                 [](RichEditViewTest& t) {
+                   t.Editor().Select(0, 3);
+                   QApplication::clipboard()->setText(QString::fromUtf8("文\n"));
+                   t.Key(Qt::Key_V, kControl);
+                 },
+                 WEN "\n A" ZHONG "\nB" WEN "\nCtwo"},
+        UndoCase{"a deleted red line",
+                 [](RichEditViewTest& t) {
+                   t.Editor().Select(8, 12);
+                   t.Key(Qt::Key_Delete);
+                 },
+                 "one A" ZHONG "\nCtwo"},
+        UndoCase{"a character deleted by Backspace",
+                 [](RichEditViewTest& t) {
+                   t.Editor().SetCaret(7, false);
+                   t.Key(Qt::Key_Backspace);
+                 },
+                 "one A\nB" WEN "\nCtwo"},
+        UndoCase{"a line break",
+                 [](RichEditViewTest& t) {
+                   t.Editor().SetCaret(7, false);
+                   t.Key(Qt::Key_Return);
+                 },
+                 "one A" ZHONG "\n\nB" WEN "\nCtwo"}),
+    CaseName());
+
+TEST_F(RichEditViewTest, LoadedTextIsNeverUndone) {
+  Show("A" ZHONG "B" WEN);
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), "A" ZHONG "B" WEN);
+  EXPECT_EQ(ColorsOf(control_), (std::vector{kBlue, kBlue, kBlue, kRed, kRed, kRed}));
+  EXPECT_FALSE(Editor().CanUndo());
+}
+
+TEST_F(RichEditViewTest, UndoAfterSeveralEditsRestoresEachInTurn) {
+  Show("A" ZHONG "\nB" WEN "\nC");
+  const std::string loaded = Bytes();
+  const std::vector<sys::ColorRef> loadedColors = ColorsOf(control_);
+  TripleClick(PointAfter("B", 1));  // the red line, its line break left out
+  Key(Qt::Key_Delete);
+  Key(Qt::Key_Delete);              // and the line break
+  ASSERT_EQ(Bytes(), "A" ZHONG "\nC");
+  QTest::keyClicks(view_.get(), "xy");
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), "A" ZHONG "\nC");
+  Key(Qt::Key_Z, kControl);
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), loaded);
+  EXPECT_EQ(ColorsOf(control_), loadedColors) << "the deleted line comes back red";
+  const QImage screen = Screen();
+  EXPECT_GT(CountPixels(screen, Reddish), 10) << "and is painted red";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Context menu
+
+// The menu's action whose text, without its mnemonic marker, is text.
+QAction* ActionNamed(QMenu& menu, const QString& text) {
+  for (QAction* action : menu.actions()) {
+    if (QString(action->text()).remove(u'&') == text) return action;
+  }
+  ADD_FAILURE() << "no action " << text.toStdString() << " in the context menu";
+  return nullptr;
+}
+
+struct MenuCase {
+  const char* what;
+  const char* action;
+  std::function<void(RichEditViewTest&)> before;
+  const char* bytes;      // after the action
+  const char* clipboard;  // after the action
+};
+
+class ContextMenuTest : public RichEditViewTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(ContextMenuTest, ActionsEditWhileTheSelectionStaysInSight) {
+  const MenuCase& c = GetParam();
+  Show("one two");
+  SetClipboardText(QString::fromUtf8("中"));
+  c.before(*this);
+  const bool hadSelection = Editor().HasSelection();
+  int highlightWhileOpen = -1;
+  const bool shown = WithContextMenu([&](QMenu& menu) {
+    highlightWhileOpen = HighlightPixels();
+    QAction* action = ActionNamed(menu, QString::fromUtf8(c.action));
+    if (action == nullptr) return;
+    EXPECT_TRUE(action->isEnabled()) << c.action;
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(action).center());
+    EXPECT_FALSE(menu.isVisible()) << "choosing an action closes the menu";
+  });
+  ASSERT_TRUE(shown);
+  if (hadSelection) EXPECT_GT(highlightWhileOpen, 0) << "the selection is painted while the menu is open";
+  EXPECT_EQ(Bytes(), c.bytes) << c.what;
+  EXPECT_EQ(ClipboardText(), QString::fromUtf8(c.clipboard)) << c.what;
+}
+
+void SelectOne(RichEditViewTest& t) { t.Editor().Select(0, 3); }
+
+INSTANTIATE_TEST_SUITE_P(
+    ContextMenu, ContextMenuTest,
+    ::testing::Values(MenuCase{"Copy", "Copy", SelectOne, "one two", "one"},
+                      MenuCase{"Cut", "Cut", SelectOne, " two", "one"},
+                      MenuCase{"Paste over the selection", "Paste", SelectOne, ZHONG " two", "中"},
+                      MenuCase{"Delete", "Delete", SelectOne, " two", "中"},
+                      MenuCase{"Undo", "Undo",
+                               [](RichEditViewTest& t) {
+                                 SelectOne(t);
+                                 t.Key(Qt::Key_Delete);
+                               },
+                               "one two", "中"},
+                      MenuCase{"Redo", "Redo",
+                               [](RichEditViewTest& t) {
+                                 SelectOne(t);
+                                 t.Key(Qt::Key_Delete);
+                                 t.Key(Qt::Key_Z, kControl);
+                               },
+                               " two", "中"}),
+    CaseName());
+
+TEST_F(RichEditViewTest, ContextMenuSelectAllSelectsTheWholeText) {
+  Show("one\ntwo");
+  Editor().SetCaret(2, false);
+  ASSERT_TRUE(WithContextMenu([&](QMenu& menu) {
+    if (QAction* action = ActionNamed(menu, "Select All")) action->trigger();
+  }));
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{7}));
+}
+
+TEST_F(RichEditViewTest, ContextMenuOffersOnlyWhatApplies) {
+  Show("one two");
+  Editor().SetCaret(2, false);
+  QApplication::clipboard()->clear();
+  const auto enabledActions = [&] {
+    QStringList enabled;
+    EXPECT_TRUE(WithContextMenu([&](QMenu& menu) {
+      for (QAction* action : menu.actions()) {
+        if (!action->isSeparator() && action->isEnabled()) enabled << QString(action->text()).remove(u'&');
+      }
+    }));
+    return enabled;
+  };
+  EXPECT_EQ(enabledActions(), QStringList{"Select All"}) << "no selection, no history, nothing to paste";
+  Editor().Select(0, 3);
+  Key(Qt::Key_C, kControl);
+  QTest::keyClicks(view_.get(), "x");
+  Editor().Select(0, 1);
+  EXPECT_EQ(enabledActions(), (QStringList{"Undo", "Cut", "Copy", "Paste", "Delete", "Select All"}));
+  Key(Qt::Key_Z, kControl);
+  Editor().SetCaret(0, false);
+  EXPECT_EQ(enabledActions(), (QStringList{"Redo", "Paste", "Select All"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus
+
+TEST_F(RichEditViewTest, TheSelectionIsHiddenWhileTheBoxIsUnfocused) {
+  Show("one two three");
+  Editor().Select(0, 7);
+  EXPECT_GT(HighlightPixels(), 0);
+  FocusElsewhere();
+  EXPECT_EQ(HighlightPixels(), 0);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{7})) << "hidden, not lost";
+  Focus();
+  EXPECT_GT(HighlightPixels(), 0);
+}
+
+TEST_F(RichEditViewTest, FocusChangesNeverScroll) {
+  Show(NumberedLines(50));
+  Editor().Select(0, 20);
+  Wheel(-45);  // the selection out of sight
+  const std::size_t top = Editor().TopLineStart();
+  ASSERT_GT(top, 20u);
+  FocusElsewhere();
+  EXPECT_EQ(Editor().TopLineStart(), top);
+  Focus();
+  EXPECT_EQ(Editor().TopLineStart(), top);
+  EXPECT_TRUE(WithContextMenu([](QMenu&) {}));
+  EXPECT_EQ(Editor().TopLineStart(), top) << "nor does the context menu";
+}
+
+// The caret is drawn in the text colour, a pixel wide, inside the frame.
+int CaretPixels(RichEditViewTest& t) {
+  const QRgb text = t.view_->palette().color(QPalette::Text).rgb();
+  const QImage inside = t.Screen().copy(t.view_->contentsRect());
+  return CountPixels(inside, [text](QRgb pixel) { return pixel == text; });
+}
+
+TEST_F(RichEditViewTest, TheCaretBlinksWhileTheBoxHasTheFocus) {
+  Show("");
+  EXPECT_GT(CaretPixels(*this), 0) << "shown at once";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CaretPixels(*this) == 0; }, 5000)) << "then hidden";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CaretPixels(*this) > 0; }, 5000)) << "then shown again";
+  FocusElsewhere();
+  EXPECT_EQ(CaretPixels(*this), 0) << "no caret without the focus";
 }
 
 }  // namespace
