@@ -294,6 +294,28 @@ TEST_F(RichEditViewTest, DoubleClickSelectsAWord) {
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{7}));
 }
 
+TEST_F(RichEditViewTest, DraggingAfterADoubleClickSelectsWholeWords) {
+  Show("one two three four");
+  Click(PointAfter("one t"));
+  QTest::mouseDClick(view_.get(), Qt::LeftButton, Qt::NoModifier, PointAfter("one t"));
+  QTest::mouseMove(view_.get(), PointAfter("one two th"));
+  QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::NoModifier, PointAfter("one two th"));
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{13}));
+}
+
+TEST_F(RichEditViewTest, DraggingBelowTheBoxScrollsAndExtendsTheSelection) {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "line\n";
+  Show(text);
+  QTest::mousePress(view_.get(), Qt::LeftButton, Qt::NoModifier, PointAfter("li"));
+  QTest::mouseMove(view_.get(), QPoint(20, view_->height() + 10));
+  QTest::mouseMove(view_.get(), QPoint(20, view_->height() + 11));
+  QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, view_->height() + 11));
+  EXPECT_EQ(Editor().TopLineStart(), 10u) << "two lines down";
+  EXPECT_EQ(Editor().Anchor(), 2u);
+  EXPECT_GT(Editor().Caret(), 5u * static_cast<std::size_t>(Editor().VisibleLineCount()));
+}
+
 TEST_F(RichEditViewTest, TripleClickSelectsTheClickedParagraphUpToItsLineBreak) {
   // The middle paragraph wraps over many lines and is longer than any internal block of text.
   std::string longParagraph;
@@ -367,6 +389,25 @@ TEST_F(RichEditViewTest, UpAndDownKeepTheColumnAcrossShorterLines) {
   EXPECT_EQ(Editor().Caret(), 9u) << "the end of the short line";
   Key(Qt::Key_Down);
   EXPECT_EQ(Editor().Caret(), 15u) << "back in the column the caret came from";
+}
+
+TEST_F(RichEditViewTest, HomeAndEndGoToTheEndsOfTheLineOnScreen) {
+  std::string paragraph;
+  while (paragraph.size() < 300) paragraph += "word ";
+  Show(paragraph + "\nnext");
+  const std::size_t secondLine = Editor().PositionAt(0, 1.5 * LineHeight());
+  ASSERT_GT(secondLine, 0u);
+  ASSERT_LT(secondLine, paragraph.size()) << "the paragraph wraps";
+  Editor().SetCaret(2, false);
+  const int firstRow = view_->inputMethodQuery(Qt::ImCursorRectangle).toRect().y();
+  Key(Qt::Key_End);
+  EXPECT_EQ(Editor().Caret(), secondLine);
+  EXPECT_EQ(view_->inputMethodQuery(Qt::ImCursorRectangle).toRect().y(), firstRow) << "shown at the first line's end";
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Editor().Caret(), 0u);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Editor().Caret(), secondLine);
 }
 
 TEST_F(RichEditViewTest, ShiftKeysExtendOneSelectionAndAnArrowCollapsesIt) {
