@@ -924,7 +924,9 @@ TEST_P(ContextMenuTest, ActionsEditWhileTheSelectionStaysInSight) {
     EXPECT_FALSE(menu.isVisible()) << "choosing an action closes the menu";
   });
   ASSERT_TRUE(shown);
-  if (hadSelection) EXPECT_GT(highlightWhileOpen, 0) << "the selection is painted while the menu is open";
+  if (hadSelection) {
+    EXPECT_GT(highlightWhileOpen, 0) << "the selection is painted while the menu is open";
+  }
   EXPECT_EQ(Bytes(), c.bytes) << c.what;
   EXPECT_EQ(ClipboardText(), QString::fromUtf8(c.clipboard)) << c.what;
 }
