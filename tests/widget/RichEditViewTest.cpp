@@ -421,7 +421,7 @@ TEST_F(RichEditViewTest, ShiftKeysExtendOneSelectionAndAnArrowCollapsesIt) {
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{4})) << "Left goes to the selection's start";
 }
 
-// Fifty numbered paragraphs, each "line NN" and a line break: eight bytes.
+// count numbered paragraphs, each "line NN" and a line break: eight bytes.
 std::string NumberedLines(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += "line " + std::to_string(100 + i).substr(1) + "\n";
