@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,38 @@ TEST_F(QtProgram, ShowsTheWindowAsDescribedWithTheTextInTheBox) {
   EXPECT_EQ(settings.frame, QFrame::Panel | QFrame::Sunken);
   EXPECT_EQ(settings.base, QApplication::palette().color(QPalette::Base)) << "the desktop's window colour";
   EXPECT_EQ(settings.icon, QSize(32, 32));
+}
+
+// The box draws and edits the form's own control: what the user does shows in SelStart and
+// SelText, and the loaded colours are on screen.
+TEST_F(QtProgram, TheBoxShowsAndEditsTheFormsOwnControl) {
+  Write1Txt("xA\xA4\xA4yz");
+  int bluePixels = 0;
+  int selStart = -1;
+  std::string selText;
+  std::string text;
+  RunProgram([&] {
+    auto* view = widgetSet().WindowOf(*Form1)->findChild<RichEditView*>();
+    ASSERT_NE(view, nullptr);
+    const QImage screen = view->grab().toImage();
+    for (int y = 0; y < screen.height(); ++y) {
+      for (int x = 0; x < screen.width(); ++x) {
+        const QRgb pixel = screen.pixel(x, y);
+        if (qBlue(pixel) > 150 && qRed(pixel) < 100 && qGreen(pixel) < 100) ++bluePixels;
+      }
+    }
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(view, "q");
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    TRichEdit& box = *Form1->RichEdit1;
+    selStart = box.SelStart;
+    selText = AnsiString(box.SelText).Bytes();
+    text = box.Control().Text();
+  });
+  EXPECT_GT(bluePixels, 10) << "from A on the text is blue";
+  EXPECT_EQ(selStart, 1);
+  EXPECT_EQ(selText, "x");
+  EXPECT_EQ(text, "qxA\xA4\xA4yz");
 }
 
 TEST_F(QtProgram, ExceptionsWhileDispatchingAreShownAndTheLoopGoesOn) {

@@ -217,8 +217,11 @@ void RichEditView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString text = event->text();
+  // Judged by code point: a character beyond 16 bits comes as two surrogates, neither printable.
+  const QList<uint> characters = text.toUcs4();
   const bool printable = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
-                         std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; });
+                         std::all_of(characters.begin(), characters.end(),
+                                     [](uint c) { return QChar::isPrint(char32_t{c}) || c == u'\t'; });
   if (printable && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
     editor_->Type(ToU16(text));
     event->accept();
@@ -274,7 +277,10 @@ void RichEditView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RichEditView::wheelEvent(QWheelEvent* event) {
-  const int steps = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+  // Touchpads and fine-stepped wheels turn by fractions of a notch: they add up.
+  wheelAngle_ += event->angleDelta().y();
+  const int steps = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
+  wheelAngle_ -= steps * QWheelEvent::DefaultDeltasPerStep;
   if (steps != 0) editor_->ScrollLines(-steps * QApplication::wheelScrollLines());
   event->accept();
 }
@@ -401,6 +407,12 @@ void RichEditView::OfferPrimarySelection() {
 // Input methods
 
 void RichEditView::inputMethodEvent(QInputMethodEvent* event) {
+  // Input methods send events that neither compose nor commit (on focus changes, say): those
+  // change nothing, and must not scroll to the caret.
+  if (event->commitString().isEmpty() && event->preeditString().isEmpty() && editor_->Preedit().empty()) {
+    event->accept();
+    return;
+  }
   if (!event->commitString().isEmpty()) {
     editor_->SetPreedit({}, 0);
     editor_->Type(ToU16(event->commitString()));

@@ -83,4 +83,5 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   QPointF lastDoubleClick_;
   qint64 lastDoubleClickTime_ = -1;
   bool dragging_ = false;
+  int wheelAngle_ = 0;  // turned since the last whole notch, in eighths of a degree
 };
