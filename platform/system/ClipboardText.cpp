@@ -69,7 +69,9 @@ std::size_t ClipboardText::Text(char16_t* out) const {
 }
 
 void ClipboardText::Html(const std::function<void(std::string_view)>& sink) const {
-  std::string html = "<html><body><!--StartFragment-->";
+  // UTF-8, and spaces and tabs kept as they stand in the box.
+  std::string html = "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->"
+                     "<span style=\"white-space:pre-wrap\">";
   std::unique_ptr<char16_t[]> units(new char16_t[kPiece]);
   std::vector<std::pair<std::size_t, std::size_t>> starts;  // (byte, unit) of each character
   std::size_t run = 0;         // the colour run holding the current character's first byte
@@ -109,7 +111,7 @@ void ClipboardText::Html(const std::function<void(std::string_view)>& sink) cons
     }
   }
   if (open) html += "</span>";
-  html += "<!--EndFragment--></body></html>";
+  html += "</span><!--EndFragment--></body></html>";
   sink(html);
 }
 

@@ -478,8 +478,6 @@ void EditView::MousePress(double x, double y, int clicks, bool extend) {
   // A wrapped line's end is also the next line's start: the line clicked says which one the caret shows on.
   const Line clicked = LineAtY(y);
   const std::size_t position = PositionInLine(clicked, x);
-  const Line line = LineAt(top_, false);
-  (void)line;
   dragClicks_ = clicks;
   if (clicks >= 3) {
     const LineIndex& lines = control_.Lines();
@@ -614,7 +612,7 @@ void EditView::SelectedHtml(const std::function<void(std::string_view)>& sink) c
 void EditView::SetPreedit(std::u16string text, int cursor) {
   preedit_ = std::move(text);
   preeditCursor_ = std::clamp(cursor, 0, static_cast<int>(preedit_.size()));
-  EnsureCaretVisible();
+  if (!preedit_.empty()) EnsureCaretVisible();  // what is being composed is in sight
   host_.Repaint();
 }
 

@@ -612,15 +612,16 @@ TEST_F(EditViewTest, SelectedHtmlCarriesTheColours) {
   std::string html;
   view.SelectedHtml([&](std::string_view piece) { html += piece; });
   EXPECT_EQ(html,
-            "<html><body><!--StartFragment-->"
+            "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">"
             "<span style=\"color:#000000\">x</span>"
             "<span style=\"color:#0000ff\">A&lt;&amp;\xE4\xB8\xAD</span>"
             "<span style=\"color:#ff0000\">B<br>&#9;</span>"
-            "<!--EndFragment--></body></html>");
+            "</span><!--EndFragment--></body></html>");
   view.Select(2, 3);
   html.clear();
   view.SelectedHtml([&](std::string_view piece) { html += piece; });
-  EXPECT_EQ(html, "<html><body><!--StartFragment--><span style=\"color:#0000ff\">&lt;</span><!--EndFragment--></body></html>");
+  EXPECT_EQ(html, "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">"
+                  "<span style=\"color:#0000ff\">&lt;</span></span><!--EndFragment--></body></html>");
 }
 
 TEST_F(EditViewTest, CtrlEndInALongLineThenTypingKeepsTheCaretVisible) {
@@ -752,9 +753,9 @@ TEST_F(EditViewTest, SelectedHtmlOfALargeSelectionComesInPieces) {
     ++pieces;
   });
   EXPECT_GT(pieces, 2);
-  std::string expected = "<html><body><!--StartFragment--><span style=\"color:#0000ff\">";
+  std::string expected = "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">" "<span style=\"color:#0000ff\">";
   for (int i = 0; i < 30000; ++i) expected += "a&lt;\xE4\xB8\xAD";
-  expected += "</span><!--EndFragment--></body></html>";
+  expected += "</span></span><!--EndFragment--></body></html>";
   EXPECT_EQ(html, expected);
 }
 

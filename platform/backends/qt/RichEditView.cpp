@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -235,6 +236,8 @@ void RichEditView::keyPressEvent(QKeyEvent* event) {
 
 void RichEditView::mousePressEvent(QMouseEvent* event) {
   RestartCaretBlink();
+  // A click ends any composing: the input method commits what it has where the caret was.
+  if (!editor_->Preedit().empty()) QGuiApplication::inputMethod()->commit();
   const QPointF at = ToArea(event->position());
   if (event->button() == Qt::LeftButton) {
     const bool triple = lastDoubleClickTime_ >= 0 &&
