@@ -57,10 +57,13 @@ class FormatRuns {
   }
 
  private:
-  struct Run {
+  // Packed: marked text has a run every dozen bytes or so, and five bytes a run instead of eight
+  // keep the runs at a third of the text's size rather than two thirds.
+  struct [[gnu::packed]] Run {
     std::uint32_t start;  // positions stay below 2^32: the control's text limit sees to it
     Format format;
   };
+  static_assert(sizeof(Run) == 5);
   using Iterator = std::vector<Run>::const_iterator;
 
   Iterator RunAt(std::size_t position) const;
