@@ -55,6 +55,9 @@ constexpr std::size_t kPiece = std::size_t{1} << 16;  // bytes decoded, and HTML
 ClipboardText::ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const CodePage& codePage)
     : codePage_(codePage) {
   control.CopyBytes(begin, end, bytes_);
+  std::size_t runs = 0;  // counted first: a large box has millions, and growing would copy them
+  control.ForEachColorRun(begin, end, [&runs](std::size_t, std::size_t, ColorRef) { ++runs; });
+  runs_.reserve(runs);
   control.ForEachColorRun(begin, end, [&](std::size_t from, std::size_t to, ColorRef color) {
     runs_.push_back({static_cast<std::uint32_t>(to - from), color});
   });
