@@ -94,7 +94,9 @@ void CheckScreen(sys::RichEditControl& control, sys::CodePageId codePageId) {
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t nextByte = i + 1 < starts.size() ? starts[i + 1].byte : bytes.size();
     const std::size_t nextUnit = i + 1 < starts.size() ? starts[i + 1].unit : written;
-    Require(starts[i].byte < nextByte && nextByte - starts[i].byte <= 2, "a character takes one or two bytes");
+    // GB18030 has four-byte characters; the other code pages one or two bytes a character.
+    const std::size_t longest = codePageId == sys::CodePageId::kGb18030 ? 4 : 2;
+    Require(starts[i].byte < nextByte && nextByte - starts[i].byte <= longest, "a character takes one to four bytes");
     Require(starts[i].unit < nextUnit && nextUnit - starts[i].unit <= nextByte - starts[i].byte,
             "a character takes at least one unit and no more units than bytes");
     const auto lead = static_cast<unsigned char>(bytes[starts[i].byte]);
