@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TrivialVector.h"
+
 namespace sys {
 
 class FormatRuns {
@@ -64,7 +66,7 @@ class FormatRuns {
     Format format;
   };
   static_assert(sizeof(Run) == 5);
-  using Iterator = std::vector<Run>::const_iterator;
+  using Iterator = const Run*;
 
   Iterator RunAt(std::size_t position) const;
   // Makes a run start at position (0 < position < Length()); returns the index of the run that
@@ -74,7 +76,7 @@ class FormatRuns {
   // Joins the run at index with the one before it when they have one format.
   void JoinAt(std::size_t index);
 
-  std::vector<Run> runs_;  // by start, the first at 0; neighbours differ in format
+  TrivialVector<Run> runs_;  // by start, the first at 0; neighbours differ in format
   std::size_t length_ = 0;
 };
 

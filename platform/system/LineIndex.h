@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TrivialVector.h"
+
 namespace sys {
 
 class LineIndex {
@@ -33,7 +35,7 @@ class LineIndex {
   }
 
  private:
-  std::vector<std::uint32_t> breaks_;  // ascending
+  TrivialVector<std::uint32_t> breaks_;  // ascending
 };
 
 }  // namespace sys
