@@ -56,6 +56,7 @@ class TrivialVector {
   // Removes [first, last); returns where the element after them now stands.
   T* erase(const T* first, const T* last) {
     T* at = data_.get() + (first - data_.get());
+    if (first == last) return at;  // memmove wants real addresses even for nothing, and an empty vector has none
     const auto count = static_cast<std::size_t>(last - first);
     std::memmove(static_cast<void*>(at), last, static_cast<std::size_t>(end() - last) * sizeof(T));
     size_ -= count;
