@@ -16,7 +16,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Made once, up front, so that no test's time goes into it.
+# Made once, up front, so that no test's time goes into it. Without a window manager (bare Xvfb)
+# wine draws the windows' frames itself, so that a window's outer frame is its X window.
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+/usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
 ctest --test-dir "$top/build-windows" --output-on-failure

@@ -49,7 +49,9 @@ LOGFONTW Win32WidgetSet::ToLogFont(const TFont& font) {
   logFont.lfUnderline = font.Underline;
   logFont.lfStrikeOut = font.StrikeOut;
   logFont.lfCharSet = font.Charset;
-  logFont.lfQuality = DEFAULT_QUALITY;
+  // Crisp, as the bitmap fonts the layout was made with: smoothed thin strokes of a substitute
+  // font came out pale grey at these sizes.
+  logFont.lfQuality = NONANTIALIASED_QUALITY;
   const std::wstring name = ToWide(font.Name);
   std::copy_n(name.begin(), std::min<std::size_t>(name.size(), LF_FACESIZE - 1), logFont.lfFaceName);
   return logFont;
