@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds markview for Windows and runs its tests under wine, in a wine prefix of this run's own
-# that is removed afterwards. The unit tests of the Win32 widget set make real windows, so they run
+# Builds markview for Windows and its download, and runs their tests under wine, in a wine prefix
+# of this run's own that is removed afterwards. The unit tests of the Win32 widget set make real windows, so they run
 # on an Xvfb of their own; each display test starts its own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,3 +33,8 @@ export DISPLAY=":$(head -n1 "$work/displayfd")"
 /usr/lib/wine/wineserver -w
 ctest --test-dir "$top/build-windows" --output-on-failure
 
+# The download: the zip's contents, and the installer installing and uninstalling silently.
+bash "$top/scripts/package-windows.sh"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$top/build-windows/CMakeCache.txt")
+bash "$top/tests/windows/installer.sh" "$top/markview-$version-windows-x64-setup.exe" \
+  "$top/markview-$version-windows-x64.zip"
