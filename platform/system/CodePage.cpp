@@ -1,62 +1,14 @@
-// Builds the code-page tables from iconv, once per code page.
+// Builds the code-page tables from the system's converter, once per code page.
 #include "CodePage.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
+#include "CodePageConverter.h"
+
 namespace sys {
 namespace {
-
-const char* IconvName(CodePageId id) {
-  switch (id) {
-    case CodePageId::kWestern: return "CP1252";
-    case CodePageId::kJapanese: return "CP932";
-    case CodePageId::kSimplifiedChinese: return "CP936";
-    case CodePageId::kKorean: return "CP949";
-    case CodePageId::kTraditionalChinese: return "CP950";
-    case CodePageId::kTraditionalChineseHkscs: return "BIG5-HKSCS";
-    case CodePageId::kGb18030: return "GB18030";
-  }
-  throw std::invalid_argument("unknown code page");
-}
-
-// One iconv conversion descriptor to UTF-16 (native order), closed with its scope.
-class Converter {
- public:
-  explicit Converter(const char* from) : handle_(iconv_open("UTF-16LE", from)) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv cannot convert ") + from);
-  }
-  ~Converter() { iconv_close(handle_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts exactly the given bytes; empty when they are not one complete, valid sequence.
-  std::u16string Convert(const unsigned char* bytes, std::size_t count) {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    char input[4];
-    for (std::size_t i = 0; i < count; ++i) input[i] = static_cast<char>(bytes[i]);
-    char output[16];
-    char* in = input;
-    char* outPointer = output;
-    std::size_t inLeft = count;
-    std::size_t outLeft = sizeof output;
-    if (iconv(handle_, &in, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return {};
-    // Some decoders keep a character back until they are flushed.
-    if (iconv(handle_, nullptr, nullptr, &outPointer, &outLeft) == static_cast<std::size_t>(-1)) return {};
-    std::u16string units;
-    for (char* p = output; p + 1 < outPointer; p += 2) {
-      units.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8));
-    }
-    return units;
-  }
-
- private:
-  iconv_t handle_;
-};
 
 // GB18030's four-byte sequences are lead, digit, lead, digit; the standard numbers them in that
 // order, from 81 30 81 30 on. The supplementary planes, U+10000 to U+10FFFF, follow one another
@@ -89,7 +41,7 @@ std::string FourBytesOfNumber(std::uint32_t number) {
 }  // namespace
 
 CodePage::CodePage(CodePageId id) : id_(id) {
-  Converter converter(IconvName(id));
+  CodePageConverter converter(id);
   std::uint8_t rows = 0;
   for (unsigned lead = 0; lead < 256; ++lead) {
     const unsigned char byte = static_cast<unsigned char>(lead);

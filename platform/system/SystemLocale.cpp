@@ -1,11 +1,7 @@
 // Charsets, code sets and code pages.
 #include "SystemLocale.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <array>
-#include <string>
 #include <utility>
 
 namespace sys {
@@ -35,13 +31,13 @@ std::optional<CodePageId> EastAsianCodePageOfCodeSet(std::string_view codeSet) {
   return std::nullopt;
 }
 
-std::optional<CodePageId> SystemEastAsianCodePage() {
-  // A locale object of our own leaves the process's global locale as it is.
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return std::nullopt;  // the environment names no installed locale
-  const std::string codeSet = nl_langinfo_l(CODESET, locale);
-  freelocale(locale);
-  return EastAsianCodePageOfCodeSet(codeSet);
+std::optional<CodePageId> EastAsianCodePageOfAnsiCodePage(unsigned codePage) {
+  switch (codePage) {
+    case 936: return CodePageId::kSimplifiedChinese;
+    case 949: return CodePageId::kKorean;
+    case 950: return CodePageId::kTraditionalChinese;
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace sys

@@ -18,7 +18,12 @@ CodePageId CodePageOfCharset(std::uint8_t charset);
 // (both code page 936), GB18030 and EUC-KR; nothing otherwise.
 std::optional<CodePageId> EastAsianCodePageOfCodeSet(std::string_view codeSet);
 
-// The same for the code set of the locale the environment selects (LC_ALL, LC_CTYPE, LANG).
+// The same for a Windows ANSI code page number (936, 949 and 950 are their own; 932, Japanese,
+// and every other give nothing).
+std::optional<CodePageId> EastAsianCodePageOfAnsiCodePage(unsigned codePage);
+
+// The same for the system's own setting: on Windows its ANSI code page, elsewhere the code set
+// of the locale the environment selects (LC_ALL, LC_CTYPE, LANG).
 std::optional<CodePageId> SystemEastAsianCodePage();
 
 }  // namespace sys

@@ -1,11 +1,7 @@
-// Text-mode reading of a regular file, with CR LF folding across buffer boundaries.
+// Text-mode reading of a regular file, with CR LF folding across buffer boundaries. The system's
+// part, opening, reading and closing, is in TextModeReaderPosix.cpp or TextModeReaderWin32.cpp.
 #include "TextModeReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace sys {
@@ -21,15 +17,9 @@ TextModeReader::~TextModeReader() { Close(); }
 
 bool TextModeReader::Open(const std::string& path, std::size_t bufferSize) {
   Close();
-  // O_NONBLOCK so that opening a FIFO without a writer cannot hang; only regular files are kept.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status{};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
+  const std::intptr_t file = OpenFile(path);
+  if (file == kNoFile) return false;
+  file_ = file;
   bufferSize_ = bufferSize < 2 ? 2 : bufferSize;
   buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
   next_ = end_ = buffer_.get();
@@ -39,9 +29,8 @@ bool TextModeReader::Open(const std::string& path, std::size_t bufferSize) {
 }
 
 void TextModeReader::Close() {
-  // The result of closing a file opened for reading tells nothing worth acting on.
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (file_ != kNoFile) CloseFile(file_);
+  file_ = kNoFile;
   ended_ = true;
   next_ = end_ = nullptr;
 }
@@ -52,10 +41,7 @@ bool TextModeReader::Refill() {
     char* const start = buffer_.get();
     std::size_t held = 0;
     if (heldCarriageReturn_) start[held++] = kCarriageReturn;
-    ssize_t got;
-    do {
-      got = ::read(fd_, start + held, bufferSize_ - held);
-    } while (got < 0 && errno == EINTR);
+    const long got = ReadSome(file_, start + held, bufferSize_ - held);
     if (got <= 0) {
       // End of file or a read error: the text ends here; a held CR is delivered as itself.
       ended_ = true;

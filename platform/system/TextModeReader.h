@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,7 @@ class TextModeReader {
   // unreadable file, a directory, a FIFO, a socket or a device delivers nothing. Returns whether
   // the file is open.
   bool Open(const std::string& path, std::size_t bufferSize = kBufferSize);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != kNoFile; }
   void Close();
 
   // The next delivered byte (0..255), or kEnd at the end of the text, after the first Ctrl-Z,
@@ -35,11 +36,19 @@ class TextModeReader {
   }
 
  private:
+  // The system's part. A file is its descriptor or handle; kNoFile stands for none.
+  static constexpr std::intptr_t kNoFile = -1;
+  // Opens path for reading only, without blocking: kNoFile unless it is a regular file.
+  static std::intptr_t OpenFile(const std::string& path);
+  // Reads up to count bytes into into: the number read, 0 at the end, negative on an error.
+  static long ReadSome(std::intptr_t file, char* into, std::size_t count);
+  static void CloseFile(std::intptr_t file);
+
   bool Refill();
   // Folds CR LF pairs and cuts at Ctrl-Z in [begin, begin + count); returns the delivered length.
   std::size_t Translate(char* begin, std::size_t count);
 
-  int fd_ = -1;
+  std::intptr_t file_ = kNoFile;
   std::unique_ptr<char[]> buffer_;
   std::size_t bufferSize_ = 0;
   const char* next_ = nullptr;

@@ -35,8 +35,16 @@ void TApplication::HandleException(std::exception_ptr exception) {
   }
 }
 
+namespace {
+#ifdef _WIN32
+constexpr std::string_view kFolderSeparators = "/\\:";  // either slash, and a drive's colon
+#else
+constexpr std::string_view kFolderSeparators = "/";
+#endif
+}  // namespace
+
 AnsiString TApplication::TitleOfExecutable(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
+  const std::size_t slash = path.find_last_of(kFolderSeparators);
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   name = name.substr(0, name.find('.'));
   std::string title(name);

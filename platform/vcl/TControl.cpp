@@ -7,12 +7,14 @@
 #include "FormReader.h"
 #include "TWinControl.h"
 
+#ifndef _WIN32  // Windows has its own
 int MulDiv(int a, int b, int c) {
   const std::int64_t product = std::int64_t{a} * b;
   const std::int64_t half = (c < 0 ? -c : c) / 2;
   return static_cast<int>((product < 0) == (c < 0) ? (product + (c < 0 ? -half : half)) / c
                                                       : (product - (c < 0 ? -half : half)) / c);
 }
+#endif
 
 TControl::TControl(TComponent* owner, TColor color) : TComponent(owner), color_(color) {}
 

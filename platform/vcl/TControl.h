@@ -48,5 +48,10 @@ class TControl : public TComponent {
   int tabOrder_ = -1;
 };
 
+#ifdef _WIN32
+// The system's own: a * b / c, rounded to the nearest.
+extern "C" __declspec(dllimport) int __stdcall MulDiv(int a, int b, int c);
+#else
 // a * b / c, rounded to the nearest, as the system's MulDiv.
 int MulDiv(int a, int b, int c);
+#endif

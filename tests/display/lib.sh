@@ -250,6 +250,17 @@ window_geometry() {
     END { if (w == 0) exit 1; print x, y, w, h }'
 }
 
+# client_geometry WIN: like window_geometry, for the window's client area: the whole X window,
+# unless the program draws its own frame in it (as wine does without a window manager); then
+# MARKVIEW_CLIENT_OFFSET="X Y" says where the client area starts, and its right and bottom
+# borders are X wide.
+client_geometry() {
+  local x y w h cx cy
+  read -r x y w h < <(window_geometry "$1") || return 1
+  read -r cx cy <<<"${MARKVIEW_CLIENT_OFFSET:-0 0}"
+  printf '%d %d %d %d\n' $(( x + cx )) $(( y + cy )) $(( w - 2 * cx )) $(( h - cy - cx ))
+}
+
 # window_name WIN PROPERTY: the string value of WM_NAME or _NET_WM_NAME, empty when unset.
 window_name() {
   xprop -id "$1" "$2" | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
@@ -445,7 +456,7 @@ shot_box() {
   local shot
   shot=$(take_shot)
   # shellcheck disable=SC2046  # the geometry is four words on purpose
-  find_box "$shot" $(window_geometry "$1")
+  find_box "$shot" $(client_geometry "$1")
 }
 
 # box_colour_order SHOT X Y W H: reads the first text line inside the box (absolute region X Y W H,
@@ -589,7 +600,7 @@ wait_box_empty() {
 # bounds (as find_box gives them), inset 3 px so the sunken border and its highlight are left out.
 box_interior() {
   local wx wy _ww _wh
-  read -r wx wy _ww _wh < <(window_geometry "$1")
+  read -r wx wy _ww _wh < <(client_geometry "$1")
   printf '%d %d %d %d\n' $(( wx + $2 + 3 )) $(( wy + $3 + 3 )) $(( $4 - 6 )) $(( $5 - 6 ))
 }
 

@@ -1,8 +1,7 @@
 // Loading 1.txt into the box: the bytes the control ends up with and the colour of each.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "TestFiles.h"
@@ -81,18 +80,16 @@ TEST(LoaderFailures, MissingOrDirectoryLeavesTheBoxEmpty) {
 TEST(LoaderFailures, FileIsLeftAsItWas) {
   ScopedWorkingFolder folder;
   WriteFile("1.txt", "xAyyBz\r\n");
-  ASSERT_EQ(::chmod("1.txt", 0444), 0);
-  struct stat before{};
-  ASSERT_EQ(::stat("1.txt", &before), 0);
+  namespace fs = std::filesystem;
+  fs::permissions("1.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto sizeBefore = fs::file_size("1.txt");
+  const auto writtenBefore = fs::last_write_time("1.txt");
   {
     TForm1 form(nullptr);
     form.Initialize();
   }
-  struct stat after{};
-  ASSERT_EQ(::stat("1.txt", &after), 0);
-  EXPECT_EQ(after.st_size, before.st_size);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(fs::file_size("1.txt"), sizeBefore);
+  EXPECT_EQ(fs::last_write_time("1.txt"), writtenBefore);
 }
 
 // An endless source: every byte is b, so nothing but the limits can stop the load.

@@ -1,10 +1,10 @@
-// Test helpers: a fresh temporary folder that a test works in, and files with exact bytes.
+// Test helpers: a fresh temporary folder that a test works in, files with exact bytes, and what a
+// reader delivers.
 #pragma once
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -13,8 +13,10 @@
 class ScopedWorkingFolder {
  public:
   ScopedWorkingFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "markview-test-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    do {
+      folder_ = std::filesystem::temp_directory_path() / ("markview-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(folder_));  // false: the name was taken
     std::filesystem::current_path(folder_);
   }
   ~ScopedWorkingFolder() {
@@ -34,4 +36,12 @@ class ScopedWorkingFolder {
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every byte reader delivers until its end (a reader has int Get(), negative at the end).
+template <class Reader>
+std::string ReadAll(Reader& reader) {
+  std::string delivered;
+  for (int c; (c = reader.Get()) >= 0;) delivered += static_cast<char>(c);
+  return delivered;
 }

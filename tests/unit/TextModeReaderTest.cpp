@@ -1,10 +1,5 @@
-// Text-mode reading: CR LF folding (also across buffer boundaries), Ctrl-Z, special files.
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
+// Text-mode reading: CR LF folding (also across buffer boundaries), Ctrl-Z, missing files. What
+// each system counts as a file to read is tested beside: TextModeReaderPosixTest.cpp and others.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,12 +10,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-std::string ReadAll(sys::TextModeReader& reader) {
-  std::string delivered;
-  for (int c; (c = reader.Get()) != sys::TextModeReader::kEnd;) delivered += static_cast<char>(c);
-  return delivered;
-}
 
 struct DeliveryCase {
   const char* name;
@@ -87,50 +76,6 @@ TEST(TextModeReader, MissingFileDeliversNothing) {
   sys::TextModeReader reader("1.txt");
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd);
-}
-
-// Only regular files are read; nothing else may block or deliver endless bytes.
-TEST(TextModeReader, SpecialFilesDeliverNothing) {
-  ScopedWorkingFolder folder;
-  std::filesystem::create_directory("directory");
-  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", "zero");
-  std::filesystem::create_symlink("fifo", "link-to-fifo");
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socketPath = (folder.Path() / "socket").string();
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  socketPath.copy(address.sun_path, socketPath.size());
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-
-  for (const char* path : {"directory", "fifo", "link-to-fifo", "zero", "/dev/urandom", "socket"}) {
-    sys::TextModeReader reader(path);  // would hang here on a FIFO without a writer
-    EXPECT_FALSE(reader.IsOpen()) << path;
-    EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd) << path;
-  }
-  ::close(listener);
-}
-
-TEST(TextModeReader, FifoWithALiveWriterDeliversNothing) {
-  ScopedWorkingFolder folder;
-  ASSERT_EQ(::mkfifo("1.txt", 0600), 0);
-  const int reading = ::open("1.txt", O_RDONLY | O_NONBLOCK);
-  const int writing = ::open("1.txt", O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(writing, 0);
-  ASSERT_EQ(::write(writing, "abc", 3), 3);
-  sys::TextModeReader reader("1.txt");
-  EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd);
-  ::close(writing);
-  ::close(reading);
-}
-
-TEST(TextModeReader, LinkToRegularFileIsRead) {
-  ScopedWorkingFolder folder;
-  WriteFile("real.txt", "a\r\nb");
-  std::filesystem::create_symlink("real.txt", "1.txt");
-  sys::TextModeReader reader("1.txt");
-  EXPECT_EQ(ReadAll(reader), "a\nb");
 }
 
 TEST(TextModeReader, CloseEndsDelivery) {
