@@ -32,6 +32,11 @@ scaled() { echo $(( ($1 * $2 + 50) / 100 )); }
 
 for case in "${cases[@]}"; do
   IFS='|' read -r dpi variables factor <<<"$case"
+  # Qt's scale variables mean nothing to a program that is not on Qt (markview.exe under wine).
+  if [ "${DPI_QT_VARIABLES:-yes}" = no ] && [ "$variables" != - ]; then
+    log "skipped under this widget set: $variables"
+    continue
+  fi
   log "case: Xft.dpi $dpi, $variables"
   echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
   MARKVIEW_LAUNCH=(env)

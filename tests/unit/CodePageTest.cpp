@@ -1,12 +1,12 @@
 // Decoding the control's bytes for the screen: code-page tables, colours per character.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <span>
 #include <string>
 #include <vector>
 
 #include "CodePage.h"
+#include "CodePageConverter.h"
 #include "RichEditControl.h"
 #include "SystemLocale.h"
 
@@ -31,6 +31,19 @@ void ExpectDecodes(CodePageId id, std::span<const DecodeCase> cases) {
     EXPECT_EQ(out, c.text) << c.name;
   }
 }
+
+// Whether the system converts GB18030 at all: Windows does, wine has no code page 54936.
+bool SystemHasGb18030() {
+  try {
+    sys::CodePageConverter converter(CodePageId::kGb18030);
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+#define SKIP_WITHOUT_GB18030() \
+  if (!SystemHasGb18030()) GTEST_SKIP() << "the system has no GB18030 tables to build from"
 
 TEST(CodePage, DecodesBig5) {
   const DecodeCase cases[] = {
@@ -65,6 +78,7 @@ const std::string kGb18030File = "A\xCB\x7B\xC9\xAB\xA2\xE3\xA8\xA6\x95\x32\x82\
 const std::u16string kGb18030Text = u"A藍色€é\U00020000\u3400B紅";
 
 TEST(CodePage, DecodesGb18030WithItsFourByteSequences) {
+  SKIP_WITHOUT_GB18030();
   const DecodeCase cases[] = {
       {"File", kGb18030File, kGb18030Text},
       {"TrailThatIsALetter", "\x81\x41", u"\u4E04"},
@@ -85,6 +99,7 @@ TEST(CodePage, DecodesGb18030WithItsFourByteSequences) {
 }
 
 TEST(CodePage, Gb18030CharactersStartWhereTheirFirstByteIs) {
+  SKIP_WITHOUT_GB18030();
   std::vector<std::pair<std::size_t, std::size_t>> starts;
   std::u16string out(kGb18030File.size(), u'?');
   CodePage::Get(CodePageId::kGb18030).Decode(kGb18030File, out.data(), [&](std::size_t byte, std::size_t unit) {
@@ -95,26 +110,15 @@ TEST(CodePage, Gb18030CharactersStartWhereTheirFirstByteIs) {
                         {0, 0}, {1, 1}, {3, 2}, {5, 3}, {7, 4}, {9, 5}, {13, 7}, {17, 8}, {18, 9}}));
 }
 
-// What glibc's iconv makes of bytes in GB18030: its UTF-16 units, or nothing when it refuses them.
-std::u16string IconvGb18030(const std::string& bytes) {
-  iconv_t converter = iconv_open("UTF-16LE", "GB18030");
-  char input[8];
-  bytes.copy(input, sizeof input);
-  char output[16];
-  char* in = input;
-  char* outPointer = output;
-  std::size_t inLeft = bytes.size();
-  std::size_t outLeft = sizeof output;
-  const bool converted = iconv(converter, &in, &inLeft, &outPointer, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
-  iconv_close(converter);
-  std::u16string units;
-  for (char* p = output; converted && p + 1 < outPointer; p += 2) {
-    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8));
-  }
-  return units;
+// What the system's own converter (iconv, or Windows' tables) makes of bytes in GB18030: its
+// UTF-16 units, or nothing when it refuses them.
+std::u16string SystemGb18030(const std::string& bytes) {
+  sys::CodePageConverter converter(CodePageId::kGb18030);
+  return converter.Convert(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-TEST(CodePage, Gb18030FourByteSequencesAgreeWithIconvAndEncodeBack) {
+TEST(CodePage, Gb18030FourByteSequencesAgreeWithTheSystemAndEncodeBack) {
+  SKIP_WITHOUT_GB18030();
   const CodePage& gb18030 = CodePage::Get(CodePageId::kGb18030);
   int characters = 0;
   for (unsigned first = 0x81; first <= 0xFE; ++first) {
@@ -123,7 +127,7 @@ TEST(CodePage, Gb18030FourByteSequencesAgreeWithIconvAndEncodeBack) {
         for (unsigned fourth : {0x30u, 0x35u, 0x39u}) {
           const std::string bytes{static_cast<char>(first), static_cast<char>(second), static_cast<char>(third),
                                   static_cast<char>(fourth)};
-          std::u16string expected = IconvGb18030(bytes);
+          std::u16string expected = SystemGb18030(bytes);
           if (expected.empty()) expected.assign(1, CodePage::kReplacement);
           std::u16string out(4, u'?');
           out.resize(gb18030.Decode(bytes, out.data()));
@@ -139,6 +143,7 @@ TEST(CodePage, Gb18030FourByteSequencesAgreeWithIconvAndEncodeBack) {
 }
 
 TEST(CodePage, EncodesIntoGb18030) {
+  SKIP_WITHOUT_GB18030();
   const CodePage& gb18030 = CodePage::Get(CodePageId::kGb18030);
   EXPECT_EQ(gb18030.Encode(kGb18030Text), kGb18030File);
   EXPECT_EQ(gb18030.Encode(u"\U0010FFFF\xDC00x"), "\xE3\x32\x9A\x35?x") << "a lone surrogate is a '?'";

@@ -11,4 +11,4 @@ restore() {
 trap restore EXIT
 /usr/lib/wine/wine64 reg add "$key" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
-MARKVIEW_CLIENT_OFFSET="6 33" bash "$(dirname "$0")/../display/dpi.sh"
+DPI_QT_VARIABLES=no MARKVIEW_CLIENT_OFFSET="6 33" bash "$(dirname "$0")/../display/dpi.sh"
