@@ -19,9 +19,9 @@ packages=(
   # packaging: the Debian package's tools and the validators of what it installs
   dpkg-dev lintian desktop-file-utils appstream mandoc man-db
   # Windows: the cross compiler (POSIX threads), its resource compiler, GoogleTest's sources to
-  # build with it, wine to run what it builds and its fonts (the frame's caption buttons), and
-  # the Windows download's zip and installer tools
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 fonts-wine zip nsis
+  # build with it, wine to run what it builds and its fonts (the frame's caption buttons), the
+  # Big5 font wine's font mapper gives the box, and the Windows download's zip and installer tools
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64 fonts-wine fonts-arphic-uming zip nsis
 )
 
 missing=()
