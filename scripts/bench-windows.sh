@@ -24,8 +24,8 @@ ninja -C "$build" -j2 markview markview_generate wait_painted
 
 data=$build/bench-window-data
 mkdir -p "$data"
-for spec in "marked-10M.txt 10M" "noline-1M.txt 1M --line-bytes 0"; do
-  read -r name bytes options <<<"$spec"
+for input in "marked-10M.txt 10M" "noline-1M.txt 1M --line-bytes 0"; do
+  read -r name bytes options <<<"$input"
   # shellcheck disable=SC2086  # options are words
   [ -s "$data/$name" ] || "$build/bench/markview_generate" "$bytes" "$data/$name" $options
 done
