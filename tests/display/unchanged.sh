@@ -48,7 +48,24 @@ interior=$(box_interior "$MARKVIEW_WIN" $box)
 read -r ix iy iw ih <<<"$interior"
 # shellcheck disable=SC2086  # interior is four numbers
 shot_ink() { ink_pixels "$(take_shot)" $interior; }
-loaded_ink=$(stable_output 10 shot_ink) || fail "the box's ink did not settle: $loaded_ink"
+# Painting has finished when two shots agree but for a blinking caret (one column of a line's
+# height, where the box has the focus): the larger of the two then counts.
+CARET_INK=40
+settled_ink() {
+  local previous current deadline
+  deadline=$(deadline_after 10)
+  previous=$(shot_ink)
+  while :; do
+    current=$(shot_ink)
+    if [ $(( current > previous ? current - previous : previous - current )) -le "$CARET_INK" ]; then
+      echo $(( current > previous ? current : previous ))
+      return 0
+    fi
+    past "$deadline" && { echo "$current"; return 1; }
+    previous=$current
+  done
+}
+loaded_ink=$(settled_ink) || fail "the box's ink did not settle: $loaded_ink"
 [ "$loaded_ink" -gt 0 ] || fail "the box shows no text of 1.txt before typing"
 log "ink in the box as loaded: $loaded_ink px"
 
