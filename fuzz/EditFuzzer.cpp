@@ -45,18 +45,26 @@ class FixedMeasurer final : public sys::TextMeasurer {
 // Checks what the view draws: on the area's lines, left to right within a line.
 class CheckingPainter final : public sys::TextPainter {
  public:
-  void DrawText(double x, double top, std::u16string_view text, sys::ColorRef, bool) override {
-    Require(!text.empty(), "no empty piece is drawn");
-    Check(x, top);
+  void DrawText(double top, const sys::PlacedText& text, sys::ColorRef, bool) override {
+    Require(!text.text.empty(), "no empty piece is drawn");
+    CheckPlaces(text);
+    Check(text.Left(), top);
   }
   void FillSelection(double x, double top, double width) override {
     Require(width >= 0, "a selection is never of negative width");
     Check(x, top);
   }
-  void DrawPreedit(double x, double top, std::u16string_view) override { Check(x, top); }
+  void DrawPreedit(double top, const sys::PlacedText& text) override {
+    CheckPlaces(text);
+    Check(text.Left(), top);
+  }
   void DrawCaret(double x, double top) override { Require(x >= 0 && top >= 0, "the caret is within the area"); }
 
  private:
+  static void CheckPlaces(const sys::PlacedText& text) {
+    Require(text.x.size() == text.text.size() + 1, "every unit of a piece has its place, and the piece its end");
+    for (std::size_t i = 1; i < text.x.size(); ++i) Require(text.x[i] >= text.x[i - 1], "a piece's units stand left to right");
+  }
   void Check(double x, double top) {
     Require(x >= 0 && top >= 0, "text is drawn within the area");
     Require(top >= lastTop_, "lines are drawn top down");

@@ -163,22 +163,38 @@ void EditView::PaintLine(TextPainter& painter, const Line& line, double top) {
   const bool caretHere = caretLine.start == line.start;
   const double tabStop = measurer_.TabStopDistance();
 
+  // The run being gathered: characters of one colour and selection state, each unit's x beside it.
   std::u16string piece;
-  double pieceX = 0;
+  std::vector<double> pieceX;
   ColorRef pieceColor = 0;
   bool pieceSelected = false;
   double x = 0;
   double caretX = -1;
+  const auto place = [&](std::u16string_view units, double advance) {
+    pieceX.push_back(x);
+    x += advance;
+    pieceX.insert(pieceX.end(), units.size() - 1, x);
+    piece.append(units);
+  };
   const auto flush = [&] {
-    if (!piece.empty()) painter.DrawText(pieceX, top, piece, pieceColor, pieceSelected);
+    if (!piece.empty()) {
+      pieceX.push_back(x);
+      painter.DrawText(top, PlacedText{piece, pieceX}, pieceColor, pieceSelected);
+    }
     piece.clear();
+    pieceX.clear();
   };
   const auto preeditAt = [&](std::size_t position) {
     if (!caretHere || position != caret_) return;
-    double preeditX = x;
-    for (char16_t unit : preedit_) x += advances_.Of(unit);
     flush();
-    if (!preedit_.empty()) painter.DrawPreedit(preeditX, top, preedit_);
+    const double preeditX = x;
+    for (char16_t unit : preedit_) place(std::u16string_view(&unit, 1), advances_.Of(unit));
+    if (!piece.empty()) {
+      pieceX.push_back(x);
+      painter.DrawPreedit(top, PlacedText{piece, pieceX});
+    }
+    piece.clear();
+    pieceX.clear();
     caretX = preeditX;
     for (int i = 0; i < preeditCursor_ && i < static_cast<int>(preedit_.size()); ++i) caretX += advances_.Of(preedit_[static_cast<std::size_t>(i)]);
   };
@@ -195,12 +211,10 @@ void EditView::PaintLine(TextPainter& painter, const Line& line, double top) {
     const ColorRef color = control_.ColorAt(character.position);
     if (!piece.empty() && (color != pieceColor || selected != pieceSelected)) flush();
     if (piece.empty()) {
-      pieceX = x;
       pieceColor = color;
       pieceSelected = selected;
     }
-    piece.append(character.units);
-    x += advances_.Of(character.code);
+    place(character.units, advances_.Of(character.code));
     return true;
   });
   preeditAt(line.end);

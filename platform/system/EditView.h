@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,17 +21,29 @@
 
 namespace sys {
 
-// What a backend draws for the view, within one paint, in the view's own pixels.
+// Text as the view laid it out: its UTF-16 units (no tabs, no line breaks) and where each stands.
+// x has one entry per unit and one more: x[i] is the pen's x for unit i, and x[size] the run's
+// end. A character stands at the x of its first unit; its further units (a surrogate pair's
+// second) stand at its end, so that each unit's advance is x[i + 1] - x[i].
+struct PlacedText {
+  std::u16string_view text;
+  std::span<const double> x;
+  double Left() const { return x.front(); }
+  double Right() const { return x.back(); }
+};
+
+// What a backend draws for the view, within one paint, in the view's own pixels. Glyphs go where
+// the view placed them, so that the caret, the selection and clicks meet the ink.
 class TextPainter {
  public:
   virtual ~TextPainter() = default;
-  // Text (no tabs, no line breaks) from x with its line's top at top; selected text on the
-  // selection's background.
-  virtual void DrawText(double x, double top, std::u16string_view text, ColorRef color, bool selected) = 0;
+  // Text with its line's top at top; selected text on the selection's background, which spans
+  // from the text's left to its right.
+  virtual void DrawText(double top, const PlacedText& text, ColorRef color, bool selected) = 0;
   // The selection's background where no text stands (a selected line break, a tab).
   virtual void FillSelection(double x, double top, double width) = 0;
   // Text being composed by an input method, before it is committed.
-  virtual void DrawPreedit(double x, double top, std::u16string_view text) = 0;
+  virtual void DrawPreedit(double top, const PlacedText& text) = 0;
   virtual void DrawCaret(double x, double top) = 0;
 };
 

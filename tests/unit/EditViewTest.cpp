@@ -899,6 +899,36 @@ TEST_F(EditViewTest, PreeditIsDrawnAtTheCaret) {
   EXPECT_EQ(Text(), "a\xA4\xA4\xA4\xE5" "bc");
 }
 
+// Each unit is drawn at the x the view measured for the caret before it, and a run ends where
+// the caret after it stands: a backend that draws there puts the ink under the caret.
+TEST_F(EditViewTest, TextIsDrawnAtTheCaretsPlaces) {
+  Load("Ab\xA4\xA4" "c\tde");  // A b 中 c, a tab, d e
+  EditView& view = Show(200, 39);
+  view.Select(1, 2);
+  view.SetFocused(true);
+  const RecordingPainter painter = Paint();
+  const struct {
+    std::u16string text;
+    std::vector<std::size_t> positions;  // the byte before which each unit stands, then the end
+    bool selected;
+  } expected[] = {{u"A", {0, 1}, false}, {u"b", {1, 2}, true}, {u"中c", {2, 4, 5}, false}, {u"de", {6, 7, 8}, false}};
+  ASSERT_EQ(painter.texts.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(painter.texts[i].text, expected[i].text) << i;
+    EXPECT_EQ(painter.texts[i].selected, expected[i].selected) << i;
+    std::vector<double> carets;
+    for (std::size_t position : expected[i].positions) carets.push_back(view.BoxAt(position).x);
+    EXPECT_EQ(painter.texts[i].positions, carets) << i;
+  }
+  view.SetCaret(8, false);
+  view.SetPreedit(u"文x", 2);
+  const RecordingPainter composing = Paint();
+  ASSERT_EQ(composing.preedits.size(), 1u);
+  EXPECT_EQ(composing.preedits[0].positions, (std::vector<double>{60, 72, 78}));
+  ASSERT_EQ(composing.carets.size(), 1u);
+  EXPECT_EQ(composing.carets[0].x, composing.preedits[0].positions.back()) << "the caret after the composed text";
+}
+
 TEST_F(EditViewTest, ResizingRewraps) {
   Load("aaaa bbbb cccc");
   EditView& view = Show();

@@ -45,6 +45,7 @@ class RecordingPainter final : public sys::TextPainter {
     std::u16string text;
     sys::ColorRef color;
     bool selected;
+    std::vector<double> positions;  // each unit's x, then the end
   };
   struct Fill {
     double x, top, width;
@@ -53,12 +54,12 @@ class RecordingPainter final : public sys::TextPainter {
     double x, top;
   };
 
-  void DrawText(double x, double top, std::u16string_view text, sys::ColorRef color, bool selected) override {
-    texts.push_back({x, top, std::u16string(text), color, selected});
+  void DrawText(double top, const sys::PlacedText& text, sys::ColorRef color, bool selected) override {
+    texts.push_back({text.Left(), top, std::u16string(text.text), color, selected, {text.x.begin(), text.x.end()}});
   }
   void FillSelection(double x, double top, double width) override { fills.push_back({x, top, width}); }
-  void DrawPreedit(double x, double top, std::u16string_view text) override {
-    preedits.push_back({x, top, std::u16string(text), 0, false});
+  void DrawPreedit(double top, const sys::PlacedText& text) override {
+    preedits.push_back({text.Left(), top, std::u16string(text.text), 0, false, {text.x.begin(), text.x.end()}});
   }
   void DrawCaret(double x, double top) override { carets.push_back({x, top}); }
 

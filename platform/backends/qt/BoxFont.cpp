@@ -98,13 +98,7 @@ const BoxFont::Choice& BoxFont::ChoiceOf(char32_t character) {
 
 double BoxFont::Advance(char32_t character) { return ChoiceOf(character).advance; }
 
-double BoxFont::Width(std::u16string_view text) {
-  double width = 0;
-  ForEachCodePoint(text, [&](char32_t code, std::u16string_view) { width += ChoiceOf(code).advance; });
-  return width;
-}
-
-void BoxFont::Draw(QPainter& painter, double x, double baseline, std::u16string_view text) {
+void BoxFont::Draw(QPainter& painter, double originX, double baseline, const sys::PlacedText& text) {
   // Consecutive characters of one family go out as one glyph run, each glyph at its place.
   std::uint8_t runFont = kUnknown;
   QList<quint32> glyphs;
@@ -119,19 +113,20 @@ void BoxFont::Draw(QPainter& painter, double x, double baseline, std::u16string_
     glyphs.clear();
     positions.clear();
   };
-  ForEachCodePoint(text, [&](char32_t code, std::u16string_view units) {
+  std::size_t unit = 0;
+  ForEachCodePoint(text.text, [&](char32_t code, std::u16string_view units) {
     const Choice& choice = ChoiceOf(code);
+    const QPointF pen(originX + text.x[unit], baseline);
+    unit += units.size();
     if (choice.font != runFont) flush();
     runFont = choice.font;
     if (choice.font == kToolkit) {
       painter.setFont(font_);
-      painter.drawText(QPointF(x, baseline),
-                       QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size())));
+      painter.drawText(pen, QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size())));
     } else {
       glyphs.append(choice.glyph);
-      positions.append(QPointF(x, baseline));
+      positions.append(pen);
     }
-    x += choice.advance;
   });
   flush();
 }

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "EditView.h"
+
 class QPainter;
 
 class BoxFont {
@@ -19,13 +21,11 @@ class BoxFont {
   explicit BoxFont(const QFont& font);
 
   double Advance(char32_t character);
-  // The advance of a whole text (no tabs or line breaks in it).
-  double Width(std::u16string_view text);
   double LineHeight() const { return lineHeight_; }
   double Ascent() const { return ascent_; }
-  // Draws text with its first character's pen at x and its baseline at baseline, in the
-  // painter's pen colour.
-  void Draw(QPainter& painter, double x, double baseline, std::u16string_view text);
+  // Draws text in the painter's pen colour, each character at its place offset by originX, on
+  // the baseline.
+  void Draw(QPainter& painter, double originX, double baseline, const sys::PlacedText& text);
 
  private:
   // Which of rawFonts_ shows a character; kToolkit where none does, and the toolkit's own

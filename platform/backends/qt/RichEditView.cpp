@@ -38,25 +38,25 @@ class QtTextPainter final : public sys::TextPainter {
   QtTextPainter(QPainter& painter, QPointF origin, BoxFont& font, const QPalette& palette)
       : painter_(painter), origin_(origin), font_(font), palette_(palette) {}
 
-  void DrawText(double x, double top, std::u16string_view text, sys::ColorRef color, bool selected) override {
+  void DrawText(double top, const sys::PlacedText& text, sys::ColorRef color, bool selected) override {
     if (selected) {
-      FillSelection(x, top, font_.Width(text));
+      FillSelection(text.Left(), top, text.Right() - text.Left());
       painter_.setPen(palette_.color(QPalette::HighlightedText));
     } else {
       painter_.setPen(ToQColor(color));
     }
-    font_.Draw(painter_, origin_.x() + x, origin_.y() + top + font_.Ascent(), text);
+    font_.Draw(painter_, origin_.x(), origin_.y() + top + font_.Ascent(), text);
   }
   void FillSelection(double x, double top, double width) override {
     painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, width, font_.LineHeight()),
                       palette_.brush(QPalette::Highlight));
   }
-  void DrawPreedit(double x, double top, std::u16string_view text) override {
+  void DrawPreedit(double top, const sys::PlacedText& text) override {
     // Composed text is underlined, as input methods show it everywhere.
     painter_.setPen(palette_.color(QPalette::Text));
-    const QPointF baseline(origin_.x() + x, origin_.y() + top + font_.Ascent());
-    font_.Draw(painter_, baseline.x(), baseline.y(), text);
-    painter_.drawLine(baseline + QPointF(0, 1.5), baseline + QPointF(font_.Width(text), 1.5));
+    const double baseline = origin_.y() + top + font_.Ascent();
+    font_.Draw(painter_, origin_.x(), baseline, text);
+    painter_.drawLine(QPointF(origin_.x() + text.Left(), baseline + 1.5), QPointF(origin_.x() + text.Right(), baseline + 1.5));
   }
   void DrawCaret(double x, double top) override {
     painter_.fillRect(QRectF(origin_.x() + x, origin_.y() + top, 1, font_.LineHeight()), palette_.color(QPalette::Text));
