@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Exception.h"
+#include "GdiTextPainter.h"
 #include "TRichEdit.h"
 #include "Win32WidgetSet.h"
 
@@ -16,63 +17,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"MarkviewRichEdit";
 // The text stands this far inside the border, as in the system's control.
 constexpr int kMargin = 1;
-
-const wchar_t* Units(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
-int Count(std::u16string_view text) { return static_cast<int>(text.size()); }
-
-// Draws for the view on a memory context, the text area's origin at origin.
-class GdiTextPainter final : public sys::TextPainter {
- public:
-  GdiTextPainter(HDC context, POINT origin, double ascent, double lineHeight, sys::ColorRef defaultText)
-      : context_(context), origin_(origin), ascent_(ascent), lineHeight_(lineHeight), defaultText_(defaultText) {}
-
-  void DrawText(double x, double top, std::u16string_view text, sys::ColorRef color, bool selected) override {
-    if (selected) {
-      SIZE extent{};
-      ::GetTextExtentPoint32W(context_, Units(text), Count(text), &extent);
-      Fill(x, top, extent.cx, COLOR_HIGHLIGHT);
-      ::SetTextColor(context_, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
-    } else {
-      ::SetTextColor(context_, color);
-    }
-    ::ExtTextOutW(context_, X(x), Baseline(top), 0, nullptr, Units(text), static_cast<UINT>(text.size()), nullptr);
-  }
-  void FillSelection(double x, double top, double width) override { Fill(x, top, std::lround(width), COLOR_HIGHLIGHT); }
-  void DrawPreedit(double x, double top, std::u16string_view text) override {
-    ::SetTextColor(context_, defaultText_);
-    ::ExtTextOutW(context_, X(x), Baseline(top), 0, nullptr, Units(text), static_cast<UINT>(text.size()), nullptr);
-    SIZE extent{};
-    ::GetTextExtentPoint32W(context_, Units(text), Count(text), &extent);
-    const RECT underline{X(x), Baseline(top) + 1, X(x) + extent.cx, Baseline(top) + 2};
-    ::SetBkColor(context_, defaultText_);
-    ::ExtTextOutW(context_, 0, 0, ETO_OPAQUE, &underline, nullptr, 0, nullptr);
-  }
-  // The system's caret blinks at this place (see RichEditWindow::PlaceCaret).
-  void DrawCaret(double x, double top) override {
-    caretDrawn_ = true;
-    caretAt_ = POINT{X(x), static_cast<LONG>(origin_.y + std::lround(top))};
-  }
-
-  bool CaretDrawn() const { return caretDrawn_; }
-  POINT CaretAt() const { return caretAt_; }
-
- private:
-  int X(double x) const { return origin_.x + static_cast<int>(std::lround(x)); }
-  int Baseline(double top) const { return origin_.y + static_cast<int>(std::lround(top + ascent_)); }
-  void Fill(double x, double top, long width, int systemColor) {
-    const RECT area{X(x), origin_.y + static_cast<LONG>(std::lround(top)), X(x) + width,
-                    origin_.y + static_cast<LONG>(std::lround(top + lineHeight_))};
-    ::FillRect(context_, &area, ::GetSysColorBrush(systemColor));
-  }
-
-  HDC context_;
-  POINT origin_;
-  double ascent_;
-  double lineHeight_;
-  sys::ColorRef defaultText_;
-  bool caretDrawn_ = false;
-  POINT caretAt_{};
-};
 
 // An off-screen bitmap the size of a window's client area, copied to the window at the end of the
 // paint, so that the box never flickers.
@@ -154,16 +98,9 @@ RichEditWindow::RichEditWindow(TRichEdit& richEdit, HWND parent, const Win32Widg
   } catch (const std::exception& e) {
     throw Exception(AnsiString(std::string("Cannot show the text: ") + e.what()));
   }
-  const LOGFONTW logFont = Win32WidgetSet::ToLogFont(richEdit.Font());
-  font_ = ::CreateFontIndirectW(&logFont);
-  measuring_ = ::CreateCompatibleDC(nullptr);
-  ::SelectObject(measuring_, font_);
-  TEXTMETRICW metrics{};
-  ::GetTextMetricsW(measuring_, &metrics);
-  lineHeight_ = metrics.tmHeight;
-  ascent_ = metrics.tmAscent;
+  font_ = std::make_unique<GdiBoxFont>(Win32WidgetSet::ToLogFont(richEdit.Font()));
   // Every half inch, as the system's control has them.
-  tabStop_ = ::GetDeviceCaps(measuring_, LOGPIXELSX) / 2.0;
+  tabStop_ = font_->PixelsPerInch() / 2.0;
   background_ = ::CreateSolidBrush(ColorToRGB(richEdit.Color(), &widgetSet));
 
   RegisterClassOnce(kClassName, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_IBEAM), nullptr);
@@ -177,25 +114,10 @@ RichEditWindow::RichEditWindow(TRichEdit& richEdit, HWND parent, const Win32Widg
 
 RichEditWindow::~RichEditWindow() {
   editor_.reset();
-  ::DeleteDC(measuring_);
-  ::DeleteObject(font_);
   ::DeleteObject(background_);
 }
 
-double RichEditWindow::Advance(char32_t character) {
-  wchar_t units[2];
-  int count = 1;
-  if (character >= 0x10000) {
-    units[0] = static_cast<wchar_t>(0xD800 + ((character - 0x10000) >> 10));
-    units[1] = static_cast<wchar_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
-    count = 2;
-  } else {
-    units[0] = static_cast<wchar_t>(character);
-  }
-  SIZE extent{};
-  ::GetTextExtentPoint32W(measuring_, units, count, &extent);
-  return extent.cx;
-}
+double RichEditWindow::Advance(char32_t character) { return font_->Advance(character); }
 
 void RichEditWindow::Repaint() {
   if (Handle()) ::InvalidateRect(Handle(), nullptr, FALSE);
@@ -233,10 +155,10 @@ void RichEditWindow::PaintText(HDC context, RECT client) {
   ::FillRect(context, &client, background_);
   const RECT area = TextArea();
   ::IntersectClipRect(context, area.left, area.top, area.right + 1, area.bottom);
-  ::SelectObject(context, font_);
+  ::SelectObject(context, font_->Handle());
   ::SetBkMode(context, TRANSPARENT);
   ::SetTextAlign(context, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-  GdiTextPainter painter(context, POINT{area.left, area.top}, ascent_, lineHeight_, editor_->Control().DefaultColor());
+  GdiTextPainter painter(context, POINT{area.left, area.top}, *font_, editor_->Control().DefaultColor());
   editor_->Paint(painter);
   caretDrawn_ = painter.CaretDrawn();
   caretAt_ = painter.CaretAt();
@@ -255,7 +177,7 @@ void RichEditWindow::PlaceCaret() {
 
 void RichEditWindow::FocusChanged(bool focused) {
   if (focused) {
-    hasCaret_ = ::CreateCaret(Handle(), nullptr, 1, static_cast<int>(lineHeight_)) != FALSE;
+    hasCaret_ = ::CreateCaret(Handle(), nullptr, 1, static_cast<int>(font_->LineHeight())) != FALSE;
     PlaceCaret();
     if (hasCaret_) ::ShowCaret(Handle());
   } else if (hasCaret_) {
@@ -475,7 +397,7 @@ void RichEditWindow::PlaceCompositionWindow() {
   form.ptCurrentPos = caretDrawn_ ? caretAt_ : POINT{0, 0};
   ::ImmSetCompositionWindow(context, &form);
   LOGFONTW logFont{};
-  ::GetObjectW(font_, sizeof logFont, &logFont);
+  ::GetObjectW(font_->Handle(), sizeof logFont, &logFont);
   ::ImmSetCompositionFontW(context, &logFont);
   ::ImmReleaseContext(Handle(), context);
 }

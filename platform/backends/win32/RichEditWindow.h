@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EditView.h"
+#include "GdiBoxFont.h"
 #include "Window.h"
 
 class TRichEdit;
@@ -34,8 +35,8 @@ class RichEditWindow final : public Window, private sys::TextMeasurer, private s
  private:
   // sys::TextMeasurer
   double Advance(char32_t character) override;
-  double LineHeight() override { return lineHeight_; }
-  double Ascent() override { return ascent_; }
+  double LineHeight() override { return font_->LineHeight(); }
+  double Ascent() override { return font_->Ascent(); }
   double TabStopDistance() override { return tabStop_; }
   // sys::ViewHost
   void Repaint() override;
@@ -56,11 +57,8 @@ class RichEditWindow final : public Window, private sys::TextMeasurer, private s
   bool HandleComposition(LPARAM parts);
   void FocusChanged(bool focused);
 
-  HFONT font_ = nullptr;
-  HDC measuring_ = nullptr;  // a memory context holding the font, for measuring
+  std::unique_ptr<GdiBoxFont> font_;
   HBRUSH background_ = nullptr;
-  double lineHeight_ = 0;
-  double ascent_ = 0;
   double tabStop_ = 0;
   std::unique_ptr<sys::EditView> editor_;
   // Where the view last drew the caret, in client pixels; none while it is out of sight.
