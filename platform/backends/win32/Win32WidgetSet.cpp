@@ -49,9 +49,8 @@ LOGFONTW Win32WidgetSet::ToLogFont(const TFont& font) {
   logFont.lfUnderline = font.Underline;
   logFont.lfStrikeOut = font.StrikeOut;
   logFont.lfCharSet = font.Charset;
-  // Crisp, as the bitmap fonts the layout was made with: smoothed thin strokes of a substitute
-  // font came out pale grey at these sizes.
-  logFont.lfQuality = NONANTIALIASED_QUALITY;
+  // As the system's setting says; the box picks each of its faces' rendering itself (GdiBoxFont).
+  logFont.lfQuality = DEFAULT_QUALITY;
   const std::wstring name = ToWide(font.Name);
   std::copy_n(name.begin(), std::min<std::size_t>(name.size(), LF_FACESIZE - 1), logFont.lfFaceName);
   return logFont;
