@@ -25,6 +25,8 @@ class GdiBoxFont {
   // The font as asked for, in its own charset.
   HFONT Handle() const { return faces_.back().font; }
   double Advance(char32_t character);
+  // The face that draws a UTF-16 unit.
+  HFONT FontOf(char16_t unit) { return faces_[FaceOf(unit)].font; }
   double LineHeight() const { return ascent_ + descent_; }
   double Ascent() const { return ascent_; }
   // The pixels per inch of the contexts it measures for.
