@@ -7,8 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 
 SCREEN_DPI=${SCREEN_DPI:-96}
-# The caret after the last glyph stands at its pen's end: one column right of its ink, give or take
-# the glyph's side bearing.
+# How far the caret and the highlight's ends may stand from where the glyphs' ink puts them.
 CARET_TOLERANCE=1                 # px
 # How far a glyph's pen may end past its ink, at most.
 SIDE_BEARING=$(( (2 * SCREEN_DPI + 48) / 96 ))   # px
