@@ -70,7 +70,9 @@ TEST(GdiBoxFont, TextAtTheMeasuredPlacesLooksAsTheSystemDrawsIt) {
   constexpr int kBaseline = 40;
   // The box's height at 96 dpi and as scaled for 144; runs of one face each.
   const int heights[] = {-11, -17};
-  const std::u16string texts[] = {u"aaaaaaaaaaaaaaaaaaaa", u"iiiiWWWWmmmm1234", u"The quick brown fox", u"中中文文中文"};
+  // Hangul: from an installed family, neither the Western nor the Big5 face having it.
+  const std::u16string texts[] = {u"aaaaaaaaaaaaaaaaaaaa", u"iiiiWWWWmmmm1234", u"The quick brown fox", u"中中文文中文",
+                                  u"한국어한국어"};
   for (int height : heights) {
     win32::GdiBoxFont font(BoxLogFont(height));
     for (const std::u16string& text : texts) {
@@ -87,11 +89,26 @@ TEST(GdiBoxFont, TextAtTheMeasuredPlacesLooksAsTheSystemDrawsIt) {
   }
 }
 
-TEST(GdiBoxFont, IdeographsAndLatinLettersComeFromTheirOwnFaces) {
+// Whether the face draws the character with a glyph of its own.
+bool FaceHas(HFONT face, wchar_t character) {
+  const HDC context = ::CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = ::SelectObject(context, face);
+  WORD glyph = 0xFFFF;
+  const bool has = ::GetGlyphIndicesW(context, &character, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
+  ::SelectObject(context, previous);
+  ::DeleteDC(context);
+  return has;
+}
+
+TEST(GdiBoxFont, EachCharacterComesFromAFaceThatHasIt) {
   win32::GdiBoxFont font(BoxLogFont(-17));
   EXPECT_EQ(font.FontOf(u'a'), font.FontOf(u'Z'));
   EXPECT_EQ(font.FontOf(u'中'), font.Handle()) << "ideographs from the face of the font's own charset";
   EXPECT_NE(font.FontOf(u'a'), font.Handle()) << "Latin letters from the face for Western text";
+  ASSERT_FALSE(FaceHas(font.Handle(), L'한')) << "the Big5 face has Hangul: the case shows nothing";
+  EXPECT_NE(font.FontOf(u'한'), font.Handle());
+  EXPECT_TRUE(FaceHas(font.FontOf(u'한'), L'한')) << "a character neither face has comes from an installed family";
+  EXPECT_EQ(font.FontOf(u'\xFDD0'), font.Handle()) << "where no face has it, the font's own shows its missing glyph";
   EXPECT_GE(font.LineHeight(), font.Ascent());
 }
 

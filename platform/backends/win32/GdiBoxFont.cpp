@@ -2,6 +2,8 @@
 #include "GdiBoxFont.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace win32 {
 namespace {
@@ -63,10 +65,11 @@ GdiBoxFont::Face GdiBoxFont::MakeFace(LOGFONTW logFont) {
   return face;
 }
 
-GdiBoxFont::GdiBoxFont(const LOGFONTW& logFont) : faceOfUnit_(0x10000, kUnknown) {
+GdiBoxFont::GdiBoxFont(const LOGFONTW& logFont) : logFont_(logFont), faceOfUnit_(0x10000, kUnknown) {
   LOGFONTW western = logFont;
   western.lfCharSet = kWesternCharset;
   if (logFont.lfCharSet != kWesternCharset) faces_.push_back(MakeFace(western));
+  ownFace_ = static_cast<std::uint8_t>(faces_.size());
   faces_.push_back(MakeFace(logFont));
   for (const Face& face : faces_) {
     TEXTMETRICW metrics{};
@@ -83,26 +86,63 @@ GdiBoxFont::~GdiBoxFont() {
   }
 }
 
-int GdiBoxFont::PixelsPerInch() const { return ::GetDeviceCaps(faces_.back().measuring, LOGPIXELSX); }
+int GdiBoxFont::PixelsPerInch() const { return ::GetDeviceCaps(faces_[ownFace_].measuring, LOGPIXELSX); }
+
+bool GdiBoxFont::Has(const Face& face, char16_t unit) {
+  const wchar_t character = static_cast<wchar_t>(unit);
+  WORD glyph = 0xFFFF;
+  return ::GetGlyphIndicesW(face.measuring, &character, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
+}
 
 std::uint8_t GdiBoxFont::FaceOf(char16_t unit) {
   std::uint8_t& slot = faceOfUnit_[unit];
   if (slot != kUnknown) return slot;
-  slot = static_cast<std::uint8_t>(faces_.size() - 1);
-  for (std::size_t i = 0; i + 1 < faces_.size(); ++i) {
-    const wchar_t character = static_cast<wchar_t>(unit);
-    WORD glyph = 0xFFFF;
-    if (::GetGlyphIndicesW(faces_[i].measuring, &character, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
-        glyph != 0xFFFF) {
-      slot = static_cast<std::uint8_t>(i);
-      break;
+  slot = ownFace_;
+  // Surrogates have no glyphs of their own: a character beyond the basic plane is its font's.
+  if (unit >= 0xD800 && unit < 0xE000) return slot;
+  if (!fallbacksAdded_) {
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+      if (Has(faces_[i], unit)) return slot = static_cast<std::uint8_t>(i);
     }
+    AddFallbackFaces();
   }
-  return slot;
+  for (std::size_t i = 0; i < faces_.size(); ++i) {
+    if (Has(faces_[i], unit)) return slot = static_cast<std::uint8_t>(i);
+  }
+  return slot;  // none has it: the font's own face shows its missing glyph
+}
+
+// The installed outline families (not the vertical '@' ones), each at the box's size, after the
+// box's own faces; made the first time a character is missing from those.
+void GdiBoxFont::AddFallbackFaces() {
+  fallbacksAdded_ = true;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = 1;  // DEFAULT_CHARSET: every family, each once per charset it has
+  std::vector<std::wstring> families;
+  ::EnumFontFamiliesExW(
+      faces_[ownFace_].measuring, &wanted,
+      [](const LOGFONTW* found, const TEXTMETRICW*, DWORD type, LPARAM names) -> int {
+        auto& list = *reinterpret_cast<std::vector<std::wstring>*>(names);
+        const std::wstring name = found->lfFaceName;
+        if ((type & TRUETYPE_FONTTYPE) && !name.empty() && name[0] != L'@' &&
+            std::find(list.begin(), list.end(), name) == list.end()) {
+          list.push_back(name);
+        }
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&families), 0);
+  for (const std::wstring& family : families) {
+    if (faces_.size() >= kUnknown) break;
+    LOGFONTW logFont = logFont_;
+    logFont.lfCharSet = 1;
+    std::fill(std::begin(logFont.lfFaceName), std::end(logFont.lfFaceName), L'\0');
+    family.copy(logFont.lfFaceName, std::min<std::size_t>(family.size(), LF_FACESIZE - 1));
+    faces_.push_back(MakeFace(logFont));
+  }
 }
 
 double GdiBoxFont::Advance(char32_t character) {
-  // Beyond the basic plane the face is the one for the high surrogate, the last.
+  // Beyond the basic plane the face is the one for the high surrogate: the font's own.
   const char16_t first = character < 0x10000 ? static_cast<char16_t>(character) : static_cast<char16_t>(0xD800);
   return Measure(faces_[FaceOf(first)], character);
 }

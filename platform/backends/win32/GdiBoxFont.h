@@ -1,7 +1,8 @@
 // The box's font on Windows as the view measures and draws it. Each character comes from the first
-// of two faces that has it: the face the font's name stands for in Western text, then the face it
-// stands for in the font's own charset (the Big5 face for Traditional Chinese), so that Latin
-// letters keep their proportions beside ideographs at every size, as on the other platforms. A
+// face that has it: the face the font's name stands for in Western text, then the face it stands
+// for in the font's own charset (the Big5 face for Traditional Chinese), so that Latin letters keep
+// their proportions beside ideographs at every size, as on the other platforms; then the installed
+// families, for characters neither has. A
 // character's advance is the one the system's glyph rasteriser takes when it draws that face in
 // its rendering mode, and text is drawn with every glyph at the place the view worked out.
 #pragma once
@@ -23,7 +24,7 @@ class GdiBoxFont {
   GdiBoxFont& operator=(const GdiBoxFont&) = delete;
 
   // The font as asked for, in its own charset.
-  HFONT Handle() const { return faces_.back().font; }
+  HFONT Handle() const { return faces_[ownFace_].font; }
   double Advance(char32_t character);
   // The face that draws a UTF-16 unit.
   HFONT FontOf(char16_t unit) { return faces_[FaceOf(unit)].font; }
@@ -44,11 +45,16 @@ class GdiBoxFont {
     UINT glyphFormat;   // the rasteriser's format for the face's rendering mode
   };
   static Face MakeFace(LOGFONTW logFont);
-  // Which of faces_ draws the UTF-16 unit (the last face where none has it).
+  static bool Has(const Face& face, char16_t unit);
+  // Which of faces_ draws the UTF-16 unit (the font's own face where none has it).
   std::uint8_t FaceOf(char16_t unit);
+  void AddFallbackFaces();
   double Measure(const Face& face, char32_t character) const;
 
+  LOGFONTW logFont_;
   std::vector<Face> faces_;
+  std::uint8_t ownFace_ = 0;  // the face of the font's own charset
+  bool fallbacksAdded_ = false;
   std::vector<std::uint8_t> faceOfUnit_;  // by UTF-16 unit; kUnknown until asked
   double ascent_ = 0;
   double descent_ = 0;
