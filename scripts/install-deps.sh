@@ -19,24 +19,24 @@ set -euo pipefail
 
 # The compiler and build tools every build needs, the Linux one and the Windows one alike.
 build_tools=(cmake g++ ninja-build pkg-config)
-# A virtual X display, its tools (xdpyinfo, xwininfo, xprop: x11-utils; xrdb: x11-xserver-utils)
-# and screenshots.
-virtual_display=(xvfb xdotool x11-utils x11-xserver-utils imagemagick)
+# A virtual X display, its tools (xdpyinfo, xwininfo, xprop: x11-utils) and screenshots.
+virtual_display=(xvfb xdotool x11-utils imagemagick)
 
 declare -A purposes=(
   # Qt and fontconfig to build against; a CJK font that stays crisp at small sizes (the box's
   # first choice, which the package depends on too).
   [run]="${build_tools[*]} qt6-base-dev libfontconfig-dev fonts-wqy-zenhei ${virtual_display[*]}"
-  # GoogleTest; Xlib for the display tests' helpers; the sources of the locales below; Python for
-  # the helpers that speak a protocol (a Unix socket, AT-SPI); a D-Bus session and the AT-SPI
-  # registry for the accessibility test; weston and Qt's Wayland plugin for the Wayland test.
-  [test]="libgtest-dev libx11-dev locales python3 dbus-x11 at-spi2-core python3-pyatspi weston qt6-wayland"
+  # GoogleTest; Xlib for the display tests' helpers; xrdb (x11-xserver-utils); the sources of
+  # the locales below; Python for the helpers that speak a protocol (a Unix socket, AT-SPI); a D-Bus
+  # session and the AT-SPI registry for the accessibility test; weston and Qt's Wayland plugin for
+  # the Wayland test.
+  [test]="libgtest-dev libx11-dev x11-xserver-utils locales python3 dbus-x11 at-spi2-core python3-pyatspi weston qt6-wayland"
   # The cross compiler (POSIX threads), its resource compiler, GoogleTest's sources to build with
   # it, wine to run what it builds and its fonts (the frame's caption buttons), the Big5 font wine's
-  # font mapper gives the box, the display tests' tools and Xlib (wm_delete, built for this
-  # machine), and the download's zip and installer tools.
+  # font mapper gives the box, the display tests' tools (xrdb among them) and Xlib (wm_delete,
+  # built for this machine), and the download's zip and installer tools.
   [windows]="${build_tools[*]} g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64
-             fonts-wine fonts-arphic-uming ${virtual_display[*]} libx11-dev bc zip unzip nsis"
+             fonts-wine fonts-arphic-uming ${virtual_display[*]} x11-xserver-utils libx11-dev bc zip unzip nsis"
   [package]="dpkg-dev lintian desktop-file-utils appstream mandoc man-db"
   # Google Benchmark; XTEST for the window benchmark's keys; the peers; GNU time for their memory.
   [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox hyperfine featherpad mousepad time"
@@ -55,12 +55,12 @@ for purpose in "${asked[@]}"; do
   packages+=("${listed[@]}")
 done
 
-missing=()
-for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
+# One query for all: dpkg-query lists the installed ones; any other, unknown to dpkg included, is missing.
+mapfile -t wanted < <(printf '%s\n' "${packages[@]}" | sort -u)
+mapfile -t missing < <(
+  comm -23 <(printf '%s\n' "${wanted[@]}") \
+    <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+      awk '$2 == "install" && $4 == "installed" { print $1 }' | sort -u))
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
