@@ -30,7 +30,8 @@ declare -A purposes=(
   # the locales below; Python for the helpers that speak a protocol (a Unix socket, AT-SPI); a D-Bus
   # session and the AT-SPI registry for the accessibility test; weston and Qt's Wayland plugin for
   # the Wayland test.
-  [test]="libgtest-dev libx11-dev x11-xserver-utils locales python3 dbus-x11 at-spi2-core python3-pyatspi weston qt6-wayland"
+  [test]="libgtest-dev libx11-dev x11-xserver-utils locales python3 dbus-x11 at-spi2-core
+          python3-pyatspi weston qt6-wayland"
   # The cross compiler (POSIX threads), its resource compiler, GoogleTest's sources to build with
   # it, wine to run what it builds and its fonts (the frame's caption buttons), the Big5 font wine's
   # font mapper gives the box, the display tests' tools (xrdb among them) and Xlib (wm_delete,
@@ -45,12 +46,13 @@ declare -A purposes=(
 # Locales the display tests run the program under: "source charmap name", generated once.
 locales_for_test=("zh_TW BIG5 zh_TW.BIG5" "zh_CN GB18030 zh_CN.GB18030" "en_US UTF-8 en_US.UTF-8")
 
+all_purposes=(run test windows package bench fuzz)
 asked=("$@")
-[ ${#asked[@]} -gt 0 ] || asked=(run test windows package bench fuzz)
+[ ${#asked[@]} -gt 0 ] || asked=("${all_purposes[@]}")
 packages=()
 for purpose in "${asked[@]}"; do
   [ -n "${purposes[$purpose]+set}" ] ||
-    { echo "install-deps.sh: unknown purpose '$purpose' (run, test, windows, package, bench, fuzz)" >&2; exit 2; }
+    { echo "install-deps.sh: unknown purpose '$purpose' (${all_purposes[*]})" >&2; exit 2; }
   read -r -a listed <<<"${purposes[$purpose]//$'\n'/ }"
   packages+=("${listed[@]}")
 done
