@@ -101,24 +101,28 @@ look() {
   shot=$(wayland_shot) || return 1
   window=$(window_bounds "$shot") || { echo "no window"; return 1; }
   read -r wx wy ww wh <<<"$window"
-  box=$(find_box "$shot" "$wx" "$wy" "$ww" "$wh") || { echo "no box: $box"; return 1; }
+  # The window alone, uncompressed: read faster than the whole output's PNG by what follows.
+  convert "$shot" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$shot.window.ppm"
+  box=$(find_box "$shot.window.ppm" 0 0 "$ww" "$wh") || { echo "no box: $box"; return 1; }
   read -r bx by bw bh <<<"$box"
-  colours=$(box_colour_order "$shot" $((wx + bx + 3 * scale)) $((wy + by + 3 * scale)) \
+  colours=$(box_colour_order "$shot.window.ppm" $((bx + 3 * scale)) $((by + 3 * scale)) \
     $((bw - 6 * scale)) $((bh - 6 * scale))) || { echo "$colours"; return 1; }
   # The shot's name changes every time; the rest must repeat for the picture to count as settled.
   printf '%s | %s %s %s %s | %s %s %s %s | %s\n' "$shot" "$wx" "$wy" "$ww" "$wh" "$bx" "$by" "$bw" "$bh" "$colours"
 }
 
 # settled_look SCALE: look, repeated until two looks in a row agree on everything but the shot.
+# A look at scale 2 reads five million pixels: on a busy machine it takes seconds.
+SETTLE_SECONDS=90
 settled_look() {
   local previous="" current deadline
-  deadline=$(deadline_after 15)
+  deadline=$(deadline_after "$SETTLE_SECONDS")
   while :; do
     if current=$(look "$1"); then
       [ "${current#* | }" = "${previous#* | }" ] && { printf '%s\n' "$current"; return 0; }
       previous=$current
     fi
-    past "$deadline" && fail "the window was not painted and settled within 15 s; last look: $current"
+    past "$deadline" && fail "the window was not painted and settled within $SETTLE_SECONDS s; last look: $current"
     markview_running || fail "markview exited; output: $(cat "$MARKVIEW_DIR.log")"
     sleep 0.2
   done
@@ -241,7 +245,7 @@ typed_in() {
   end=$(ink_end "$(wayland_shot)")
   [ -n "$end" ] && [ "$end" -ge $((before + 4 * ${#TYPED})) ]
 }
-wait_until 10 typed_in || fail "typing '$TYPED' did not extend the text (its ink ended at column $before, now $(ink_end "$(wayland_shot)"))"
+wait_until 30 typed_in || fail "typing '$TYPED' did not extend the text (its ink ended at column $before, now $(ink_end "$(wayland_shot)"))"
 IFS='|' read -r shot _ _ colours < <(settled_look 1)
 after=$(ink_end "$(xargs <<<"$shot")")
 # Each letter adds its advance: more than 4 and fewer than 16 pixels at this font size.
@@ -255,5 +259,5 @@ read -r cx cy < <(convert "$(wayland_shot)" -crop "24x30+$((wx + ww - 24))+$wy" 
                     END { if (n) print int((l + r) / 2), int((t + b) / 2) }')
 [ -n "${cx:-}" ] || fail "no close button in the window's title bar"
 xdotool mousemove $((ox + wx + ww - 24 + cx)) $((oy + wy + cy)) click 1
-wait_exit 10
+wait_exit 20
 assert_eq "exit status after the close button" 0 "$MARKVIEW_STATUS"
