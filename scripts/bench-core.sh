@@ -24,6 +24,7 @@ repetitions=${BENCH_REPETITIONS:-3}
 vim_runs=${VIM_RUNS:-5}
 size=$((16 << 20))
 
+bash "$root/scripts/install-deps.sh" run bench
 # shellcheck disable=SC2086  # CMAKE_ARGS is a list of words on purpose
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" --target markview_bench markview_generate

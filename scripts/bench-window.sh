@@ -51,6 +51,7 @@ keys=${KEYS:-9}
 load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 started=$(date +%s)
 
+bash "$root/scripts/install-deps.sh" run bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" -j2 markview markview_generate wait_painted markview_view_bench markview_bench
 

@@ -18,6 +18,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-bench-window
 runs=${RUNS:-5}
 
+bash "$root/scripts/install-deps.sh" run bench windows
 bash "$root/scripts/build-windows.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" -j2 markview markview_generate wait_painted

@@ -35,6 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+bash scripts/install-deps.sh run test package
 bash scripts/build.sh
 
 # ---------------------------------------------------------------------------------------------

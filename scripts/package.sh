@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-package"
-bash "$top/scripts/install-deps.sh"
+bash "$top/scripts/install-deps.sh" run package
 rm -f "$top"/markview_*.deb
 
 # Debian's compiler and linker flags (fortify, stack protector, relro, bind now). CMake takes

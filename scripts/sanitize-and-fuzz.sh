@@ -134,7 +134,7 @@ fuzz() {
 }
 
 step "Installing what the build, the tests and clang's fuzzer need (scripts/install-deps.sh)"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run test fuzz
 sanitize
 fuzz
 

@@ -3,5 +3,6 @@
 # (each display test starts its own Xvfb).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh" run test
 bash "$top/scripts/build.sh"
-ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$top/build" --output-on-failure --no-tests=error -j "$(nproc)"
