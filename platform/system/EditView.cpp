@@ -1,28 +1,12 @@
 // The box's view: layout on demand, painting, caret, selection, scrolling and editing commands.
 #include "EditView.h"
 
+#include "BoxRules.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace sys {
-namespace {
-
-// Line breaks of any kind as LF, the way the box keeps them.
-std::u16string WithLineFeeds(std::u16string_view text) {
-  std::u16string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r') {
-      result += u'\n';
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else if (text[i] != u'\0') {
-      result += text[i];
-    }
-  }
-  return result;
-}
-
-}  // namespace
 
 EditView::EditView(RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer, ViewHost& host)
     : control_(control), codePage_(codePage), measurer_(measurer), host_(host), advances_(measurer) {
@@ -523,15 +507,18 @@ void EditView::MouseRelease() { dragClicks_ = 0; }
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-void EditView::EditBytes(std::string_view bytes, RichEditControl::EditKind kind) {
+void EditView::EditBytes(std::string_view bytes, UndoGrouping::Kind kind) {
   desiredX_.reset();
   SetCaretAndAnchor(anchor_, caret_, false);  // the control's selection is the view's
-  control_.EditSelection(bytes, kind);
+  // Every edit is a step of the control's own; the grouping joins them.
+  undoGroups_.BeginEdit(control_, kind);
+  control_.EditSelection(bytes, RichEditControl::EditKind::kOther);
+  undoGroups_.EndEdit();
   EnsureCaretVisible();
 }
 
-void EditView::ReplaceSelectionWith(std::u16string_view text, RichEditControl::EditKind kind) {
-  std::string bytes = codePage_.Encode(WithLineFeeds(text));
+void EditView::ReplaceSelectionWith(std::u16string_view text, UndoGrouping::Kind kind) {
+  std::string bytes = codePage_.Encode(BoxRules::PastedText(text));
   // Only whole characters go in, as many as the text limit has room for.
   const std::size_t room = control_.TextLimit() - std::min(control_.TextLimit(), control_.Length() - SelectionBytes());
   if (bytes.size() > room) {
@@ -546,17 +533,19 @@ void EditView::ReplaceSelectionWith(std::u16string_view text, RichEditControl::E
   EditBytes(bytes, kind);
 }
 
-void EditView::Type(std::u16string_view text) { ReplaceSelectionWith(text, RichEditControl::EditKind::kTyping); }
+void EditView::Type(std::u16string_view text) { ReplaceSelectionWith(text, UndoGrouping::Kind::kTyping); }
 
 void EditView::Paste(std::u16string_view text) {
   if (text.empty()) return;
-  ReplaceSelectionWith(text, RichEditControl::EditKind::kOther);
+  ReplaceSelectionWith(text, UndoGrouping::Kind::kOther);
 }
 
-void EditView::InsertLineBreak() { EditBytes("\n", RichEditControl::EditKind::kOther); }
+void EditView::InsertLineBreak() { EditBytes("\n", UndoGrouping::Kind::kOther); }
 
-void EditView::DeleteSelection() {
-  if (HasSelection()) EditBytes({}, RichEditControl::EditKind::kOther);
+void EditView::DeleteSelection() { DeleteSelectionAs(UndoGrouping::Kind::kOther); }
+
+void EditView::DeleteSelectionAs(UndoGrouping::Kind kind) {
+  if (HasSelection()) EditBytes({}, kind);
 }
 
 void EditView::DeleteBackward(bool word) {
@@ -564,6 +553,7 @@ void EditView::DeleteBackward(bool word) {
     const std::size_t from = word ? WordLeft(caret_) : PreviousCharacter(caret_);
     if (from == caret_) return;
     SetCaretAndAnchor(caret_, from, false);
+    return DeleteSelectionAs(UndoGrouping::Kind::kBackspace);
   }
   DeleteSelection();
 }
@@ -573,18 +563,41 @@ void EditView::DeleteForward(bool word) {
     const std::size_t to = word ? WordRight(caret_) : NextCharacter(caret_);
     if (to == caret_) return;
     SetCaretAndAnchor(caret_, to, false);
+    return DeleteSelectionAs(UndoGrouping::Kind::kDelete);
   }
   DeleteSelection();
 }
 
+void EditView::MoveSelectionTo(std::size_t position, bool copy) {
+  const std::size_t start = SelectionStart();
+  const std::size_t end = SelectionEnd();
+  position = std::min(position, control_.Length());
+  if (start == end || (position >= start && position <= end)) return;
+  std::string bytes;
+  control_.CopyBytes(start, end, bytes);
+  undoGroups_.BeginCompound();
+  if (!copy) {
+    DeleteSelection();
+    if (position > end) position -= end - start;
+  }
+  SetCaretAndAnchor(position, position, false);
+  EditBytes(bytes, UndoGrouping::Kind::kOther);
+  undoGroups_.EndCompound();
+  Select(position, caret_);
+}
+
 bool EditView::Undo() {
-  if (!control_.Undo()) return false;
+  const std::size_t steps = undoGroups_.TakeUndo(control_);
+  if (steps == 0) return false;
+  for (std::size_t i = 0; i < steps; ++i) control_.Undo();
   EnsureCaretVisible();
   return true;
 }
 
 bool EditView::Redo() {
-  if (!control_.Redo()) return false;
+  const std::size_t steps = undoGroups_.TakeRedo(control_);
+  if (steps == 0) return false;
+  for (std::size_t i = 0; i < steps; ++i) control_.Redo();
   EnsureCaretVisible();
   return true;
 }
@@ -640,6 +653,7 @@ EditView::CaretBox EditView::BoxAt(std::size_t position, bool atLineEnd) {
 
 void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
   ++revision_;
+  if (undoGroups_.Editing()) undoGroups_.Recorded(position, removed, added);
   UpdateLayouts(position, removed, added);
   const auto shifted = [&](std::size_t at) {
     if (at <= position) return at;

@@ -17,6 +17,7 @@
 #include "CodePage.h"
 #include "RichEditControl.h"
 #include "TextLayout.h"
+#include "UndoGrouping.h"
 
 namespace sys {
 
@@ -57,6 +58,8 @@ class EditView final : public RichEditControl::Observer {
 
   // The text's area: width and height in pixels; the text starts at the area's top left.
   void Resize(double width, double height);
+  double Width() const { return width_; }
+  double Height() const { return height_; }
   // The font changed: advances are measured anew.
   void FontChanged();
 
@@ -86,9 +89,15 @@ class EditView final : public RichEditControl::Observer {
   // Scrolls by lines (negative: up), without moving the caret.
   void ScrollLines(int lines);
 
-  // Editing; each is one step of the undo history.
-  void Type(std::u16string_view text);  // typed text: continued typing joins one step
+  // Editing; each is one step of the undo history, except that continued typing, and a run of
+  // Backspace or of Delete, joins one step.
+  void Type(std::u16string_view text);
+  // Text from outside: its line breaks as the box has them (BoxRules::PastedText).
   void Paste(std::u16string_view text);
+  // Moves (or copies) the selection's bytes to position, in one undo step; the text lands in the
+  // colour of the character before it, as all inserted text does; it stays selected. Nothing
+  // happens when position is within the selection.
+  void MoveSelectionTo(std::size_t position, bool copy);
   void DeleteBackward(bool word);
   void DeleteForward(bool word);
   void DeleteSelection();
@@ -182,8 +191,9 @@ class EditView final : public RichEditControl::Observer {
   CaretBox BoxAt(std::size_t position, bool atLineEnd);
   void EnsureCaretVisible() { EnsureVisible(caret_, caretAtLineEnd_); }
   void EnsureVisible(std::size_t position, bool atLineEnd);
-  void ReplaceSelectionWith(std::u16string_view text, RichEditControl::EditKind kind);
-  void EditBytes(std::string_view bytes, RichEditControl::EditKind kind);
+  void ReplaceSelectionWith(std::u16string_view text, UndoGrouping::Kind kind);
+  void EditBytes(std::string_view bytes, UndoGrouping::Kind kind);
+  void DeleteSelectionAs(UndoGrouping::Kind kind);
 
   void PaintLine(TextPainter& painter, const Line& line, double top);
   void UpdateLayouts(std::size_t position, std::size_t removed, std::size_t added);
@@ -213,6 +223,7 @@ class EditView final : public RichEditControl::Observer {
   // A drag after a double or triple click extends by words or lines from this range.
   std::pair<std::size_t, std::size_t> dragUnit_{0, 0};
   int dragClicks_ = 0;
+  UndoGrouping undoGroups_;
   std::uint64_t revision_ = 0;
   std::size_t paragraphCount_ = 1;  // as the layouts know it
 };
