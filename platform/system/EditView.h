@@ -15,7 +15,9 @@
 
 #include "ClipboardText.h"
 #include "CodePage.h"
+#include "LayoutCache.h"
 #include "RichEditControl.h"
+#include "TextBoundaries.h"
 #include "TextLayout.h"
 #include "UndoGrouping.h"
 
@@ -74,9 +76,10 @@ class EditView final : public RichEditControl::Observer {
   void SetCaretVisible(bool visible);
 
   // Caret and selection. The anchor stays where a selection began; the caret moves.
-  std::size_t Caret() const { return caret_; }
-  std::size_t Anchor() const { return anchor_; }
-  bool HasSelection() const { return caret_ != anchor_; }
+  // The selection is the control's, held nowhere else; the view keeps only which end the caret is at.
+  std::size_t Caret() const { return caretAtStart_ ? control_.SelectionStart() : control_.SelectionEnd(); }
+  std::size_t Anchor() const { return caretAtStart_ ? control_.SelectionEnd() : control_.SelectionStart(); }
+  bool HasSelection() const { return control_.SelectionStart() != control_.SelectionEnd(); }
   void Move(Motion motion, bool extend);
   void SetCaret(std::size_t position, bool extend);
   void SelectAll();
@@ -150,74 +153,49 @@ class EditView final : public RichEditControl::Observer {
   void SelectionChanged() override;
 
  private:
-  // One visual line: bytes [start, end) of one paragraph (the line break not included).
-  struct Line {
-    std::size_t start;
-    std::size_t end;
-    std::size_t paragraph;      // index in the control's line index
-    std::uint32_t indexInParagraph;
-    bool lastInParagraph;
-  };
-  struct ParagraphLayout {
-    std::vector<std::uint32_t> lineStarts;
-  };
+  using Line = LayoutCache::Line;
 
-  std::size_t SelectionStart() const { return caret_ < anchor_ ? caret_ : anchor_; }
-  std::size_t SelectionEnd() const { return caret_ < anchor_ ? anchor_ : caret_; }
+  std::size_t SelectionStart() const { return control_.SelectionStart(); }
+  std::size_t SelectionEnd() const { return control_.SelectionEnd(); }
 
-  const ParagraphLayout& LayoutOf(std::size_t paragraph);
-  Line MakeLine(std::size_t paragraph, std::size_t index);
-  // The line holding position; at a place where a paragraph wraps, the line it ends when
-  // atLineEnd, the line it starts otherwise.
-  Line LineAt(std::size_t position, bool atLineEnd);
-  std::optional<Line> NextLine(const Line& line);
-  std::optional<Line> PreviousLine(const Line& line);
-
-  // Pen x of each character boundary of line, tabs and preedit included.
-  double XOf(const Line& line, std::size_t position);
-  std::size_t PositionInLine(const Line& line, double x);
+  // The layout's and the boundaries' answers, by the names the view's code uses.
+  Line LineAt(std::size_t position, bool atLineEnd) { return layout_.LineAt(position, atLineEnd); }
+  std::optional<Line> NextLine(const Line& line) { return layout_.NextLine(line); }
+  std::optional<Line> PreviousLine(const Line& line) { return layout_.PreviousLine(line); }
+  double XOf(const Line& line, std::size_t position) { return layout_.XOf(line, position); }
+  std::size_t PositionInLine(const Line& line, double x) { return layout_.PositionInLine(line, x); }
   // The line shown at y of the area (the last one when y is below the text).
   Line LineAtY(double y);
 
-  std::size_t PreviousCharacter(std::size_t position);
-  std::size_t NextCharacter(std::size_t position);
-  std::size_t WordLeft(std::size_t position);
-  std::size_t WordRight(std::size_t position);
-  // The run of characters of one class around position, within its paragraph.
-  std::pair<std::size_t, std::size_t> WordAround(std::size_t position);
   std::size_t MoveLines(std::size_t from, int lines, double x);
 
   void SetCaretAndAnchor(std::size_t anchor, std::size_t caret, bool atLineEnd);
   CaretBox BoxAt(std::size_t position, bool atLineEnd);
-  void EnsureCaretVisible() { EnsureVisible(caret_, caretAtLineEnd_); }
+  void EnsureCaretVisible() { EnsureVisible(Caret(), caretAtLineEnd_); }
   void EnsureVisible(std::size_t position, bool atLineEnd);
   void ReplaceSelectionWith(std::u16string_view text, UndoGrouping::Kind kind);
   void EditBytes(std::string_view bytes, UndoGrouping::Kind kind);
   void DeleteSelectionAs(UndoGrouping::Kind kind);
 
   void PaintLine(TextPainter& painter, const Line& line, double top);
-  void UpdateLayouts(std::size_t position, std::size_t removed, std::size_t added);
-  ParagraphLayout Rewrap(std::size_t paragraph, ParagraphLayout old, std::size_t position, std::size_t removed,
-                         std::size_t added);
 
   RichEditControl& control_;
   const CodePage& codePage_;
   TextMeasurer& measurer_;
   ViewHost& host_;
-  AdvanceCache advances_;
-  std::unordered_map<std::size_t, ParagraphLayout> layouts_;  // by paragraph index
+  LayoutCache layout_;
+  AdvanceCache& advances_;  // the layout's
+  TextBoundaries boundaries_;
 
   double width_ = 0;
   double height_ = 0;
   std::size_t top_ = 0;  // start of the first visible line
-  std::size_t anchor_ = 0;
-  std::size_t caret_ = 0;
+  bool caretAtStart_ = false;        // the caret at the selection's start, the anchor at its end
   bool caretAtLineEnd_ = false;      // the caret shows at the end of a wrapped line, not the next's start
   std::optional<double> desiredX_;   // kept by vertical moves
   bool focused_ = false;
   bool selectionShownUnfocused_ = false;
   bool caretVisible_ = true;
-  bool moving_ = false;              // while the view sets the control's selection itself
   std::u16string preedit_;
   int preeditCursor_ = 0;
   // A drag after a double or triple click extends by words or lines from this range.
@@ -225,7 +203,6 @@ class EditView final : public RichEditControl::Observer {
   int dragClicks_ = 0;
   UndoGrouping undoGroups_;
   std::uint64_t revision_ = 0;
-  std::size_t paragraphCount_ = 1;  // as the layouts know it
 };
 
 }  // namespace sys
