@@ -15,7 +15,8 @@ EditView::EditView(RichEditControl& control, const CodePage& codePage, TextMeasu
       host_(host),
       layout_(control, codePage, measurer),
       advances_(layout_.Advances()),
-      boundaries_(control, codePage, layout_) {
+      boundaries_(control, codePage, layout_),
+      viewport_(layout_, measurer) {
   control_.SetObserver(this);
 }
 
@@ -24,48 +25,32 @@ EditView::~EditView() { control_.SetObserver(nullptr); }
 void EditView::Resize(double width, double height) {
   const bool rewrap = width != width_;
   width_ = width;
-  height_ = height;
+  viewport_.SetHeight(height);
   if (rewrap) {
     layout_.SetWidth(width);
-    top_ = LineAt(top_, false).start;
+    viewport_.Realign();
   }
   host_.Repaint();
 }
 
 void EditView::FontChanged() {
   layout_.FontChanged();
-  top_ = LineAt(top_, false).start;
+  viewport_.Realign();
   host_.Repaint();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Lines
 
-int EditView::VisibleLineCount() const {
-  const double lineHeight = measurer_.LineHeight();
-  return std::max(1, lineHeight > 0 ? static_cast<int>(height_ / lineHeight) : 1);
-}
-
-EditView::Line EditView::LineAtY(double y) {
-  Line line = LineAt(top_, false);
-  const double lineHeight = measurer_.LineHeight();
-  for (int row = lineHeight > 0 && y > 0 ? static_cast<int>(y / lineHeight) : 0; row > 0; --row) {
-    const auto next = NextLine(line);
-    if (!next) break;
-    line = *next;
-  }
-  return line;
-}
-
-std::size_t EditView::PositionAt(double x, double y) { return PositionInLine(LineAtY(y), x); }
+std::size_t EditView::PositionAt(double x, double y) { return PositionInLine(viewport_.LineAtY(y), x); }
 
 // ---------------------------------------------------------------------------------------------
 // Painting
 
 void EditView::Paint(TextPainter& painter) {
   const double lineHeight = measurer_.LineHeight();
-  std::optional<Line> line = LineAt(top_, false);
-  for (double top = 0; line && top < height_; top += lineHeight) {
+  std::optional<Line> line = LineAt(viewport_.Top(), false);
+  for (double top = 0; line && top < viewport_.Height(); top += lineHeight) {
     PaintLine(painter, *line, top);
     line = NextLine(*line);
   }
@@ -219,7 +204,7 @@ void EditView::Move(Motion motion, bool extend) {
     case Motion::kPageDown: {
       const Line line = LineAt(Caret(), caretAtLineEnd_);
       if (!desiredX_) desiredX_ = XOf(line, Caret());
-      int lines = motion == Motion::kLineUp ? -1 : motion == Motion::kLineDown ? 1 : std::max(1, VisibleLineCount() - 1);
+      int lines = motion == Motion::kLineUp ? -1 : motion == Motion::kLineDown ? 1 : std::max(1, viewport_.VisibleLineCount() - 1);
       if (motion == Motion::kPageUp) lines = -lines;
       if (motion == Motion::kPageUp || motion == Motion::kPageDown) ScrollLines(lines);
       caret = MoveLines(Caret(), lines, *desiredX_);
@@ -245,49 +230,11 @@ void EditView::Move(Motion motion, bool extend) {
 void EditView::ShowPosition(std::size_t position) { EnsureVisible(std::min(position, control_.Length()), false); }
 
 void EditView::EnsureVisible(std::size_t position, bool atLineEnd) {
-  const Line caretLine = LineAt(position, atLineEnd);
-  const int visible = VisibleLineCount();
-  if (caretLine.start < top_) {
-    top_ = caretLine.start;
-  } else {
-    // Visible when it is among the lines from the top down; only that many are looked at.
-    std::optional<Line> line = LineAt(top_, false);
-    for (int i = 0; i < visible && line; ++i, line = NextLine(*line)) {
-      if (line->start == caretLine.start) return;
-    }
-    Line top = caretLine;
-    for (int i = 1; i < visible; ++i) {
-      const auto previous = PreviousLine(top);
-      if (!previous) break;
-      top = *previous;
-    }
-    top_ = top.start;
-  }
-  host_.Repaint();
+  if (viewport_.EnsureVisible(position, atLineEnd)) host_.Repaint();
 }
 
 void EditView::ScrollLines(int lines) {
-  Line line = LineAt(top_, false);
-  if (lines < 0) {
-    for (int i = 0; i < -lines; ++i) {
-      const auto previous = PreviousLine(line);
-      if (!previous) break;
-      line = *previous;
-    }
-  } else if (lines > 0) {
-    // Down as far as asked, while the lines below still fill the view.
-    std::vector<std::size_t> starts{line.start};
-    const int visible = VisibleLineCount();
-    for (std::optional<Line> next = NextLine(line); next && starts.size() < static_cast<std::size_t>(lines + visible);
-         next = NextLine(*next)) {
-      starts.push_back(next->start);
-    }
-    const auto room = starts.size() > static_cast<std::size_t>(visible) ? starts.size() - static_cast<std::size_t>(visible) : 0;
-    top_ = starts[std::min(room, static_cast<std::size_t>(lines))];
-    host_.Repaint();
-    return;
-  }
-  top_ = line.start;
+  viewport_.ScrollLines(lines);
   host_.Repaint();
 }
 
@@ -297,7 +244,7 @@ void EditView::ScrollLines(int lines) {
 void EditView::MousePress(double x, double y, int clicks, bool extend) {
   desiredX_.reset();
   // A wrapped line's end is also the next line's start: the line clicked says which one the caret shows on.
-  const Line clicked = LineAtY(y);
+  const Line clicked = viewport_.LineAtY(y);
   const std::size_t position = PositionInLine(clicked, x);
   dragClicks_ = clicks;
   if (clicks >= 3) {
@@ -317,9 +264,9 @@ void EditView::MousePress(double x, double y, int clicks, bool extend) {
 void EditView::MouseDrag(double x, double y) {
   // Dragging past the top or the bottom scrolls, a line at a time.
   if (y < 0) ScrollLines(-1);
-  if (y >= height_) ScrollLines(1);
+  if (y >= viewport_.Height()) ScrollLines(1);
   const double lineHeight = measurer_.LineHeight();
-  const Line dragged = LineAtY(std::clamp(y, 0.0, std::max(0.0, height_ - lineHeight / 2)));
+  const Line dragged = viewport_.LineAtY(std::clamp(y, 0.0, std::max(0.0, viewport_.Height() - lineHeight / 2)));
   const std::size_t position = PositionInLine(dragged, x);
   if (dragClicks_ >= 2) {
     std::pair<std::size_t, std::size_t> unit = boundaries_.WordAround(position);
@@ -479,11 +426,8 @@ EditView::CaretBox EditView::BoxAt(std::size_t position, bool atLineEnd) {
   const double lineHeight = measurer_.LineHeight();
   const Line target = LineAt(position, atLineEnd);
   const double x = XOf(target, position);
-  std::optional<Line> line = LineAt(top_, false);
-  for (int row = 0; row <= VisibleLineCount() && line; ++row, line = NextLine(*line)) {
-    if (line->start == target.start) return {x, row * lineHeight, lineHeight};
-  }
-  return {x, target.start < top_ ? -lineHeight : height_, lineHeight};  // off the view
+  if (const std::optional<int> row = viewport_.RowOf(target)) return {x, *row * lineHeight, lineHeight};
+  return {x, target.start < viewport_.Top() ? -lineHeight : viewport_.Height(), lineHeight};  // off the view
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -493,12 +437,7 @@ void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_
   ++revision_;
   if (undoGroups_.Editing()) undoGroups_.Recorded(position, removed, added);
   layout_.TextChanged(position, removed, added);
-  const auto shifted = [&](std::size_t at) {
-    if (at <= position) return at;
-    if (at < position + removed) return position;
-    return at - removed + added;
-  };
-  top_ = LineAt(shifted(top_), false).start;
+  viewport_.TextChanged(position, removed, added);
   dragClicks_ = 0;  // a word or line picked before the change may be gone
   host_.Repaint();
 }

@@ -20,6 +20,7 @@
 #include "TextBoundaries.h"
 #include "TextLayout.h"
 #include "UndoGrouping.h"
+#include "Viewport.h"
 
 namespace sys {
 
@@ -61,7 +62,7 @@ class EditView final : public RichEditControl::Observer {
   // The text's area: width and height in pixels; the text starts at the area's top left.
   void Resize(double width, double height);
   double Width() const { return width_; }
-  double Height() const { return height_; }
+  double Height() const { return viewport_.Height(); }
   // The font changed: advances are measured anew.
   void FontChanged();
 
@@ -138,8 +139,8 @@ class EditView final : public RichEditControl::Observer {
   std::uint64_t Revision() const { return revision_; }
 
   // The first byte of the topmost visible line.
-  std::size_t TopLineStart() const { return top_; }
-  int VisibleLineCount() const;
+  std::size_t TopLineStart() const { return viewport_.Top(); }
+  int VisibleLineCount() const { return viewport_.VisibleLineCount(); }
   // The byte position at a point of the area.
   std::size_t PositionAt(double x, double y);
 
@@ -164,8 +165,6 @@ class EditView final : public RichEditControl::Observer {
   std::optional<Line> PreviousLine(const Line& line) { return layout_.PreviousLine(line); }
   double XOf(const Line& line, std::size_t position) { return layout_.XOf(line, position); }
   std::size_t PositionInLine(const Line& line, double x) { return layout_.PositionInLine(line, x); }
-  // The line shown at y of the area (the last one when y is below the text).
-  Line LineAtY(double y);
 
   std::size_t MoveLines(std::size_t from, int lines, double x);
 
@@ -186,10 +185,9 @@ class EditView final : public RichEditControl::Observer {
   LayoutCache layout_;
   AdvanceCache& advances_;  // the layout's
   TextBoundaries boundaries_;
+  Viewport viewport_;
 
   double width_ = 0;
-  double height_ = 0;
-  std::size_t top_ = 0;  // start of the first visible line
   bool caretAtStart_ = false;        // the caret at the selection's start, the anchor at its end
   bool caretAtLineEnd_ = false;      // the caret shows at the end of a wrapped line, not the next's start
   std::optional<double> desiredX_;   // kept by vertical moves
