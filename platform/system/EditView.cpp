@@ -1,7 +1,6 @@
-// The box's view: layout on demand, painting, caret, selection, scrolling and editing commands.
+// The box's view: caret and selection, focus and blink, painting the visible lines, the mouse, input methods.
 #include "EditView.h"
 
-#include "BoxRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,8 @@ EditView::EditView(RichEditControl& control, const CodePage& codePage, TextMeasu
       layout_(control, codePage, measurer),
       advances_(layout_.Advances()),
       boundaries_(control, codePage, layout_),
-      viewport_(layout_, measurer) {
+      viewport_(layout_, measurer),
+      editing_(*this, control, codePage) {
   control_.SetObserver(this);
 }
 
@@ -291,101 +291,15 @@ void EditView::MouseRelease() { dragClicks_ = 0; }
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-void EditView::EditBytes(std::string_view bytes, UndoGrouping::Kind kind) {
-  desiredX_.reset();
-  // Selecting again gives the insertion point the format before it, whatever program code set.
-  SetCaretAndAnchor(Anchor(), Caret(), false);
-  // Every edit is a step of the control's own; the grouping joins them.
-  undoGroups_.BeginEdit(control_, kind);
-  control_.EditSelection(bytes, RichEditControl::EditKind::kOther);
-  undoGroups_.EndEdit();
-  EnsureCaretVisible();
-}
-
-void EditView::ReplaceSelectionWith(std::u16string_view text, UndoGrouping::Kind kind) {
-  std::string bytes = codePage_.Encode(BoxRules::PastedText(text));
-  // Only whole characters go in, as many as the text limit has room for.
-  const std::size_t room = control_.TextLimit() - std::min(control_.TextLimit(), control_.Length() - SelectionBytes());
-  if (bytes.size() > room) {
-    std::size_t fits = 0;
-    codePage_.Decode(std::string_view(bytes).substr(0, room + 1), std::u16string(room + 1, u'\0').data(),
-                     [&](std::size_t byte, std::size_t) {
-                       if (byte <= room) fits = byte;
-                     });
-    bytes.resize(fits);
-  }
-  if (bytes.empty() && !HasSelection()) return;
-  EditBytes(bytes, kind);
-}
-
-void EditView::Type(std::u16string_view text) { ReplaceSelectionWith(text, UndoGrouping::Kind::kTyping); }
-
-void EditView::Paste(std::u16string_view text) {
-  if (text.empty()) return;
-  ReplaceSelectionWith(text, UndoGrouping::Kind::kOther);
-}
-
-void EditView::InsertLineBreak() { EditBytes("\n", UndoGrouping::Kind::kOther); }
-
-void EditView::DeleteSelection() { DeleteSelectionAs(UndoGrouping::Kind::kOther); }
-
-void EditView::DeleteSelectionAs(UndoGrouping::Kind kind) {
-  if (HasSelection()) EditBytes({}, kind);
-}
-
-void EditView::DeleteBackward(bool word) {
-  if (!HasSelection()) {
-    const std::size_t from = word ? boundaries_.WordLeft(Caret()) : boundaries_.PreviousCharacter(Caret());
-    if (from == Caret()) return;
-    SetCaretAndAnchor(Caret(), from, false);
-    return DeleteSelectionAs(UndoGrouping::Kind::kBackspace);
-  }
-  DeleteSelection();
-}
-
-void EditView::DeleteForward(bool word) {
-  if (!HasSelection()) {
-    const std::size_t to = word ? boundaries_.WordRight(Caret()) : boundaries_.NextCharacter(Caret());
-    if (to == Caret()) return;
-    SetCaretAndAnchor(Caret(), to, false);
-    return DeleteSelectionAs(UndoGrouping::Kind::kDelete);
-  }
-  DeleteSelection();
-}
-
-void EditView::MoveSelectionTo(std::size_t position, bool copy) {
-  const std::size_t start = SelectionStart();
-  const std::size_t end = SelectionEnd();
-  position = std::min(position, control_.Length());
-  if (start == end || (position >= start && position <= end)) return;
-  std::string bytes;
-  control_.CopyBytes(start, end, bytes);
-  undoGroups_.BeginCompound();
-  if (!copy) {
-    DeleteSelection();
-    if (position > end) position -= end - start;
-  }
-  SetCaretAndAnchor(position, position, false);
-  EditBytes(bytes, UndoGrouping::Kind::kOther);
-  undoGroups_.EndCompound();
-  Select(position, Caret());
-}
-
-bool EditView::Undo() {
-  const std::size_t steps = undoGroups_.TakeUndo(control_);
-  if (steps == 0) return false;
-  for (std::size_t i = 0; i < steps; ++i) control_.Undo();
-  EnsureCaretVisible();
-  return true;
-}
-
-bool EditView::Redo() {
-  const std::size_t steps = undoGroups_.TakeRedo(control_);
-  if (steps == 0) return false;
-  for (std::size_t i = 0; i < steps; ++i) control_.Redo();
-  EnsureCaretVisible();
-  return true;
-}
+void EditView::Type(std::u16string_view text) { editing_.Type(text); }
+void EditView::Paste(std::u16string_view text) { editing_.Paste(text); }
+void EditView::InsertLineBreak() { editing_.InsertLineBreak(); }
+void EditView::DeleteSelection() { editing_.DeleteSelection(); }
+void EditView::DeleteBackward(bool word) { editing_.DeleteBackward(word); }
+void EditView::DeleteForward(bool word) { editing_.DeleteForward(word); }
+void EditView::MoveSelectionTo(std::size_t position, bool copy) { editing_.MoveSelectionTo(position, copy); }
+bool EditView::Undo() { return editing_.Undo(); }
+bool EditView::Redo() { return editing_.Redo(); }
 
 ClipboardText EditView::Selection() const {
   return ClipboardText(control_, SelectionStart(), SelectionEnd(), codePage_);
@@ -435,7 +349,7 @@ EditView::CaretBox EditView::BoxAt(std::size_t position, bool atLineEnd) {
 
 void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
   ++revision_;
-  if (undoGroups_.Editing()) undoGroups_.Recorded(position, removed, added);
+  editing_.TextChanged(position, removed, added);
   layout_.TextChanged(position, removed, added);
   viewport_.TextChanged(position, removed, added);
   dragClicks_ = 0;  // a word or line picked before the change may be gone

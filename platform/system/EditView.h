@@ -18,8 +18,8 @@
 #include "LayoutCache.h"
 #include "RichEditControl.h"
 #include "TextBoundaries.h"
+#include "TextEditing.h"
 #include "TextLayout.h"
-#include "UndoGrouping.h"
 #include "Viewport.h"
 
 namespace sys {
@@ -154,6 +154,8 @@ class EditView final : public RichEditControl::Observer {
   void SelectionChanged() override;
 
  private:
+  // Editing sets the selection and brings the caret into sight as the view's own commands do.
+  friend class TextEditing;
   using Line = LayoutCache::Line;
 
   std::size_t SelectionStart() const { return control_.SelectionStart(); }
@@ -172,9 +174,6 @@ class EditView final : public RichEditControl::Observer {
   CaretBox BoxAt(std::size_t position, bool atLineEnd);
   void EnsureCaretVisible() { EnsureVisible(Caret(), caretAtLineEnd_); }
   void EnsureVisible(std::size_t position, bool atLineEnd);
-  void ReplaceSelectionWith(std::u16string_view text, UndoGrouping::Kind kind);
-  void EditBytes(std::string_view bytes, UndoGrouping::Kind kind);
-  void DeleteSelectionAs(UndoGrouping::Kind kind);
 
   void PaintLine(TextPainter& painter, const Line& line, double top);
 
@@ -199,7 +198,7 @@ class EditView final : public RichEditControl::Observer {
   // A drag after a double or triple click extends by words or lines from this range.
   std::pair<std::size_t, std::size_t> dragUnit_{0, 0};
   int dragClicks_ = 0;
-  UndoGrouping undoGroups_;
+  TextEditing editing_;
   std::uint64_t revision_ = 0;
 };
 
