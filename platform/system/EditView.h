@@ -1,7 +1,8 @@
-// The box's view without a toolkit: lays out only the paragraphs it shows or passes through,
-// draws the visible lines through a painter, and keeps the caret, the selection, scrolling and
-// the editing commands. A backend measures and draws text, and turns its input events into the
-// calls below; the text, its colours and its undo history live in the control.
+// The box's view without a toolkit: the caret over the control's selection, focus and blink, the
+// visible lines drawn through a painter, mouse selection and input methods; it brings together the
+// layout cache, the viewport, text boundaries and editing commands. A backend measures and draws
+// text; the box controller turns its input into the calls below; the text, its colours, the
+// selection and the undo history live in the control.
 #pragma once
 
 #include <cstddef>
