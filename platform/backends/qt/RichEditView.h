@@ -1,6 +1,7 @@
-// The rich-text box on the screen: a Qt widget that measures and draws for the box's view and
-// turns Qt's keyboard, mouse, input-method, clipboard and focus events into its commands. The
-// text itself stays in the box's control.
+// The rich-text box on the screen: a Qt widget that measures and draws for the box's view, turns
+// Qt's keyboard, mouse, wheel, drag-and-drop, input-method and focus events into the box
+// controller's calls, and carries the clipboard, the primary selection and drags for it. The text
+// itself stays in the box's control.
 #pragma once
 
 #include <QClipboard>
