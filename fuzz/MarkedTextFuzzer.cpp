@@ -16,6 +16,7 @@
 #include "RichEditControl.h"
 #include "ScratchFile.h"
 #include "TRichEdit.h"
+#include "TextLayout.h"
 #include "TextModeReader.h"
 #include "Unit1.h"
 
@@ -66,6 +67,13 @@ void CheckControl(const sys::RichEditControl& control, const MarkedTextModel& ex
   Require(control.Full() == (control.Length() >= limit), "the control is full exactly at its limit");
 }
 
+// A stretch of the screen's text in one colour, from start (in UTF-16 units) to the next's start.
+struct ScreenRun {
+  std::uint32_t start;
+  sys::ColorRef color;
+  friend bool operator==(const ScreenRun&, const ScreenRun&) = default;
+};
+
 // A character of the decoded text: where it starts in the bytes and in the units.
 struct CharacterStart {
   std::size_t byte;
@@ -77,11 +85,18 @@ struct CharacterStart {
 void CheckScreen(sys::RichEditControl& control, sys::CodePageId codePageId) {
   const sys::CodePage& codePage = sys::CodePage::Get(codePageId);
   const std::size_t length = control.Length();
-  // Exactly Length() units: the address sanitizer catches a write past them.
-  const auto screen = std::make_unique<char16_t[]>(length);
-  std::vector<sys::ColorRun> runs;
-  const std::size_t written = control.DecodeForScreen(codePage, screen.get(), runs);
-  Require(written <= length, "decoding writes at most Length() units");
+  // The screen as the view walks it: each character's units (CR as a line break) in the colour of
+  // its first byte.
+  std::u16string screen;
+  std::vector<ScreenRun> runs;
+  sys::ForEachCharacter(control, codePage, 0, length, [&](const sys::Character& character) {
+    const sys::ColorRef color = control.ColorAt(character.position);
+    if (runs.empty() || runs.back().color != color) runs.push_back({static_cast<std::uint32_t>(screen.size()), color});
+    for (const char16_t unit : character.units) screen += unit == u'\r' ? u'\n' : unit;
+    return true;
+  });
+  const std::size_t written = screen.size();
+  Require(written <= length, "decoding gives at most Length() units");
 
   const std::string bytes = control.Text();
   const auto reference = std::make_unique<char16_t[]>(length);
@@ -90,7 +105,7 @@ void CheckScreen(sys::RichEditControl& control, sys::CodePageId codePageId) {
       codePage.Decode(bytes, reference.get(), [&](std::size_t byte, std::size_t unit) { starts.push_back({byte, unit}); });
   Require(written == referenceWritten, "the screen has as many units as the code page gives");
 
-  std::vector<sys::ColorRun> expectedRuns;
+  std::vector<ScreenRun> expectedRuns;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t nextByte = i + 1 < starts.size() ? starts[i + 1].byte : bytes.size();
     const std::size_t nextUnit = i + 1 < starts.size() ? starts[i + 1].unit : written;

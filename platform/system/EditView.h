@@ -1,7 +1,8 @@
-// The box's view without a toolkit: lays out only the paragraphs it shows or passes through,
-// draws the visible lines through a painter, and keeps the caret, the selection, scrolling and
-// the editing commands. A backend measures and draws text, and turns its input events into the
-// calls below; the text, its colours and its undo history live in the control.
+// The box's view without a toolkit: the caret over the control's selection, focus and blink, the
+// visible lines drawn through a painter, mouse selection and input methods; it brings together the
+// layout cache, the viewport, text boundaries and editing commands. A backend measures and draws
+// text; the box controller turns its input into the calls below; the text, its colours, the
+// selection and the undo history live in the control.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,12 @@
 
 #include "ClipboardText.h"
 #include "CodePage.h"
+#include "LayoutCache.h"
 #include "RichEditControl.h"
+#include "TextBoundaries.h"
+#include "TextEditing.h"
 #include "TextLayout.h"
+#include "Viewport.h"
 
 namespace sys {
 
@@ -70,6 +75,8 @@ class EditView final : public RichEditControl::Observer {
 
   // The text's area: width and height in pixels; the text starts at the area's top left.
   void Resize(double width, double height);
+  double Width() const { return width_; }
+  double Height() const { return viewport_.Height(); }
   // The font changed: advances are measured anew.
   void FontChanged();
 
@@ -84,9 +91,10 @@ class EditView final : public RichEditControl::Observer {
   void SetCaretVisible(bool visible);
 
   // Caret and selection. The anchor stays where a selection began; the caret moves.
-  std::size_t Caret() const { return caret_; }
-  std::size_t Anchor() const { return anchor_; }
-  bool HasSelection() const { return caret_ != anchor_; }
+  // The selection is the control's, held nowhere else; the view keeps only which end the caret is at.
+  std::size_t Caret() const { return caretAtStart_ ? control_.SelectionStart() : control_.SelectionEnd(); }
+  std::size_t Anchor() const { return caretAtStart_ ? control_.SelectionEnd() : control_.SelectionStart(); }
+  bool HasSelection() const { return control_.SelectionStart() != control_.SelectionEnd(); }
   void Move(Motion motion, bool extend);
   void SetCaret(std::size_t position, bool extend);
   void SelectAll();
@@ -99,9 +107,15 @@ class EditView final : public RichEditControl::Observer {
   // Scrolls by lines (negative: up), without moving the caret.
   void ScrollLines(int lines);
 
-  // Editing; each is one step of the undo history.
-  void Type(std::u16string_view text);  // typed text: continued typing joins one step
+  // Editing; each is one step of the undo history, except that continued typing, and a run of
+  // Backspace or of Delete, joins one step.
+  void Type(std::u16string_view text);
+  // Text from outside: its line breaks as the box has them (BoxRules::PastedText).
   void Paste(std::u16string_view text);
+  // Moves (or copies) the selection's bytes to position, in one undo step; the text lands in the
+  // colour of the character before it, as all inserted text does; it stays selected. Nothing
+  // happens when position is within the selection.
+  void MoveSelectionTo(std::size_t position, bool copy);
   void DeleteBackward(bool word);
   void DeleteForward(bool word);
   void DeleteSelection();
@@ -139,8 +153,8 @@ class EditView final : public RichEditControl::Observer {
   std::uint64_t Revision() const { return revision_; }
 
   // The first byte of the topmost visible line.
-  std::size_t TopLineStart() const { return top_; }
-  int VisibleLineCount() const;
+  std::size_t TopLineStart() const { return viewport_.Top(); }
+  int VisibleLineCount() const { return viewport_.VisibleLineCount(); }
   // The byte position at a point of the area.
   std::size_t PositionAt(double x, double y);
 
@@ -154,80 +168,52 @@ class EditView final : public RichEditControl::Observer {
   void SelectionChanged() override;
 
  private:
-  // One visual line: bytes [start, end) of one paragraph (the line break not included).
-  struct Line {
-    std::size_t start;
-    std::size_t end;
-    std::size_t paragraph;      // index in the control's line index
-    std::uint32_t indexInParagraph;
-    bool lastInParagraph;
-  };
-  struct ParagraphLayout {
-    std::vector<std::uint32_t> lineStarts;
-  };
+  // Editing sets the selection and brings the caret into sight as the view's own commands do.
+  friend class TextEditing;
+  using Line = LayoutCache::Line;
 
-  std::size_t SelectionStart() const { return caret_ < anchor_ ? caret_ : anchor_; }
-  std::size_t SelectionEnd() const { return caret_ < anchor_ ? anchor_ : caret_; }
+  std::size_t SelectionStart() const { return control_.SelectionStart(); }
+  std::size_t SelectionEnd() const { return control_.SelectionEnd(); }
 
-  const ParagraphLayout& LayoutOf(std::size_t paragraph);
-  Line MakeLine(std::size_t paragraph, std::size_t index);
-  // The line holding position; at a place where a paragraph wraps, the line it ends when
-  // atLineEnd, the line it starts otherwise.
-  Line LineAt(std::size_t position, bool atLineEnd);
-  std::optional<Line> NextLine(const Line& line);
-  std::optional<Line> PreviousLine(const Line& line);
+  // The layout's and the boundaries' answers, by the names the view's code uses.
+  Line LineAt(std::size_t position, bool atLineEnd) { return layout_.LineAt(position, atLineEnd); }
+  std::optional<Line> NextLine(const Line& line) { return layout_.NextLine(line); }
+  std::optional<Line> PreviousLine(const Line& line) { return layout_.PreviousLine(line); }
+  double XOf(const Line& line, std::size_t position) { return layout_.XOf(line, position); }
+  std::size_t PositionInLine(const Line& line, double x) { return layout_.PositionInLine(line, x); }
 
-  // Pen x of each character boundary of line, tabs and preedit included.
-  double XOf(const Line& line, std::size_t position);
-  std::size_t PositionInLine(const Line& line, double x);
-  // The line shown at y of the area (the last one when y is below the text).
-  Line LineAtY(double y);
-
-  std::size_t PreviousCharacter(std::size_t position);
-  std::size_t NextCharacter(std::size_t position);
-  std::size_t WordLeft(std::size_t position);
-  std::size_t WordRight(std::size_t position);
-  // The run of characters of one class around position, within its paragraph.
-  std::pair<std::size_t, std::size_t> WordAround(std::size_t position);
   std::size_t MoveLines(std::size_t from, int lines, double x);
 
   void SetCaretAndAnchor(std::size_t anchor, std::size_t caret, bool atLineEnd);
   CaretBox BoxAt(std::size_t position, bool atLineEnd);
-  void EnsureCaretVisible() { EnsureVisible(caret_, caretAtLineEnd_); }
+  void EnsureCaretVisible() { EnsureVisible(Caret(), caretAtLineEnd_); }
   void EnsureVisible(std::size_t position, bool atLineEnd);
-  void ReplaceSelectionWith(std::u16string_view text, RichEditControl::EditKind kind);
-  void EditBytes(std::string_view bytes, RichEditControl::EditKind kind);
 
   void PaintLine(TextPainter& painter, const Line& line, double top);
-  void UpdateLayouts(std::size_t position, std::size_t removed, std::size_t added);
-  ParagraphLayout Rewrap(std::size_t paragraph, ParagraphLayout old, std::size_t position, std::size_t removed,
-                         std::size_t added);
 
   RichEditControl& control_;
   const CodePage& codePage_;
   TextMeasurer& measurer_;
   ViewHost& host_;
-  AdvanceCache advances_;
-  std::unordered_map<std::size_t, ParagraphLayout> layouts_;  // by paragraph index
+  LayoutCache layout_;
+  AdvanceCache& advances_;  // the layout's
+  TextBoundaries boundaries_;
+  Viewport viewport_;
 
   double width_ = 0;
-  double height_ = 0;
-  std::size_t top_ = 0;  // start of the first visible line
-  std::size_t anchor_ = 0;
-  std::size_t caret_ = 0;
+  bool caretAtStart_ = false;        // the caret at the selection's start, the anchor at its end
   bool caretAtLineEnd_ = false;      // the caret shows at the end of a wrapped line, not the next's start
   std::optional<double> desiredX_;   // kept by vertical moves
   bool focused_ = false;
   bool selectionShownUnfocused_ = false;
   bool caretVisible_ = true;
-  bool moving_ = false;              // while the view sets the control's selection itself
   std::u16string preedit_;
   int preeditCursor_ = 0;
   // A drag after a double or triple click extends by words or lines from this range.
   std::pair<std::size_t, std::size_t> dragUnit_{0, 0};
   int dragClicks_ = 0;
+  TextEditing editing_;
   std::uint64_t revision_ = 0;
-  std::size_t paragraphCount_ = 1;  // as the layouts know it
 };
 
 }  // namespace sys

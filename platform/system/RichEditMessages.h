@@ -1,5 +1,5 @@
-// The three messages the class library sends to a rich-edit control. A control of our own
-// answers them here; a Windows backend would pass them on to the system's control.
+// The three messages the class library sends to a rich-edit control: the interface of the box's
+// control (RichEditControl), on every platform.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,10 @@
 // The rich-text box and its control.
 #include "TRichEdit.h"
 
+#include <stdexcept>
+#include <string>
+
+#include "Exception.h"
 #include "FormReader.h"
 #include "SystemLocale.h"
 #include "WidgetSet.h"
@@ -21,6 +25,14 @@ void TRichEdit::CreateControl() {
 sys::CodePageId TRichEdit::CodePage() const {
   if (const auto system = sys::SystemEastAsianCodePage()) return *system;
   return sys::CodePageOfCharset(Font().Charset);
+}
+
+const sys::CodePage& TRichEdit::ScreenCodePage() const {
+  try {
+    return sys::CodePage::Get(CodePage());
+  } catch (const std::exception& e) {
+    throw Exception(AnsiString(std::string("Cannot show the text: ") + e.what()));
+  }
 }
 
 int TRichEdit::GetSelStart() const { return control_ ? static_cast<int>(control_->SelectionStart()) : 0; }

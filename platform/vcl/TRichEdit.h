@@ -26,6 +26,9 @@ class TRichEdit : public TWinControl {
   // The code page the box shows its bytes in: the font charset's, or the system's where the
   // system's locale asks for it (an East Asian double-byte code set other than Japanese).
   sys::CodePageId CodePage() const;
+  // That code page's converter, for showing the bytes; raises Exception ("Cannot show the text")
+  // when the system has none.
+  const sys::CodePage& ScreenCodePage() const;
 
   // Whether the control holds as much text as its limit allows: nothing more would show.
   bool Full() { return Control().Full(); }

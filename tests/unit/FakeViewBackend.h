@@ -3,10 +3,12 @@
 // loader that fills a control the way the program does, one insertion per byte.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BoxHost.h"
 #include "ColorRef.h"
 #include "EditView.h"
 #include "RichEditControl.h"
@@ -88,6 +90,39 @@ class CountingHost final : public sys::ViewHost {
  public:
   void Repaint() override { ++repaints; }
   int repaints = 0;
+};
+
+// The controller's host: a clipboard and a primary selection held as text, a timer that runs only
+// when the test ticks it, and a record of what was asked.
+class FakeBoxHost final : public sys::BoxHost {
+ public:
+  void StartAutoScrollTimer(int intervalMilliseconds) override {
+    timerRunning = true;
+    timerInterval = intervalMilliseconds;
+  }
+  void StopAutoScrollTimer() override { timerRunning = false; }
+  void SetClipboard(sys::ClipboardText text) override { clipboard = Decoded(text); }
+  std::optional<std::u16string> ClipboardContents() override { return clipboard; }
+  bool ClipboardHasText() override { return clipboard.has_value(); }
+  void OfferSelection(sys::ClipboardText text) override { primary = Decoded(text); }
+  std::optional<std::u16string> PrimarySelectionContents() override { return primary; }
+  DragOutcome DragOut(sys::ClipboardText text) override {
+    draggedOut = Decoded(text);
+    return dragOutcome;
+  }
+
+  static std::u16string Decoded(const sys::ClipboardText& text) {
+    std::u16string units(text.UnitBound(), u'\0');
+    units.resize(text.Text(units.data()));
+    return units;
+  }
+
+  bool timerRunning = false;
+  int timerInterval = 0;
+  std::optional<std::u16string> clipboard;
+  std::optional<std::u16string> primary;
+  std::optional<std::u16string> draggedOut;
+  DragOutcome dragOutcome = DragOutcome::kNotStarted;
 };
 
 // Appends bytes in color through the three messages, one byte at a time, as the loader does.

@@ -1031,4 +1031,68 @@ TEST_F(RichEditViewTest, TheCaretBlinksWhileTheBoxHasTheFocus) {
   EXPECT_EQ(CaretPixels(*this), 0) << "no caret without the focus";
 }
 
+// ---------------------------------------------------------------------------------------------
+// The habits of a text box: auto-scroll, runs of deletion undone at once, dragging the selection,
+// drops from other programs, keyboard selections as the primary selection
+
+TEST_F(RichEditViewTest, ADragHeldPastTheBottomKeepsScrollingToTheEnd) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(1000 + i) + "\n";
+  Show(text);
+  QTest::mousePress(view_.get(), Qt::LeftButton, Qt::NoModifier, PointAfter("li"));
+  QTest::mouseMove(view_.get(), QPoint(20, view_->height() + 40));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Editor().Caret() == control_.Length(); }, 10000))
+      << "the pointer held still, the box goes on scrolling and selecting";
+  QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, view_->height() + 40));
+  EXPECT_EQ(Editor().Anchor(), 2u);
+}
+
+TEST_F(RichEditViewTest, ARunOfBackspaceIsUndoneInOneStep) {
+  Show("one two");
+  Key(Qt::Key_End, kControl);
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Backspace);
+  ASSERT_EQ(Bytes(), "one ");
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), "one two");
+  EXPECT_FALSE(Editor().CanUndo());
+}
+
+TEST_F(RichEditViewTest, DraggingTheSelectionMovesItAndCtrlCopiesIt) {
+  Show("one two");
+  Editor().Select(0, 3);
+  QTest::mousePress(view_.get(), Qt::LeftButton, Qt::NoModifier, PointAfter("o"));
+  QTest::mouseMove(view_.get(), PointAfter("one tw"));
+  QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::NoModifier, PointAfter("one two") + QPoint(10, 0));
+  EXPECT_EQ(Bytes(), " twoone");
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), "one two") << "one undo step";
+  Editor().Select(0, 3);
+  QTest::mousePress(view_.get(), Qt::LeftButton, Qt::NoModifier, PointAfter("on"));
+  QTest::mouseMove(view_.get(), PointAfter("one tw"));
+  QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::ControlModifier, PointAfter("one two") + QPoint(10, 0));
+  EXPECT_EQ(Bytes(), "one twoone");
+}
+
+TEST_F(RichEditViewTest, TextDroppedFromAnotherProgramIsInsertedWhereDropped) {
+  Show("one two");
+  QMimeData data;
+  data.setText(QString::fromUtf8("中\r\n"));
+  QDragEnterEvent enter(PointAfter("one"), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted()) << "text is welcome";
+  QDropEvent drop(QPointF(PointAfter("one")), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view_.get(), &drop);
+  EXPECT_EQ(Bytes(), "one" ZHONG "\n two");
+  Key(Qt::Key_Z, kControl);
+  EXPECT_EQ(Bytes(), "one two");
+}
+
+TEST_F(RichEditViewTest, KeyboardSelectionsAreOfferedAsThePrimarySelection) {
+  if (!QApplication::clipboard()->supportsSelection()) GTEST_SKIP() << "this platform has no primary selection";
+  Show("one two");
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Right, kControlShift);
+  EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("one "));
+}
+
 }  // namespace

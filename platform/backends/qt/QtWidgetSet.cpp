@@ -164,14 +164,9 @@ QColor QtWidgetSet::ToQColor(TColor color) const {
 }
 
 QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const {
-  const sys::CodePage* codePage = nullptr;
-  try {
-    codePage = &sys::CodePage::Get(richEdit.CodePage());
-  } catch (const std::exception& e) {
-    throw Exception(AnsiString(std::string("Cannot show the text: ") + e.what()));
-  }
+  const sys::CodePage& codePage = richEdit.ScreenCodePage();
   // The view draws the control's own text: nothing is copied, and edits go to the control.
-  auto* view = new RichEditView(richEdit.Control(), *codePage, ToQFont(richEdit.Font(), richEdit.CodePage()), parent);
+  auto* view = new RichEditView(richEdit.Control(), codePage, ToQFont(richEdit.Font(), richEdit.CodePage()), parent);
   QPalette colours = view->palette();
   colours.setColor(QPalette::Base, ToQColor(richEdit.Color()));
   colours.setColor(QPalette::Text, ToQColor(richEdit.Font().Color));

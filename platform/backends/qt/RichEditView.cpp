@@ -6,7 +6,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDateTime>
+#include <QDrag>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QInputMethod>
@@ -19,10 +20,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-namespace {
+#include "BoxRules.h"
 
-// The text stands this far inside the frame, as in the system's control.
-constexpr double kMargin = 1.0;
+namespace {
 
 QColor ToQColor(sys::ColorRef color) { return QColor(sys::RedOf(color), sys::GreenOf(color), sys::BlueOf(color)); }
 
@@ -86,10 +86,16 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   SetUpFont(font);
   editor_ = std::make_unique<sys::EditView>(control, codePage, static_cast<sys::TextMeasurer&>(*this),
                                             static_cast<sys::ViewHost&>(*this));
+  controller_ = std::make_unique<sys::BoxController>(*editor_, static_cast<sys::BoxHost&>(*this));
+  const double clickDistance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+  controller_->SetClickRules({QApplication::doubleClickInterval(), clickDistance, clickDistance},
+                             QApplication::startDragDistance());
+  setAcceptDrops(true);
   connect(&caretBlink_, &QTimer::timeout, this, [this] {
     caretShown_ = !caretShown_;
     editor_->SetCaretVisible(caretShown_);
   });
+  connect(&autoScroll_, &QTimer::timeout, this, [this] { controller_->AutoScrollTick(); });
 }
 
 RichEditView::~RichEditView() = default;
@@ -108,13 +114,12 @@ double RichEditView::Advance(char32_t character) { return boxFont_->Advance(char
 double RichEditView::LineHeight() { return boxFont_->LineHeight(); }
 double RichEditView::Ascent() { return boxFont_->Ascent(); }
 
-double RichEditView::TabStopDistance() {
-  // Every half inch, as the system's control has them.
-  return logicalDpiX() / 2.0;
-}
+double RichEditView::TabStopDistance() { return sys::BoxRules::TabStopDistance(logicalDpiX()); }
 
 QRectF RichEditView::TextArea() const {
-  return QRectF(contentsRect()).adjusted(kMargin, kMargin, -kMargin - 1, -kMargin);  // room for the caret at the right
+  const QRectF inside(contentsRect());
+  const sys::BoxRules::Area area = sys::BoxRules::TextArea(inside.width(), inside.height());
+  return QRectF(inside.left() + area.left, inside.top() + area.top, area.width, area.height);
 }
 
 QString RichEditView::Text() const {
@@ -150,70 +155,56 @@ void RichEditView::changeEvent(QEvent* event) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Keyboard
+// Keyboard and mouse: Qt's events as the box's keys and pointer
 
-bool RichEditView::HandleShortcut(QKeyEvent* event) {
-  if (event == QKeySequence::Copy) {
-    Copy();
-  } else if (event == QKeySequence::Cut) {
-    Cut();
-  } else if (event == QKeySequence::Paste) {
-    PasteFromClipboard();
-  } else if (event == QKeySequence::Undo) {
-    editor_->Undo();
-  } else if (event == QKeySequence::Redo ||
-             (event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier)) {
-    editor_->Redo();
-  } else if (event == QKeySequence::SelectAll) {
-    editor_->SelectAll();
-  } else if (event == QKeySequence::DeleteStartOfWord) {
-    editor_->DeleteBackward(true);
-  } else if (event == QKeySequence::DeleteEndOfWord) {
-    editor_->DeleteForward(true);
-  } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
-    editor_->DeleteBackward(false);
-  } else if (event == QKeySequence::Delete) {
-    editor_->DeleteForward(false);
-  } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-             !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-    editor_->InsertLineBreak();
-  } else {
-    return false;
+namespace {
+
+std::optional<sys::BoxKey> BoxKeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Left: return sys::BoxKey::kLeft;
+    case Qt::Key_Right: return sys::BoxKey::kRight;
+    case Qt::Key_Up: return sys::BoxKey::kUp;
+    case Qt::Key_Down: return sys::BoxKey::kDown;
+    case Qt::Key_Home: return sys::BoxKey::kHome;
+    case Qt::Key_End: return sys::BoxKey::kEnd;
+    case Qt::Key_PageUp: return sys::BoxKey::kPageUp;
+    case Qt::Key_PageDown: return sys::BoxKey::kPageDown;
+    case Qt::Key_Backspace: return sys::BoxKey::kBackspace;
+    case Qt::Key_Delete: return sys::BoxKey::kDelete;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return sys::BoxKey::kReturn;
+    case Qt::Key_Insert: return sys::BoxKey::kInsert;
+    default: break;
   }
-  return true;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return sys::LetterKey(static_cast<char>('A' + (key - Qt::Key_A)));
+  return std::nullopt;
 }
 
-bool RichEditView::HandleMotion(QKeyEvent* event) {
-  using Motion = sys::EditView::Motion;
-  static const struct {
-    QKeySequence::StandardKey move, select;
-    Motion motion;
-  } kMotions[] = {
-      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Motion::kCharacterLeft},
-      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Motion::kCharacterRight},
-      {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, Motion::kWordLeft},
-      {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, Motion::kWordRight},
-      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Motion::kLineUp},
-      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Motion::kLineDown},
-      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Motion::kLineStart},
-      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, Motion::kLineEnd},
-      {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, Motion::kPageUp},
-      {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, Motion::kPageDown},
-      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Motion::kDocumentStart},
-      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Motion::kDocumentEnd},
-  };
-  for (const auto& entry : kMotions) {
-    if (event == entry.move || event == entry.select) {
-      editor_->Move(entry.motion, event == entry.select);
-      return true;
-    }
-  }
-  return false;
+sys::KeyModifiers BoxModifiersOf(Qt::KeyboardModifiers modifiers) {
+  sys::KeyModifiers result = sys::kNoModifier;
+  if (modifiers & Qt::ShiftModifier) result |= sys::kShift;
+  if (modifiers & Qt::ControlModifier) result |= sys::kControl;
+  if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) result |= sys::kAlt;  // the system's, not the box's
+  return result;
 }
+
+// The time of a press for counting clicks: the events' own timestamps are not comparable across
+// the ways events arrive (synthesised ones start anew), so the box's own clock.
+std::int64_t ClickTime() {
+  static const QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return clock.elapsed();
+}
+
+}  // namespace
 
 void RichEditView::keyPressEvent(QKeyEvent* event) {
   RestartCaretBlink();
-  if (HandleShortcut(event) || HandleMotion(event)) {
+  const std::optional<sys::BoxKey> key = BoxKeyOf(event->key());
+  if (key && controller_->Key(*key, BoxModifiersOf(event->modifiers()))) {
     event->accept();
     return;
   }
@@ -224,67 +215,52 @@ void RichEditView::keyPressEvent(QKeyEvent* event) {
                          std::all_of(characters.begin(), characters.end(),
                                      [](uint c) { return QChar::isPrint(char32_t{c}) || c == u'\t'; });
   if (printable && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
-    editor_->Type(ToU16(text));
+    controller_->Type(ToU16(text));
     event->accept();
     return;
   }
   QFrame::keyPressEvent(event);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Mouse
-
 void RichEditView::mousePressEvent(QMouseEvent* event) {
   RestartCaretBlink();
   // A click ends any composing: the input method commits what it has where the caret was.
   if (!editor_->Preedit().empty()) QGuiApplication::inputMethod()->commit();
   const QPointF at = ToArea(event->position());
+  sys::BoxController::Button button = sys::BoxController::Button::kRight;
+  if (event->button() == Qt::LeftButton) button = sys::BoxController::Button::kLeft;
+  if (event->button() == Qt::MiddleButton) button = sys::BoxController::Button::kMiddle;
+  controller_->MousePress(button, at.x(), at.y(), ClickTime(), BoxModifiersOf(event->modifiers()));
+  event->accept();
+}
+
+// Qt reports the second press of a double click, then the double click; synthesised events may
+// give the double click alone.
+void RichEditView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    const bool triple = lastDoubleClickTime_ >= 0 &&
-                        QDateTime::currentMSecsSinceEpoch() - lastDoubleClickTime_ < QApplication::doubleClickInterval() &&
-                        (event->position() - lastDoubleClick_).manhattanLength() < QApplication::startDragDistance();
-    lastDoubleClickTime_ = -1;
-    editor_->MousePress(at.x(), at.y(), triple ? 3 : 1, event->modifiers() & Qt::ShiftModifier);
-    dragging_ = true;
-  } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
-    editor_->MousePress(at.x(), at.y(), 1, false);
-    PasteFrom(QClipboard::Selection);
+    const QPointF at = ToArea(event->position());
+    controller_->MouseDoubleClick(at.x(), at.y(), ClickTime());
   }
   event->accept();
 }
 
-void RichEditView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return mousePressEvent(event);
-  const QPointF at = ToArea(event->position());
-  editor_->MousePress(at.x(), at.y(), 2, false);
-  lastDoubleClick_ = event->position();
-  lastDoubleClickTime_ = QDateTime::currentMSecsSinceEpoch();
-  dragging_ = true;
-  event->accept();
-}
-
 void RichEditView::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  if (!(event->buttons() & Qt::LeftButton)) return;
   const QPointF at = ToArea(event->position());
-  editor_->MouseDrag(at.x(), at.y());
+  controller_->MouseMove(at.x(), at.y());
   event->accept();
 }
 
 void RichEditView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && dragging_) {
-    dragging_ = false;
-    editor_->MouseRelease();
-    OfferPrimarySelection();
+  if (event->button() == Qt::LeftButton) {
+    const QPointF at = ToArea(event->position());
+    controller_->MouseRelease(at.x(), at.y(), BoxModifiersOf(event->modifiers()));
   }
   event->accept();
 }
 
 void RichEditView::wheelEvent(QWheelEvent* event) {
-  // Touchpads and fine-stepped wheels turn by fractions of a notch: they add up.
-  wheelAngle_ += event->angleDelta().y();
-  const int steps = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
-  wheelAngle_ -= steps * QWheelEvent::DefaultDeltasPerStep;
-  if (steps != 0) editor_->ScrollLines(-steps * QApplication::wheelScrollLines());
+  controller_->Wheel(event->angleDelta().y(), QWheelEvent::DefaultDeltasPerStep, QApplication::wheelScrollLines());
   event->accept();
 }
 
@@ -316,21 +292,15 @@ void RichEditView::focusOutEvent(QFocusEvent* event) {
 
 void RichEditView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  const bool selection = editor_->HasSelection();
-  const bool canPaste = QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText();
-  menu.addAction(tr("&Undo"), this, [this] { editor_->Undo(); })->setEnabled(editor_->CanUndo());
-  menu.addAction(tr("&Redo"), this, [this] { editor_->Redo(); })->setEnabled(editor_->CanRedo());
-  menu.addSeparator();
-  menu.addAction(tr("Cu&t"), this, [this] { Cut(); })->setEnabled(selection);
-  menu.addAction(tr("&Copy"), this, [this] { Copy(); })->setEnabled(selection);
-  menu.addAction(tr("&Paste"), this, [this] { PasteFromClipboard(); })->setEnabled(canPaste);
-  menu.addAction(tr("&Delete"), this, [this] { editor_->DeleteSelection(); })->setEnabled(selection);
-  menu.addSeparator();
-  menu.addAction(tr("Select &All"), this, [this] { editor_->SelectAll(); })->setEnabled(editor_->Control().Length() > 0);
-  // The selection the menu acts on stays in sight while the menu has the focus.
-  editor_->SetSelectionShownUnfocused(true);
+  std::optional<sys::BoxCommand> chosen;
+  for (const sys::ContextMenuItem& item : controller_->OpenContextMenu()) {
+    if (item.separatorBefore) menu.addSeparator();
+    QAction* action = menu.addAction(QString::fromUtf8(item.label));
+    action->setEnabled(item.enabled);
+    connect(action, &QAction::triggered, this, [&chosen, command = item.command] { chosen = command; });
+  }
   menu.exec(event->globalPos());
-  editor_->SetSelectionShownUnfocused(false);
+  controller_->CloseContextMenu(chosen);
   event->accept();
 }
 
@@ -371,39 +341,70 @@ class ClipboardMimeData final : public QMimeData {
 
 }  // namespace
 
-std::unique_ptr<QMimeData> RichEditView::SelectionAsMimeData() const {
-  return std::make_unique<ClipboardMimeData>(editor_->Selection());
+void RichEditView::Copy() { controller_->Execute(sys::BoxCommand::kCopy); }
+void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
+void RichEditView::PasteFromClipboard() { controller_->Execute(sys::BoxCommand::kPaste); }
+
+void RichEditView::SetClipboard(sys::ClipboardText text) {
+  QApplication::clipboard()->setMimeData(new ClipboardMimeData(std::move(text)), QClipboard::Clipboard);
 }
 
-void RichEditView::Copy() {
-  if (!editor_->HasSelection()) return;
-  QApplication::clipboard()->setMimeData(SelectionAsMimeData().release(), QClipboard::Clipboard);
-}
-
-void RichEditView::Cut() {
-  if (!editor_->HasSelection()) return;
-  Copy();
-  editor_->DeleteSelection();
-}
-
-void RichEditView::PasteFromClipboard() { PasteFrom(QClipboard::Clipboard); }
-
-void RichEditView::PasteFrom(QClipboard::Mode mode) {
-  // An empty clipboard, or one without text, pastes nothing.
+std::optional<std::u16string> RichEditView::TextOf(QClipboard::Mode mode) const {
+  // An empty clipboard, or one without text, gives nothing.
   const QMimeData* data = QApplication::clipboard()->mimeData(mode);
-  if (!data || !data->hasText()) return;
-  const QString text = data->text();
-  if (text.isEmpty()) return;
-  editor_->Paste(ToU16(text));
+  if (!data || !data->hasText()) return std::nullopt;
+  return ToU16(data->text());
 }
 
-// What is selected with the mouse is offered to other programs as the primary selection.
-void RichEditView::OfferPrimarySelection() {
+std::optional<std::u16string> RichEditView::ClipboardContents() { return TextOf(QClipboard::Clipboard); }
+
+bool RichEditView::ClipboardHasText() {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  return data && data->hasText();
+}
+
+// What is selected, with the mouse or the keys, is offered to other programs as the primary selection.
+void RichEditView::OfferSelection(sys::ClipboardText text) {
   QClipboard* clipboard = QApplication::clipboard();
-  if (!clipboard->supportsSelection() || !editor_->HasSelection()) return;
-  QString text(static_cast<qsizetype>(editor_->SelectionBytes()), Qt::Uninitialized);
-  text.truncate(static_cast<qsizetype>(editor_->SelectedText(reinterpret_cast<char16_t*>(text.data()))));
-  clipboard->setText(text, QClipboard::Selection);
+  if (clipboard->supportsSelection()) clipboard->setMimeData(new ClipboardMimeData(std::move(text)), QClipboard::Selection);
+}
+
+std::optional<std::u16string> RichEditView::PrimarySelectionContents() {
+  if (!QApplication::clipboard()->supportsSelection()) return std::nullopt;
+  return TextOf(QClipboard::Selection).value_or(std::u16string());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag and drop: text dragged to other programs, and from them (or from the box itself) dropped in
+
+sys::BoxHost::DragOutcome RichEditView::DragOut(sys::ClipboardText text) {
+  auto* drag = new QDrag(this);
+  drag->setMimeData(new ClipboardMimeData(std::move(text)));
+  droppedHere_ = false;
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  if (droppedHere_) return DragOutcome::kCopied;  // the drop within the box did the move itself
+  if (action == Qt::MoveAction) return DragOutcome::kMoved;
+  return action == Qt::CopyAction ? DragOutcome::kCopied : DragOutcome::kCancelled;
+}
+
+void RichEditView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasText()) event->acceptProposedAction();
+}
+
+void RichEditView::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasText()) event->acceptProposedAction();
+}
+
+void RichEditView::dropEvent(QDropEvent* event) {
+  const QPointF at = ToArea(event->position());
+  if (event->source() == this) {
+    droppedHere_ = true;
+    controller_->DropSelection(at.x(), at.y(), event->dropAction() == Qt::CopyAction);
+  } else {
+    controller_->Drop(at.x(), at.y(), ToU16(event->mimeData()->text()));
+  }
+  event->acceptProposedAction();
+  setFocus(Qt::MouseFocusReason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,7 +419,7 @@ void RichEditView::inputMethodEvent(QInputMethodEvent* event) {
   }
   if (!event->commitString().isEmpty()) {
     editor_->SetPreedit({}, 0);
-    editor_->Type(ToU16(event->commitString()));
+    controller_->Type(ToU16(event->commitString()));
   }
   int cursor = static_cast<int>(event->preeditString().size());
   for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {

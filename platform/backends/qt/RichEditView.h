@@ -1,6 +1,7 @@
-// The rich-text box on the screen: a Qt widget that measures and draws for the box's view and
-// turns Qt's keyboard, mouse, input-method, clipboard and focus events into its commands. The
-// text itself stays in the box's control.
+// The rich-text box on the screen: a Qt widget that measures and draws for the box's view, turns
+// Qt's keyboard, mouse, wheel, drag-and-drop, input-method and focus events into the box
+// controller's calls, and carries the clipboard, the primary selection and drags for it. The text
+// itself stays in the box's control.
 #pragma once
 
 #include <QClipboard>
@@ -8,7 +9,11 @@
 #include <QFrame>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "BoxController.h"
+#include "BoxHost.h"
 #include "CodePage.h"
 #include "EditView.h"
 #include "RichEditControl.h"
@@ -16,7 +21,7 @@
 class BoxFont;
 class QMimeData;
 
-class RichEditView : public QFrame, private sys::TextMeasurer, private sys::ViewHost {
+class RichEditView : public QFrame, private sys::TextMeasurer, private sys::ViewHost, private sys::BoxHost {
  public:
   // Shows control's text decoded with codePage, in font; control must outlive the view.
   RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font, QWidget* parent);
@@ -24,6 +29,7 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
 
   sys::EditView& Editor() { return *editor_; }
   const sys::EditView& Editor() const { return *editor_; }
+  sys::BoxController& Controller() { return *controller_; }
   // The whole text as the box shows it (line breaks as LF), for tests and accessibility.
   QString Text() const;
 
@@ -52,6 +58,9 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // sys::TextMeasurer
@@ -61,27 +70,30 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   double TabStopDistance() override;
   // sys::ViewHost
   void Repaint() override { update(); }
+  // sys::BoxHost
+  void StartAutoScrollTimer(int intervalMilliseconds) override { autoScroll_.start(intervalMilliseconds); }
+  void StopAutoScrollTimer() override { autoScroll_.stop(); }
+  void SetClipboard(sys::ClipboardText text) override;
+  std::optional<std::u16string> ClipboardContents() override;
+  bool ClipboardHasText() override;
+  void OfferSelection(sys::ClipboardText text) override;
+  std::optional<std::u16string> PrimarySelectionContents() override;
+  DragOutcome DragOut(sys::ClipboardText text) override;
 
   void SetUpFont(const QFont& font);
   void UpdateMetrics();
   // The text's area within the widget.
   QRectF TextArea() const;
   QPointF ToArea(QPointF point) const { return point - TextArea().topLeft(); }
-  void PasteFrom(QClipboard::Mode mode);
-  std::unique_ptr<QMimeData> SelectionAsMimeData() const;
-  void OfferPrimarySelection();
+  std::optional<std::u16string> TextOf(QClipboard::Mode mode) const;
   void RestartCaretBlink();
-  bool HandleShortcut(QKeyEvent* event);
-  bool HandleMotion(QKeyEvent* event);
 
   sys::CodePageId codePage_;
   std::unique_ptr<BoxFont> boxFont_;
   std::unique_ptr<sys::EditView> editor_;
+  std::unique_ptr<sys::BoxController> controller_;
   QTimer caretBlink_;
+  QTimer autoScroll_;
   bool caretShown_ = true;
-  // A triple click is a press soon after a double click, near it.
-  QPointF lastDoubleClick_;
-  qint64 lastDoubleClickTime_ = -1;
-  bool dragging_ = false;
-  int wheelAngle_ = 0;  // turned since the last whole notch, in eighths of a degree
+  bool droppedHere_ = false;  // the text dragged out of the box came back into it
 };

@@ -10,7 +10,7 @@ class TForm;
 
 namespace win32 {
 
-class RichEditWindow;
+class RichEditView;
 class Win32WidgetSet;
 
 class FormWindow final : public Window {
@@ -28,7 +28,7 @@ class FormWindow final : public Window {
   TForm& form_;
   Win32WidgetSet& widgetSet_;
   HBRUSH background_;
-  std::vector<std::unique_ptr<RichEditWindow>> controls_;
+  std::vector<std::unique_ptr<RichEditView>> controls_;
   HWND focused_ = nullptr;  // the control that has the focus while the form is active
 };
 

@@ -16,7 +16,7 @@ class GdiTextPainter final : public sys::TextPainter {
   void DrawText(double top, const sys::PlacedText& text, sys::ColorRef color, bool selected) override;
   void FillSelection(double x, double top, double width) override;
   void DrawPreedit(double top, const sys::PlacedText& text) override;
-  // The system's caret blinks at this place (see RichEditWindow::PlaceCaret).
+  // The system's caret blinks at this place (see RichEditView::PlaceCaret).
   void DrawCaret(double x, double top) override;
 
   bool CaretDrawn() const { return caretDrawn_; }

@@ -1,22 +1,23 @@
 // The rich-text box's window: measuring, drawing and input for the box's view.
-#include "RichEditWindow.h"
+#include "RichEditView.h"
 
 
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
 
+#include "BoxRules.h"
 #include "Exception.h"
 #include "GdiTextPainter.h"
 #include "TRichEdit.h"
+#include "WideText.h"
 #include "Win32WidgetSet.h"
 
 namespace win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"MarkviewRichEdit";
-// The text stands this far inside the border, as in the system's control.
-constexpr int kMargin = 1;
+constexpr UINT_PTR kAutoScrollTimer = 1;
 
 // An off-screen bitmap the size of a window's client area, copied to the window at the end of the
 // paint, so that the box never flickers.
@@ -72,65 +73,56 @@ std::u16string WithCrLf(std::u16string_view text) {
   return result;
 }
 
-// The clipboard's CR LF as one line break, as typing Enter gives it.
-std::u16string WithoutCrBeforeLf(std::u16string_view text) {
-  std::u16string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    result += text[i];
-  }
-  return result;
-}
-
 bool KeyDown(int key) { return ::GetKeyState(key) < 0; }
 
-enum MenuCommand : UINT { kUndo = 1, kRedo, kCut, kCopy, kPaste, kDelete, kSelectAll };
+// A context menu item's identifier: its command's, from 1 (0 is a dismissed menu).
+UINT MenuIdOf(sys::BoxCommand command) { return static_cast<UINT>(command) + 1; }
 
 }  // namespace
 
-RichEditWindow::RichEditWindow(TRichEdit& richEdit, HWND parent, const Win32WidgetSet& widgetSet,
+RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSet& widgetSet,
                                const ExceptionSink& onException)
     : Window(onException) {
-  const sys::CodePage* codePage = nullptr;
-  try {
-    codePage = &sys::CodePage::Get(richEdit.CodePage());
-  } catch (const std::exception& e) {
-    throw Exception(AnsiString(std::string("Cannot show the text: ") + e.what()));
-  }
+  const sys::CodePage& codePage = richEdit.ScreenCodePage();
   font_ = std::make_unique<GdiBoxFont>(Win32WidgetSet::ToLogFont(richEdit.Font()));
-  // Every half inch, as the system's control has them.
-  tabStop_ = font_->PixelsPerInch() / 2.0;
+  tabStop_ = sys::BoxRules::TabStopDistance(font_->PixelsPerInch());
   background_ = ::CreateSolidBrush(ColorToRGB(richEdit.Color(), &widgetSet));
 
   RegisterClassOnce(kClassName, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_IBEAM), nullptr);
   // The view draws the control's own text: nothing is copied, and edits go to the control.
-  editor_ = std::make_unique<sys::EditView>(richEdit.Control(), *codePage, static_cast<sys::TextMeasurer&>(*this),
+  editor_ = std::make_unique<sys::EditView>(richEdit.Control(), codePage, static_cast<sys::TextMeasurer&>(*this),
                                             static_cast<sys::ViewHost&>(*this));
+  controller_ = std::make_unique<sys::BoxController>(*editor_, static_cast<sys::BoxHost&>(*this));
+  controller_->SetClickRules({::GetDoubleClickTime(), ::GetSystemMetrics(SM_CXDOUBLECLK) / 2.0,
+                              ::GetSystemMetrics(SM_CYDOUBLECLK) / 2.0},
+                             ::GetSystemMetrics(SM_CXDRAG) / 2.0);
   const RECT bounds{richEdit.Left(), richEdit.Top(), richEdit.Left() + richEdit.Width(), richEdit.Top() + richEdit.Height()};
   Create(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds, parent);
   Resized();
 }
 
-RichEditWindow::~RichEditWindow() {
+RichEditView::~RichEditView() {
+  controller_.reset();
   editor_.reset();
   ::DeleteObject(background_);
 }
 
-double RichEditWindow::Advance(char32_t character) { return font_->Advance(character); }
+double RichEditView::Advance(char32_t character) { return font_->Advance(character); }
 
-void RichEditWindow::Repaint() {
+void RichEditView::Repaint() {
   if (Handle()) ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
-RECT RichEditWindow::TextArea() const {
+RECT RichEditView::TextArea() const {
   RECT client{};
   ::GetClientRect(Handle(), &client);
-  // Room for the caret at the right.
-  return RECT{client.left + kMargin, client.top + kMargin, client.right - kMargin - 1, client.bottom - kMargin};
+  const sys::BoxRules::Area area = sys::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
+  const LONG left = client.left + std::lround(area.left);
+  const LONG top = client.top + std::lround(area.top);
+  return RECT{left, top, left + std::lround(area.width), top + std::lround(area.height)};
 }
 
-void RichEditWindow::Resized() {
+void RichEditView::Resized() {
   const RECT area = TextArea();
   editor_->Resize(std::max<LONG>(0, area.right - area.left), std::max<LONG>(0, area.bottom - area.top));
 }
@@ -138,7 +130,7 @@ void RichEditWindow::Resized() {
 // ---------------------------------------------------------------------------------------------
 // Painting and the caret
 
-void RichEditWindow::Paint() {
+void RichEditView::Paint() {
   PAINTSTRUCT paint;
   const HDC target = ::BeginPaint(Handle(), &paint);
   RECT client{};
@@ -151,7 +143,7 @@ void RichEditWindow::Paint() {
   PlaceCaret();
 }
 
-void RichEditWindow::PaintText(HDC context, RECT client) {
+void RichEditView::PaintText(HDC context, RECT client) {
   ::FillRect(context, &client, background_);
   const RECT area = TextArea();
   ::IntersectClipRect(context, area.left, area.top, area.right + 1, area.bottom);
@@ -165,7 +157,7 @@ void RichEditWindow::PaintText(HDC context, RECT client) {
 }
 
 // The system's caret stands where the view drew its caret, and out of sight when the view drew none.
-void RichEditWindow::PlaceCaret() {
+void RichEditView::PlaceCaret() {
   if (!hasCaret_) return;
   if (caretDrawn_) {
     ::SetCaretPos(caretAt_.x, caretAt_.y);
@@ -175,7 +167,7 @@ void RichEditWindow::PlaceCaret() {
   PlaceCompositionWindow();
 }
 
-void RichEditWindow::FocusChanged(bool focused) {
+void RichEditView::FocusChanged(bool focused) {
   if (focused) {
     hasCaret_ = ::CreateCaret(Handle(), nullptr, 1, static_cast<int>(font_->LineHeight())) != FALSE;
     PlaceCaret();
@@ -190,63 +182,55 @@ void RichEditWindow::FocusChanged(bool focused) {
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
-bool RichEditWindow::HandleKey(WPARAM key) {
-  using Motion = sys::EditView::Motion;
-  const bool control = KeyDown(VK_CONTROL);
-  const bool shift = KeyDown(VK_SHIFT);
-  if (KeyDown(VK_MENU)) return false;  // Alt and AltGr combinations are the system's or typed text
-  static const struct {
-    WPARAM key;
-    Motion plain, withControl;
-  } kMotions[] = {
-      {VK_LEFT, Motion::kCharacterLeft, Motion::kWordLeft},      {VK_RIGHT, Motion::kCharacterRight, Motion::kWordRight},
-      {VK_UP, Motion::kLineUp, Motion::kLineUp},                 {VK_DOWN, Motion::kLineDown, Motion::kLineDown},
-      {VK_HOME, Motion::kLineStart, Motion::kDocumentStart},    {VK_END, Motion::kLineEnd, Motion::kDocumentEnd},
-      {VK_PRIOR, Motion::kPageUp, Motion::kPageUp},              {VK_NEXT, Motion::kPageDown, Motion::kPageDown},
-  };
-  for (const auto& entry : kMotions) {
-    if (entry.key == key) {
-      editor_->Move(control ? entry.withControl : entry.plain, shift);
-      return true;
-    }
-  }
+namespace {
+
+std::optional<sys::BoxKey> BoxKeyOf(WPARAM key) {
   switch (key) {
-    case VK_DELETE:
-      if (shift && !control) {
-        Cut();
-      } else {
-        editor_->DeleteForward(control);
-      }
-      return true;
-    case VK_BACK: editor_->DeleteBackward(control); return true;
-    case VK_RETURN: editor_->InsertLineBreak(); return true;
-    case VK_INSERT:
-      if (control && !shift) Copy();
-      if (shift && !control) Paste();
-      return control != shift;
+    case VK_LEFT: return sys::BoxKey::kLeft;
+    case VK_RIGHT: return sys::BoxKey::kRight;
+    case VK_UP: return sys::BoxKey::kUp;
+    case VK_DOWN: return sys::BoxKey::kDown;
+    case VK_HOME: return sys::BoxKey::kHome;
+    case VK_END: return sys::BoxKey::kEnd;
+    case VK_PRIOR: return sys::BoxKey::kPageUp;
+    case VK_NEXT: return sys::BoxKey::kPageDown;
+    case VK_BACK: return sys::BoxKey::kBackspace;
+    case VK_DELETE: return sys::BoxKey::kDelete;
+    case VK_RETURN: return sys::BoxKey::kReturn;
+    case VK_INSERT: return sys::BoxKey::kInsert;
     default: break;
   }
-  if (!control) return false;
-  switch (key) {
-    case 'A': editor_->SelectAll(); return true;
-    case 'C': Copy(); return true;
-    case 'X': Cut(); return true;
-    case 'V': Paste(); return true;
-    case 'Z':
-      if (shift) {
-        editor_->Redo();
-      } else {
-        editor_->Undo();
-      }
-      return true;
-    case 'Y': editor_->Redo(); return true;
-    default: return false;
-  }
+  if (key >= 'A' && key <= 'Z') return sys::LetterKey(static_cast<char>(key));
+  return std::nullopt;
+}
+
+sys::KeyModifiers HeldModifiers() {
+  sys::KeyModifiers modifiers = sys::kNoModifier;
+  if (KeyDown(VK_SHIFT)) modifiers |= sys::kShift;
+  if (KeyDown(VK_CONTROL)) modifiers |= sys::kControl;
+  if (KeyDown(VK_MENU)) modifiers |= sys::kAlt;
+  return modifiers;
+}
+
+// The modifiers a mouse message carries, Alt from the keyboard's state.
+sys::KeyModifiers MouseModifiers(WPARAM keys) {
+  sys::KeyModifiers modifiers = sys::kNoModifier;
+  if (keys & MK_SHIFT) modifiers |= sys::kShift;
+  if (keys & MK_CONTROL) modifiers |= sys::kControl;
+  if (KeyDown(VK_MENU)) modifiers |= sys::kAlt;
+  return modifiers;
+}
+
+}  // namespace
+
+bool RichEditView::HandleKey(WPARAM key) {
+  const std::optional<sys::BoxKey> boxKey = BoxKeyOf(key);
+  return boxKey && controller_->Key(*boxKey, HeldModifiers());
 }
 
 // Typed characters; control characters (Backspace, Enter, Tab, Ctrl+letters) are keys above, or
 // nothing to type.
-void RichEditWindow::HandleCharacter(wchar_t unit) {
+void RichEditView::HandleCharacter(wchar_t unit) {
   if (unit >= 0xD800 && unit < 0xDC00) {
     highSurrogate_ = unit;
     return;
@@ -254,7 +238,7 @@ void RichEditWindow::HandleCharacter(wchar_t unit) {
   if (unit >= 0xDC00 && unit < 0xE000) {
     if (highSurrogate_) {
       const char16_t pair[2] = {static_cast<char16_t>(highSurrogate_), static_cast<char16_t>(unit)};
-      editor_->Type(std::u16string_view(pair, 2));
+      controller_->Type(std::u16string_view(pair, 2));
     }
     highSurrogate_ = 0;
     return;
@@ -262,90 +246,72 @@ void RichEditWindow::HandleCharacter(wchar_t unit) {
   highSurrogate_ = 0;
   if (unit < 0x20 || unit == 0x7F) return;
   const char16_t typed = static_cast<char16_t>(unit);
-  editor_->Type(std::u16string_view(&typed, 1));
+  controller_->Type(std::u16string_view(&typed, 1));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-void RichEditWindow::HandleMousePress(LPARAM point, WPARAM keys, bool doubleClick) {
-  ::SetFocus(Handle());
-  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+std::pair<double, double> RichEditView::AreaPoint(LPARAM point) const {
   const RECT area = TextArea();
-  const double x = at.x - area.left;
-  const double y = at.y - area.top;
-  if (doubleClick) {
-    editor_->MousePress(x, y, 2, false);
-    lastDoubleClick_ = at;
-    lastDoubleClickTime_ = ::GetMessageTime();
-    doubleClickRecent_ = true;
-  } else {
-    const bool triple = doubleClickRecent_ &&
-                        static_cast<DWORD>(::GetMessageTime()) - lastDoubleClickTime_ <= ::GetDoubleClickTime() &&
-                        std::abs(at.x - lastDoubleClick_.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                        std::abs(at.y - lastDoubleClick_.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-    doubleClickRecent_ = false;
-    editor_->MousePress(x, y, triple ? 3 : 1, (keys & MK_SHIFT) != 0);
-  }
-  dragging_ = true;
+  return {GET_X_LPARAM(point) - area.left, GET_Y_LPARAM(point) - area.top};
+}
+
+// A double click comes as its own message in place of the second press; the controller counts
+// the presses itself, from the system's double-click time and distance.
+void RichEditView::HandleMousePress(LPARAM point, WPARAM keys) {
+  ::SetFocus(Handle());
+  const auto [x, y] = AreaPoint(point);
+  controller_->MousePress(sys::BoxController::Button::kLeft, x, y, static_cast<DWORD>(::GetMessageTime()),
+                          MouseModifiers(keys));
   ::SetCapture(Handle());
 }
 
-void RichEditWindow::HandleWheel(WPARAM wParam) {
-  wheelRemainder_ += GET_WHEEL_DELTA_WPARAM(wParam);
-  const int steps = wheelRemainder_ / WHEEL_DELTA;
-  if (steps == 0) return;
-  wheelRemainder_ -= steps * WHEEL_DELTA;
+void RichEditView::HandleMouseRelease(LPARAM point, WPARAM keys) {
+  const auto [x, y] = AreaPoint(point);
+  controller_->MouseRelease(x, y, MouseModifiers(keys));
+  if (::GetCapture() == Handle()) ::ReleaseCapture();
+}
+
+void RichEditView::HandleWheel(WPARAM wParam) {
   UINT lines = 3;
   ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  const int perStep = lines == WHEEL_PAGESCROLL ? editor_->VisibleLineCount() : static_cast<int>(lines);
-  editor_->ScrollLines(-steps * perStep);
+  controller_->Wheel(GET_WHEEL_DELTA_WPARAM(wParam), WHEEL_DELTA, lines == WHEEL_PAGESCROLL ? 0 : static_cast<int>(lines));
 }
+
+void RichEditView::StartAutoScrollTimer(int intervalMilliseconds) {
+  ::SetTimer(Handle(), kAutoScrollTimer, static_cast<UINT>(intervalMilliseconds), nullptr);
+}
+
+void RichEditView::StopAutoScrollTimer() { ::KillTimer(Handle(), kAutoScrollTimer); }
 
 // ---------------------------------------------------------------------------------------------
 // Context menu and clipboard
 
-void RichEditWindow::ShowContextMenu(LPARAM screenPoint) {
+void RichEditView::ShowContextMenu(LPARAM screenPoint) {
   POINT at{GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
   if (at.x == -1 && at.y == -1) {  // from the keyboard: at the caret
     at = caretDrawn_ ? caretAt_ : POINT{0, 0};
     ::ClientToScreen(Handle(), &at);
   }
-  const bool selection = editor_->HasSelection();
   const HMENU menu = ::CreatePopupMenu();
-  const auto add = [menu](UINT command, const wchar_t* text, bool enabled) {
-    ::AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, text);
-  };
-  add(kUndo, L"&Undo", editor_->CanUndo());
-  add(kRedo, L"&Redo", editor_->CanRedo());
-  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  add(kCut, L"Cu&t", selection);
-  add(kCopy, L"&Copy", selection);
-  add(kPaste, L"&Paste", ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE);
-  add(kDelete, L"&Delete", selection);
-  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  add(kSelectAll, L"Select &All", editor_->Control().Length() > 0);
-  // The selection the menu acts on stays in sight while the menu has the focus.
-  editor_->SetSelectionShownUnfocused(true);
-  const UINT command = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
-  editor_->SetSelectionShownUnfocused(false);
-  ::DestroyMenu(menu);
-  switch (command) {
-    case kUndo: editor_->Undo(); break;
-    case kRedo: editor_->Redo(); break;
-    case kCut: Cut(); break;
-    case kCopy: Copy(); break;
-    case kPaste: Paste(); break;
-    case kDelete: editor_->DeleteSelection(); break;
-    case kSelectAll: editor_->SelectAll(); break;
-    default: break;  // dismissed
+  for (const sys::ContextMenuItem& item : controller_->OpenContextMenu()) {
+    if (item.separatorBefore) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED), MenuIdOf(item.command),
+                  ToWide(item.label).c_str());
   }
+  const UINT chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
+  ::DestroyMenu(menu);
+  controller_->CloseContextMenu(chosen == 0 ? std::nullopt : std::optional(static_cast<sys::BoxCommand>(chosen - 1)));
 }
 
-void RichEditWindow::Copy() {
-  if (!editor_->HasSelection()) return;
-  std::u16string text(editor_->SelectionBytes(), u'\0');
-  text.resize(editor_->SelectedText(text.data()));
+void RichEditView::Copy() { controller_->Execute(sys::BoxCommand::kCopy); }
+void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
+void RichEditView::Paste() { controller_->Execute(sys::BoxCommand::kPaste); }
+
+void RichEditView::SetClipboard(sys::ClipboardText selection) {
+  std::u16string text(selection.UnitBound(), u'\0');
+  text.resize(selection.Text(text.data()));
   const std::u16string clipboardText = WithCrLf(text);
   const std::size_t bytes = (clipboardText.size() + 1) * sizeof(char16_t);
   const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
@@ -360,36 +326,27 @@ void RichEditWindow::Copy() {
   }
 }
 
-void RichEditWindow::Cut() {
-  if (!editor_->HasSelection()) return;
-  Copy();
-  editor_->DeleteSelection();
-}
+bool RichEditView::ClipboardHasText() { return ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE; }
 
-void RichEditWindow::Paste() {
+std::optional<std::u16string> RichEditView::ClipboardContents() {
+  const OpenClipboardScope clipboard(Handle());
+  if (!clipboard.IsOpen()) return std::nullopt;
+  const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT);
+  if (!memory) return std::nullopt;  // an empty clipboard, or one without text
   std::u16string text;
-  {
-    const OpenClipboardScope clipboard(Handle());
-    if (!clipboard.IsOpen()) return;
-    const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT);
-    if (!memory) return;  // an empty clipboard, or one without text, pastes nothing
-    if (const auto* units = static_cast<const char16_t*>(::GlobalLock(memory))) {
-      const std::size_t capacity = ::GlobalSize(memory) / sizeof(char16_t);
-      text.assign(units, std::u16string_view(units, capacity).find(u'\0') == std::u16string_view::npos
-                             ? capacity
-                             : std::u16string_view(units, capacity).find(u'\0'));
-      ::GlobalUnlock(memory);
-    }
+  if (const auto* units = static_cast<const char16_t*>(::GlobalLock(memory))) {
+    const std::u16string_view all(units, ::GlobalSize(memory) / sizeof(char16_t));
+    text.assign(all.substr(0, all.find(u'\0')));
+    ::GlobalUnlock(memory);
   }
-  if (text.empty()) return;
-  editor_->Paste(WithoutCrBeforeLf(text));
+  return text;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input methods: the system's composition window stands at the caret; the committed string is
 // typed in one go.
 
-void RichEditWindow::PlaceCompositionWindow() {
+void RichEditView::PlaceCompositionWindow() {
   const HIMC context = ::ImmGetContext(Handle());
   if (!context) return;
   COMPOSITIONFORM form{};
@@ -403,7 +360,7 @@ void RichEditWindow::PlaceCompositionWindow() {
 }
 
 // Types the committed string, if parts has one; returns whether it did.
-bool RichEditWindow::HandleComposition(LPARAM parts) {
+bool RichEditView::HandleComposition(LPARAM parts) {
   if (!(parts & GCS_RESULTSTR)) return false;
   const HIMC context = ::ImmGetContext(Handle());
   if (!context) return false;
@@ -414,13 +371,13 @@ bool RichEditWindow::HandleComposition(LPARAM parts) {
     ::ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
   }
   ::ImmReleaseContext(Handle(), context);
-  if (!text.empty()) editor_->Type(text);
+  if (!text.empty()) controller_->Type(text);
   return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-LRESULT RichEditWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT RichEditView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return 1;  // the paint covers everything
@@ -432,22 +389,19 @@ LRESULT RichEditWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       if (HandleKey(wParam)) return 0;
       return Default(message, wParam, lParam);
     case WM_CHAR: HandleCharacter(static_cast<wchar_t>(wParam)); return 0;
-    case WM_LBUTTONDOWN: HandleMousePress(lParam, wParam, false); return 0;
-    case WM_LBUTTONDBLCLK: HandleMousePress(lParam, wParam, true); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: HandleMousePress(lParam, wParam); return 0;
     case WM_MOUSEMOVE:
-      if (dragging_ && (wParam & MK_LBUTTON)) {
-        const RECT area = TextArea();
-        editor_->MouseDrag(GET_X_LPARAM(lParam) - area.left, GET_Y_LPARAM(lParam) - area.top);
+      if (wParam & MK_LBUTTON) {
+        const auto [x, y] = AreaPoint(lParam);
+        controller_->MouseMove(x, y);
       }
       return 0;
-    case WM_LBUTTONUP:
-      if (dragging_) {
-        dragging_ = false;
-        ::ReleaseCapture();
-        editor_->MouseRelease();
-      }
+    case WM_LBUTTONUP: HandleMouseRelease(lParam, wParam); return 0;
+    case WM_CAPTURECHANGED: controller_->MouseCaptureLost(); return 0;
+    case WM_TIMER:
+      if (wParam == kAutoScrollTimer) controller_->AutoScrollTick();
       return 0;
-    case WM_CAPTURECHANGED: dragging_ = false; return 0;
     case WM_MOUSEWHEEL: HandleWheel(wParam); return 0;
     case WM_CONTEXTMENU: ShowContextMenu(lParam); return 0;
     case WM_IME_STARTCOMPOSITION:

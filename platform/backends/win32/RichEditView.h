@@ -1,11 +1,15 @@
 // The rich-text box on the screen: a child window that measures and draws for the box's view with
-// the system's text functions, and turns keyboard, mouse, wheel, input-method, clipboard and focus
-// messages into its commands. The text itself stays in the box's control.
+// the system's text functions, and turns keyboard, mouse, wheel, timer, input-method and focus
+// messages into the box controller's calls, carrying the clipboard for it. The text itself stays in the box's control.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
+#include "BoxController.h"
+#include "BoxHost.h"
 #include "EditView.h"
 #include "GdiBoxFont.h"
 #include "Window.h"
@@ -16,13 +20,14 @@ namespace win32 {
 
 class Win32WidgetSet;
 
-class RichEditWindow final : public Window, private sys::TextMeasurer, private sys::ViewHost {
+class RichEditView final : public Window, private sys::TextMeasurer, private sys::ViewHost, private sys::BoxHost {
  public:
   // Shows richEdit's control, decoded with its code page, in its font, as a child of parent.
-  RichEditWindow(TRichEdit& richEdit, HWND parent, const Win32WidgetSet& widgetSet, const ExceptionSink& onException);
-  ~RichEditWindow() override;
+  RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSet& widgetSet, const ExceptionSink& onException);
+  ~RichEditView() override;
 
   sys::EditView& Editor() { return *editor_; }
+  sys::BoxController& Controller() { return *controller_; }
 
   // The clipboard's commands, as the keys and the context menu give them.
   void Copy();
@@ -40,6 +45,12 @@ class RichEditWindow final : public Window, private sys::TextMeasurer, private s
   double TabStopDistance() override { return tabStop_; }
   // sys::ViewHost
   void Repaint() override;
+  // sys::BoxHost
+  void StartAutoScrollTimer(int intervalMilliseconds) override;
+  void StopAutoScrollTimer() override;
+  void SetClipboard(sys::ClipboardText text) override;
+  std::optional<std::u16string> ClipboardContents() override;
+  bool ClipboardHasText() override;
 
   // The text's area within the client area.
   RECT TextArea() const;
@@ -49,7 +60,10 @@ class RichEditWindow final : public Window, private sys::TextMeasurer, private s
   void Resized();
   bool HandleKey(WPARAM key);
   void HandleCharacter(wchar_t unit);
-  void HandleMousePress(LPARAM point, WPARAM keys, bool doubleClick);
+  // The pointer's place in the text area's pixels.
+  std::pair<double, double> AreaPoint(LPARAM point) const;
+  void HandleMousePress(LPARAM point, WPARAM keys);
+  void HandleMouseRelease(LPARAM point, WPARAM keys);
   void HandleWheel(WPARAM wParam);
   void ShowContextMenu(LPARAM screenPoint);
   void PlaceCaret();
@@ -61,16 +75,11 @@ class RichEditWindow final : public Window, private sys::TextMeasurer, private s
   HBRUSH background_ = nullptr;
   double tabStop_ = 0;
   std::unique_ptr<sys::EditView> editor_;
+  std::unique_ptr<sys::BoxController> controller_;
   // Where the view last drew the caret, in client pixels; none while it is out of sight.
   bool caretDrawn_ = false;
   POINT caretAt_{};
   bool hasCaret_ = false;
-  bool dragging_ = false;
-  // A triple click is a press soon after a double click, near it.
-  DWORD lastDoubleClickTime_ = 0;
-  POINT lastDoubleClick_{};
-  bool doubleClickRecent_ = false;
-  int wheelRemainder_ = 0;
   wchar_t highSurrogate_ = 0;  // the first half of a character typed as two messages
 };
 

@@ -1,0 +1,264 @@
+// The box's behaviour: commands, mouse, auto-scroll, wheel, context menu, clipboard and drops.
+#include "BoxController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sys {
+namespace {
+
+struct MotionCommand {
+  BoxCommand command;
+  EditView::Motion motion;
+};
+constexpr MotionCommand kMotionCommands[] = {
+    {BoxCommand::kCharacterLeft, EditView::Motion::kCharacterLeft}, {BoxCommand::kCharacterRight, EditView::Motion::kCharacterRight},
+    {BoxCommand::kWordLeft, EditView::Motion::kWordLeft},           {BoxCommand::kWordRight, EditView::Motion::kWordRight},
+    {BoxCommand::kLineUp, EditView::Motion::kLineUp},               {BoxCommand::kLineDown, EditView::Motion::kLineDown},
+    {BoxCommand::kLineStart, EditView::Motion::kLineStart},         {BoxCommand::kLineEnd, EditView::Motion::kLineEnd},
+    {BoxCommand::kPageUp, EditView::Motion::kPageUp},               {BoxCommand::kPageDown, EditView::Motion::kPageDown},
+    {BoxCommand::kDocumentStart, EditView::Motion::kDocumentStart}, {BoxCommand::kDocumentEnd, EditView::Motion::kDocumentEnd},
+};
+constexpr int kExtendOffset = static_cast<int>(BoxCommand::kExtendCharacterLeft);
+
+}  // namespace
+
+BoxController::BoxController(EditView& view, BoxHost& host) : view_(view), host_(host) {}
+
+void BoxController::SetClickRules(const ClickRules& rules, double dragDistance) {
+  clicks_.SetRules(rules);
+  dragDistance_ = dragDistance;
+}
+
+bool BoxController::Key(BoxKey key, KeyModifiers modifiers) {
+  const std::optional<BoxCommand> command = KeyTable::CommandFor(key, modifiers);
+  if (!command) return false;
+  Execute(*command);
+  return true;
+}
+
+void BoxController::Type(std::u16string_view text) { view_.Type(text); }
+
+void BoxController::Execute(BoxCommand command) {
+  const int index = static_cast<int>(command);
+  if (index < 2 * kExtendOffset) {
+    const bool extend = index >= kExtendOffset;
+    view_.Move(kMotionCommands[index % kExtendOffset].motion, extend);
+    if (extend) OfferSelection();
+    return;
+  }
+  switch (command) {
+    case BoxCommand::kDeleteBackward: view_.DeleteBackward(false); break;
+    case BoxCommand::kDeleteWordBackward: view_.DeleteBackward(true); break;
+    case BoxCommand::kDeleteForward: view_.DeleteForward(false); break;
+    case BoxCommand::kDeleteWordForward: view_.DeleteForward(true); break;
+    case BoxCommand::kDeleteSelection: view_.DeleteSelection(); break;
+    case BoxCommand::kInsertLineBreak: view_.InsertLineBreak(); break;
+    case BoxCommand::kUndo: view_.Undo(); break;
+    case BoxCommand::kRedo: view_.Redo(); break;
+    case BoxCommand::kCut: Cut(); break;
+    case BoxCommand::kCopy: Copy(); break;
+    case BoxCommand::kPaste: Paste(); break;
+    case BoxCommand::kSelectAll:
+      view_.SelectAll();
+      OfferSelection();
+      break;
+    default: break;  // the motions, above
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void BoxController::MousePress(Button button, double x, double y, std::int64_t time, KeyModifiers modifiers) {
+  switch (button) {
+    case Button::kLeft: PressLeft(x, y, time, modifiers); break;
+    case Button::kMiddle: PressMiddle(x, y); break;
+    case Button::kRight: clicks_.Reset(); break;
+  }
+}
+
+void BoxController::PressLeft(double x, double y, std::int64_t time, KeyModifiers modifiers) {
+  const int count = clicks_.Press(x, y, time);
+  pressX_ = pointerX_ = x;
+  pressY_ = pointerY_ = y;
+  if (count == 1 && !(modifiers & kShift) && OnSelection(x, y)) {
+    drag_ = Drag::kPressedOnSelection;  // a drag of the selection, or a click if the pointer stays
+    return;
+  }
+  view_.MousePress(x, y, count, (modifiers & kShift) != 0);
+  drag_ = Drag::kSelecting;
+}
+
+void BoxController::MouseDoubleClick(double x, double y, std::int64_t time) {
+  const int before = clicks_.Count();
+  if (clicks_.DoubleClick(x, y, time) == before) return;  // counted already
+  pointerX_ = x;
+  pointerY_ = y;
+  view_.MousePress(x, y, 2, false);
+  drag_ = Drag::kSelecting;
+}
+
+void BoxController::PressMiddle(double x, double y) {
+  clicks_.Reset();
+  // Where the system keeps a primary selection, the middle button pastes it where it is pressed.
+  const std::optional<std::u16string> primary = host_.PrimarySelectionContents();
+  if (!primary) return;
+  view_.MousePress(x, y, 1, false);
+  view_.MouseRelease();
+  view_.Paste(*primary);
+}
+
+bool BoxController::OnSelection(double x, double y) {
+  if (!view_.HasSelection() || y < 0 || y >= view_.Height()) return false;
+  const std::size_t position = view_.PositionAt(x, y);
+  const std::size_t start = std::min(view_.Anchor(), view_.Caret());
+  const std::size_t end = std::max(view_.Anchor(), view_.Caret());
+  return position >= start && position < end;
+}
+
+void BoxController::MouseMove(double x, double y) {
+  pointerX_ = x;
+  pointerY_ = y;
+  switch (drag_) {
+    case Drag::kNone: break;
+    case Drag::kSelecting:
+      view_.MouseDrag(x, y);
+      UpdateAutoScroll();
+      break;
+    case Drag::kPressedOnSelection:
+      if (std::abs(x - pressX_) <= dragDistance_ && std::abs(y - pressY_) <= dragDistance_) break;
+      drag_ = Drag::kMovingSelection;
+      [[fallthrough]];
+    case Drag::kMovingSelection:
+      if (x < 0 || y < 0 || x > view_.Width() || y > view_.Height()) MoveSelectionOut();
+      break;
+  }
+}
+
+// The selection dragged out of the box goes to another program where the toolkit can take it.
+void BoxController::MoveSelectionOut() {
+  const BoxHost::DragOutcome outcome = host_.DragOut(view_.Selection());
+  if (outcome == BoxHost::DragOutcome::kNotStarted) return;  // the drag stays within the box
+  drag_ = Drag::kNone;
+  if (outcome == BoxHost::DragOutcome::kMoved) view_.DeleteSelection();
+}
+
+void BoxController::MouseRelease(double x, double y, KeyModifiers modifiers) {
+  const Drag drag = drag_;
+  drag_ = Drag::kNone;
+  StopAutoScroll();
+  switch (drag) {
+    case Drag::kNone: break;
+    case Drag::kSelecting:
+      view_.MouseRelease();
+      OfferSelection();
+      break;
+    case Drag::kPressedOnSelection:  // a click on the selection: the caret goes there
+      view_.MousePress(pressX_, pressY_, 1, false);
+      view_.MouseRelease();
+      break;
+    case Drag::kMovingSelection: DropSelection(x, y, (modifiers & kControl) != 0); break;
+  }
+}
+
+void BoxController::MouseCaptureLost() {
+  if (drag_ == Drag::kSelecting) view_.MouseRelease();
+  drag_ = Drag::kNone;
+  StopAutoScroll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auto-scroll: while a selecting drag is held past the top or bottom edge, the timer scrolls on,
+// faster the farther the pointer is.
+
+double BoxController::AutoScrollSpeed(double distance) {
+  return std::min(1000.0, 20 + distance * distance / 8);
+}
+
+void BoxController::UpdateAutoScroll() {
+  const bool past = pointerY_ < 0 || pointerY_ >= view_.Height();
+  if (past && !autoScrolling_) {
+    autoScrolling_ = true;
+    pendingLines_ = 0;
+    host_.StartAutoScrollTimer(kAutoScrollInterval);
+  } else if (!past) {
+    StopAutoScroll();
+  }
+}
+
+void BoxController::StopAutoScroll() {
+  if (!autoScrolling_) return;
+  autoScrolling_ = false;
+  host_.StopAutoScrollTimer();
+}
+
+void BoxController::AutoScrollTick() {
+  if (drag_ != Drag::kSelecting || !autoScrolling_) return StopAutoScroll();
+  const double distance = pointerY_ < 0 ? -pointerY_ : pointerY_ - view_.Height() + 1;
+  if (distance <= 0) return StopAutoScroll();
+  pendingLines_ += AutoScrollSpeed(distance) * kAutoScrollInterval / 1000.0;
+  // Each drag past the edge scrolls a line and extends the selection to the line come into view.
+  for (; pendingLines_ >= 1; pendingLines_ -= 1) view_.MouseDrag(pointerX_, pointerY_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wheel, context menu
+
+void BoxController::Wheel(int delta, int deltaPerNotch, int linesPerNotch) {
+  if (deltaPerNotch <= 0) return;
+  // Touchpads and fine-stepped wheels turn by fractions of a notch: they add up.
+  wheelRemainder_ += delta;
+  const int notches = wheelRemainder_ / deltaPerNotch;
+  wheelRemainder_ -= notches * deltaPerNotch;
+  if (notches == 0) return;
+  const int lines = linesPerNotch < 1 ? view_.VisibleLineCount() : linesPerNotch;
+  view_.ScrollLines(-notches * lines);
+}
+
+std::vector<ContextMenuItem> BoxController::OpenContextMenu() {
+  clicks_.Reset();
+  // The selection the menu acts on stays in sight while the menu has the focus.
+  view_.SetSelectionShownUnfocused(true);
+  return ContextMenuModel::Items({view_.CanUndo(), view_.CanRedo(), view_.HasSelection(), host_.ClipboardHasText(),
+                                  view_.Control().Length() > 0});
+}
+
+void BoxController::CloseContextMenu(std::optional<BoxCommand> chosen) {
+  view_.SetSelectionShownUnfocused(false);
+  if (chosen) Execute(*chosen);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard and drops
+
+void BoxController::Copy() {
+  if (view_.HasSelection()) host_.SetClipboard(view_.Selection());
+}
+
+void BoxController::Cut() {
+  if (!view_.HasSelection()) return;
+  Copy();
+  view_.DeleteSelection();
+}
+
+void BoxController::Paste() {
+  const std::optional<std::u16string> text = host_.ClipboardContents();
+  if (text) view_.Paste(*text);
+}
+
+void BoxController::OfferSelection() {
+  if (view_.HasSelection()) host_.OfferSelection(view_.Selection());
+}
+
+void BoxController::Drop(double x, double y, std::u16string_view text) {
+  if (text.empty()) return;
+  view_.SetCaret(view_.PositionAt(x, y), false);
+  view_.Paste(text);
+}
+
+void BoxController::DropSelection(double x, double y, bool copy) {
+  view_.MoveSelectionTo(view_.PositionAt(x, y), copy);
+}
+
+}  // namespace sys

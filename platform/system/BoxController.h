@@ -1,0 +1,93 @@
+// The box's behaviour without a toolkit: keys to commands, clicks counted into words and lines,
+// drags that select or move the selection, auto-scroll while a drag is held past an edge, the
+// wheel, the context menu, the clipboard's commands and drops. A backend turns its toolkit's
+// events into these calls (positions in the text area's pixels) and draws; nothing else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "BoxCommand.h"
+#include "BoxHost.h"
+#include "ClickCounter.h"
+#include "ContextMenuModel.h"
+#include "EditView.h"
+#include "KeyTable.h"
+
+namespace sys {
+
+class BoxController {
+ public:
+  // The auto-scroll timer's interval.
+  static constexpr int kAutoScrollInterval = 40;
+  enum class Button { kLeft, kMiddle, kRight };
+
+  BoxController(EditView& view, BoxHost& host);
+  BoxController(const BoxController&) = delete;
+  BoxController& operator=(const BoxController&) = delete;
+
+  // The platform's double-click time and distance, and how far the pointer moves before a press
+  // on the selection becomes a drag of it.
+  void SetClickRules(const ClickRules& rules, double dragDistance);
+
+  // A key pressed: true when the box used it.
+  bool Key(BoxKey key, KeyModifiers modifiers);
+  // Text typed (or committed by an input method).
+  void Type(std::u16string_view text);
+  void Execute(BoxCommand command);
+
+  // The pointer, in the text area's pixels; time in milliseconds for counting clicks.
+  void MousePress(Button button, double x, double y, std::int64_t time, KeyModifiers modifiers);
+  // The toolkit reported a double click, after the second press or in its place: the press
+  // counts as a second click if it did not already.
+  void MouseDoubleClick(double x, double y, std::int64_t time);
+  void MouseMove(double x, double y);
+  void MouseRelease(double x, double y, KeyModifiers modifiers);
+  // The backend lost the pointer (another window took it): any drag ends where it stands.
+  void MouseCaptureLost();
+  void AutoScrollTick();
+  bool Dragging() const { return drag_ != Drag::kNone; }
+  // Lines scrolled per second while a drag is held distance pixels past an edge.
+  static double AutoScrollSpeed(double distance);
+
+  // The wheel turned by delta, of which deltaPerNotch make a notch; linesPerNotch < 1: a page.
+  void Wheel(int delta, int deltaPerNotch, int linesPerNotch);
+
+  // The context menu: its items as they apply now (the selection stays shown meanwhile); then the
+  // command chosen, or none when it was dismissed.
+  std::vector<ContextMenuItem> OpenContextMenu();
+  void CloseContextMenu(std::optional<BoxCommand> chosen);
+
+  // Text dropped from another program at x, y; the box's own selection dropped at x, y.
+  void Drop(double x, double y, std::u16string_view text);
+  void DropSelection(double x, double y, bool copy);
+
+ private:
+  enum class Drag { kNone, kSelecting, kPressedOnSelection, kMovingSelection };
+
+  void PressLeft(double x, double y, std::int64_t time, KeyModifiers modifiers);
+  void PressMiddle(double x, double y);
+  bool OnSelection(double x, double y);
+  void UpdateAutoScroll();
+  void StopAutoScroll();
+  void MoveSelectionOut();
+  void OfferSelection();
+  void Copy();
+  void Cut();
+  void Paste();
+
+  EditView& view_;
+  BoxHost& host_;
+  ClickCounter clicks_;
+  double dragDistance_ = 4;
+  Drag drag_ = Drag::kNone;
+  double pressX_ = 0, pressY_ = 0;
+  double pointerX_ = 0, pointerY_ = 0;
+  bool autoScrolling_ = false;
+  double pendingLines_ = 0;  // auto-scroll's fraction of a line not yet scrolled
+  int wheelRemainder_ = 0;   // turned since the last whole notch
+};
+
+}  // namespace sys

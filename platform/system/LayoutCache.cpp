@@ -1,0 +1,167 @@
+// The layout cache: wrapping paragraphs on demand and keeping their lines through edits.
+#include "LayoutCache.h"
+
+#include <algorithm>
+
+namespace sys {
+
+LayoutCache::LayoutCache(const RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer)
+    : control_(control), codePage_(codePage), measurer_(measurer), advances_(measurer),
+      paragraphCount_(control.Lines().ParagraphCount()) {}
+
+void LayoutCache::SetWidth(double width) {
+  if (width == width_) return;
+  width_ = width;
+  layouts_.clear();
+}
+
+void LayoutCache::FontChanged() {
+  advances_.Clear();
+  layouts_.clear();
+}
+
+const LayoutCache::ParagraphLayout& LayoutCache::LayoutOf(std::size_t paragraph) {
+  const auto found = layouts_.find(paragraph);
+  if (found != layouts_.end()) return found->second;
+  // Only paragraphs on screen or passed on the way are laid out; a handful is all that stays.
+  if (layouts_.size() > 512) layouts_.clear();
+  const LineIndex& lines = control_.Lines();
+  const std::size_t start = lines.ParagraphStart(paragraph);
+  const std::size_t end = lines.ParagraphEnd(paragraph, control_.Length());
+  ParagraphLayout layout{WrapParagraph(control_, codePage_, start, end, std::max(width_, 1.0), advances_,
+                                       measurer_.TabStopDistance())};
+  return layouts_.emplace(paragraph, std::move(layout)).first->second;
+}
+
+LayoutCache::Line LayoutCache::MakeLine(std::size_t paragraph, std::size_t index) {
+  const LineIndex& lines = control_.Lines();
+  const std::size_t start = lines.ParagraphStart(paragraph);
+  const std::vector<std::uint32_t>& starts = LayoutOf(paragraph).lineStarts;
+  const bool last = index + 1 >= starts.size();
+  return Line{start + starts[index], last ? lines.ParagraphEnd(paragraph, control_.Length()) : start + starts[index + 1],
+              paragraph, static_cast<std::uint32_t>(index), last};
+}
+
+LayoutCache::Line LayoutCache::LineAt(std::size_t position, bool atLineEnd) {
+  position = std::min(position, control_.Length());
+  const std::size_t paragraph = control_.Lines().ParagraphIndex(position);
+  const std::size_t offset = position - control_.Lines().ParagraphStart(paragraph);
+  const std::vector<std::uint32_t>& starts = LayoutOf(paragraph).lineStarts;
+  auto index = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+  if (atLineEnd && index > 0 && starts[index] == offset) --index;
+  return MakeLine(paragraph, index);
+}
+
+std::optional<LayoutCache::Line> LayoutCache::NextLine(const Line& line) {
+  if (!line.lastInParagraph) return MakeLine(line.paragraph, line.indexInParagraph + std::size_t{1});
+  if (line.paragraph + 1 >= control_.Lines().ParagraphCount()) return std::nullopt;
+  return MakeLine(line.paragraph + 1, 0);
+}
+
+std::optional<LayoutCache::Line> LayoutCache::PreviousLine(const Line& line) {
+  if (line.indexInParagraph > 0) return MakeLine(line.paragraph, line.indexInParagraph - std::size_t{1});
+  if (line.paragraph == 0) return std::nullopt;
+  return MakeLine(line.paragraph - 1, LayoutOf(line.paragraph - 1).lineStarts.size() - 1);
+}
+
+double LayoutCache::XOf(const Line& line, std::size_t position) {
+  double x = 0;
+  const double tabStop = measurer_.TabStopDistance();
+  ForEachCharacter(control_, codePage_, line.start, std::min(position, line.end), [&](const Character& character) {
+    x = character.code == '\t' ? NextTabStop(x, tabStop) : x + advances_.Of(character.code);
+    return true;
+  });
+  return x;
+}
+
+std::size_t LayoutCache::PositionInLine(const Line& line, double x) {
+  double pen = 0;
+  std::size_t found = line.end;
+  const double tabStop = measurer_.TabStopDistance();
+  ForEachCharacter(control_, codePage_, line.start, line.end, [&](const Character& character) {
+    const double next = character.code == '\t' ? NextTabStop(pen, tabStop) : pen + advances_.Of(character.code);
+    if (x < (pen + next) / 2) {
+      found = character.position;
+      return false;
+    }
+    pen = next;
+    return true;
+  });
+  return found;
+}
+
+// Paragraphs before the change keep their lines, those after it keep them under their new
+// numbers; a change within one paragraph wraps it again from the line before the change only as
+// far as its lines differ from before.
+void LayoutCache::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
+  const LineIndex& lines = control_.Lines();
+  const std::size_t count = lines.ParagraphCount();
+  const auto shift = static_cast<std::ptrdiff_t>(count) - static_cast<std::ptrdiff_t>(paragraphCount_);
+  paragraphCount_ = count;
+  const std::size_t first = lines.ParagraphIndex(position);
+  const std::size_t lastNew = lines.ParagraphIndex(position + added);
+  const auto lastOld = static_cast<std::ptrdiff_t>(lastNew) - shift;
+
+  std::optional<ParagraphLayout> edited;
+  if (first == lastNew && shift == 0) {
+    if (const auto found = layouts_.find(first); found != layouts_.end()) edited = std::move(found->second);
+  }
+  std::unordered_map<std::size_t, ParagraphLayout> kept;
+  for (auto& [paragraph, layout] : layouts_) {
+    if (paragraph < first) {
+      kept.emplace(paragraph, std::move(layout));
+    } else if (static_cast<std::ptrdiff_t>(paragraph) > lastOld) {
+      kept.emplace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(paragraph) + shift), std::move(layout));
+    }
+  }
+  layouts_ = std::move(kept);
+  if (edited) layouts_.emplace(first, Rewrap(first, std::move(*edited), position, removed, added));
+}
+
+LayoutCache::ParagraphLayout LayoutCache::Rewrap(std::size_t paragraph, ParagraphLayout old, std::size_t position,
+                                              std::size_t removed, std::size_t added) {
+  const LineIndex& lines = control_.Lines();
+  const std::size_t start = lines.ParagraphStart(paragraph);
+  const std::size_t end = lines.ParagraphEnd(paragraph, control_.Length());
+  const auto edit = static_cast<std::uint32_t>(position - start);
+  const std::vector<std::uint32_t>& before = old.lineStarts;
+  // The line before the one holding the change may take in what the change freed.
+  auto line = static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), edit) - before.begin()) - 1;
+  if (line > 0) --line;
+  ParagraphLayout layout;
+  layout.lineStarts.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(line) + 1);
+  const auto delta = static_cast<std::int64_t>(added) - static_cast<std::int64_t>(removed);
+  const std::uint64_t changedEnd = edit + added;
+  std::size_t resumeAt = before.size();  // where the old lines take over again
+  const bool finished = WrapLines(control_, codePage_, start, start + before[line], end, std::max(width_, 1.0), advances_,
+                                  measurer_.TabStopDistance(), layout.lineStarts, [&](std::uint32_t offset) {
+                                    if (offset <= changedEnd) return false;
+                                    const std::int64_t was = static_cast<std::int64_t>(offset) - delta;
+                                    const auto found = std::lower_bound(before.begin(), before.end(), static_cast<std::uint64_t>(was));
+                                    if (found == before.end() || *found != was) return false;
+                                    resumeAt = static_cast<std::size_t>(found - before.begin()) + 1;
+                                    return true;
+                                  });
+  if (!finished) {
+    for (std::size_t i = resumeAt; i < before.size(); ++i) {
+      layout.lineStarts.push_back(static_cast<std::uint32_t>(static_cast<std::int64_t>(before[i]) + delta));
+    }
+  }
+  return layout;
+}
+
+bool LayoutCache::MatchesFreshWrapping() {
+  const LineIndex& lines = control_.Lines();
+  for (const auto& [paragraph, layout] : layouts_) {
+    if (paragraph >= lines.ParagraphCount()) return false;
+    const std::size_t start = lines.ParagraphStart(paragraph);
+    const std::size_t end = lines.ParagraphEnd(paragraph, control_.Length());
+    if (layout.lineStarts != WrapParagraph(control_, codePage_, start, end, std::max(width_, 1.0), advances_,
+                                           measurer_.TabStopDistance())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace sys

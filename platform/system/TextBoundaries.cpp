@@ -1,0 +1,103 @@
+// Character and word boundaries in the box's text.
+#include "TextBoundaries.h"
+
+#include <algorithm>
+
+namespace sys {
+
+std::size_t TextBoundaries::PreviousCharacter(std::size_t position) {
+  if (position == 0) return 0;
+  position = std::min(position, control_.Length());
+  const LineIndex& lines = control_.Lines();
+  if (position == lines.ParagraphStart(lines.ParagraphIndex(position))) return position - 1;  // the line break
+  std::size_t previous = position - 1;
+  ForEachCharacter(control_, codePage_, layout_.LineAt(position, true).start, position, [&](const Character& character) {
+    previous = character.position;
+    return true;
+  });
+  return previous;
+}
+
+std::size_t TextBoundaries::NextCharacter(std::size_t position) {
+  const std::size_t length = control_.Length();
+  if (position >= length) return length;
+  if (LineIndex::IsLineBreak(control_.ByteAt(position))) return position + 1;
+  std::size_t next = position + 1;
+  const LineIndex& lines = control_.Lines();
+  const std::size_t end = lines.ParagraphEnd(lines.ParagraphIndex(position), length);
+  ForEachCharacter(control_, codePage_, position, std::min(end, position + 4), [&](const Character& character) {
+    next = character.position + character.byteCount;
+    return false;
+  });
+  return next;
+}
+
+namespace {
+CharacterClass ClassAt(const RichEditControl& control, const CodePage& codePage, std::size_t position) {
+  CharacterClass kind = CharacterClass::kLineBreak;
+  ForEachCharacter(control, codePage, position, position + 4, [&](const Character& character) {
+    kind = ClassOf(character.code);
+    return false;
+  });
+  return kind;
+}
+}  // namespace
+
+std::pair<std::size_t, std::size_t> TextBoundaries::WordAround(std::size_t position) {
+  const LineIndex& lines = control_.Lines();
+  const std::size_t length = control_.Length();
+  position = std::min(position, length);
+  const std::size_t paragraph = lines.ParagraphIndex(position);
+  const std::size_t start = lines.ParagraphStart(paragraph);
+  const std::size_t end = lines.ParagraphEnd(paragraph, length);
+  if (start == end) return {position, position};
+  if (position == end) position = PreviousCharacter(position);  // past the last word: that word
+  const CharacterClass kind = ClassAt(control_, codePage_, position);
+  std::size_t wordEnd = end;
+  ForEachCharacter(control_, codePage_, position, end, [&](const Character& character) {
+    if (ClassOf(character.code) == kind) return true;
+    wordEnd = character.position;
+    return false;
+  });
+  // Backwards, line by line, as far as the class holds.
+  std::size_t wordStart = position;
+  LayoutCache::Line line = layout_.LineAt(position, false);
+  std::size_t upTo = position;
+  while (true) {
+    std::size_t runStart = upTo;
+    ForEachCharacter(control_, codePage_, line.start, upTo, [&](const Character& character) {
+      if (ClassOf(character.code) != kind) runStart = upTo;
+      else if (runStart == upTo) runStart = character.position;
+      return true;
+    });
+    if (runStart == upTo && upTo != line.start) break;  // at a line's start, the line before may go on
+    wordStart = runStart;
+    if (runStart != line.start || line.indexInParagraph == 0) break;
+    line = *layout_.PreviousLine(line);
+    upTo = line.end;
+  }
+  return {wordStart, wordEnd};
+}
+
+std::size_t TextBoundaries::WordRight(std::size_t position) {
+  const std::size_t length = control_.Length();
+  if (position >= length) return length;
+  if (LineIndex::IsLineBreak(control_.ByteAt(position))) return position + 1;
+  std::size_t next = WordAround(position).second;
+  if (next < length && ClassAt(control_, codePage_, next) == CharacterClass::kSpace) next = WordAround(next).second;
+  return next;
+}
+
+std::size_t TextBoundaries::WordLeft(std::size_t position) {
+  if (position == 0) return 0;
+  std::size_t previous = PreviousCharacter(position);
+  if (LineIndex::IsLineBreak(control_.ByteAt(previous))) return previous;
+  if (ClassAt(control_, codePage_, previous) == CharacterClass::kSpace) {
+    previous = WordAround(previous).first;
+    if (previous == 0 || LineIndex::IsLineBreak(control_.ByteAt(previous - 1))) return previous;
+    previous = PreviousCharacter(previous);
+  }
+  return WordAround(previous).first;
+}
+
+}  // namespace sys

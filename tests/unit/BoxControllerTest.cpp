@@ -1,0 +1,517 @@
+// The box's behaviour without a toolkit, over the fake backend (ASCII 6 px, lines 13 px): keys to
+// commands, click counting, drags that select or move, auto-scroll, the wheel, the context menu,
+// paste rules, undo grouping and drops.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BoxController.h"
+#include "BoxRules.h"
+#include "CodePage.h"
+#include "EditView.h"
+#include "FakeViewBackend.h"
+#include "KeyTable.h"
+#include "RichEditControl.h"
+
+namespace {
+
+using sys::BoxCommand;
+using sys::BoxController;
+using sys::BoxKey;
+using sys::KeyTable;
+using sys::LetterKey;
+using namespace testing_fakes;
+using Button = BoxController::Button;
+
+constexpr double kLine = FakeMeasurer::kLineHeight;
+constexpr double kChar = FakeMeasurer::kNarrow;
+constexpr sys::KeyModifiers kCtrlShift = sys::kControl | sys::kShift;
+
+// The x just right of the boundary after n ASCII characters; the middle of row r.
+double After(int n) { return n * kChar + 1; }
+double Row(int r) { return r * kLine + kLine / 2; }
+
+// ---------------------------------------------------------------------------------------------
+// The key table
+
+struct KeyCase {
+  BoxKey key;
+  sys::KeyModifiers modifiers;
+  std::optional<BoxCommand> command;
+};
+
+TEST(KeyTableTest, KeysGiveTheirCommands) {
+  const KeyCase cases[] = {
+      {BoxKey::kLeft, sys::kNoModifier, BoxCommand::kCharacterLeft},
+      {BoxKey::kLeft, sys::kShift, BoxCommand::kExtendCharacterLeft},
+      {BoxKey::kRight, sys::kControl, BoxCommand::kWordRight},
+      {BoxKey::kRight, kCtrlShift, BoxCommand::kExtendWordRight},
+      {BoxKey::kHome, sys::kNoModifier, BoxCommand::kLineStart},
+      {BoxKey::kEnd, kCtrlShift, BoxCommand::kExtendDocumentEnd},
+      {BoxKey::kPageDown, sys::kShift, BoxCommand::kExtendPageDown},
+      {BoxKey::kUp, sys::kControl, BoxCommand::kLineUp},
+      {BoxKey::kBackspace, sys::kNoModifier, BoxCommand::kDeleteBackward},
+      {BoxKey::kBackspace, sys::kShift, BoxCommand::kDeleteBackward},
+      {BoxKey::kBackspace, sys::kControl, BoxCommand::kDeleteWordBackward},
+      {BoxKey::kDelete, sys::kNoModifier, BoxCommand::kDeleteForward},
+      {BoxKey::kDelete, sys::kControl, BoxCommand::kDeleteWordForward},
+      {BoxKey::kDelete, sys::kShift, BoxCommand::kCut},
+      {BoxKey::kInsert, sys::kControl, BoxCommand::kCopy},
+      {BoxKey::kInsert, sys::kShift, BoxCommand::kPaste},
+      {BoxKey::kInsert, sys::kNoModifier, std::nullopt},
+      {BoxKey::kReturn, sys::kShift, BoxCommand::kInsertLineBreak},
+      {BoxKey::kReturn, sys::kControl, std::nullopt},
+      {LetterKey('A'), sys::kControl, BoxCommand::kSelectAll},
+      {LetterKey('Z'), sys::kControl, BoxCommand::kUndo},
+      {LetterKey('Z'), kCtrlShift, BoxCommand::kRedo},
+      {LetterKey('Y'), sys::kControl, BoxCommand::kRedo},
+      {LetterKey('V'), sys::kControl, BoxCommand::kPaste},
+      {LetterKey('V'), sys::kNoModifier, std::nullopt},       // typed text, not a command
+      {LetterKey('C'), sys::kControl | sys::kAlt, std::nullopt},  // AltGr combinations type text
+      {BoxKey::kLeft, sys::kAlt, std::nullopt},                // the system's
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(KeyTable::CommandFor(c.key, c.modifiers), c.command)
+        << "key " << static_cast<unsigned>(c.key) << " modifiers " << int{c.modifiers};
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The controller over a view of 60 x 39 px: ten ASCII characters a line, three lines.
+
+class BoxControllerTest : public ::testing::Test {
+ protected:
+  void Show(std::string_view bytes, double width = 60, double height = 39) {
+    Append(control_, bytes, kDefault);
+    view_ = std::make_unique<sys::EditView>(control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese), measurer_,
+                                            viewHost_);
+    view_->Resize(width, height);
+    view_->SetFocused(true);
+    controller_ = std::make_unique<BoxController>(*view_, host_);
+    controller_->SetClickRules({500, 4, 4}, 3);
+  }
+  void Key(BoxKey key, sys::KeyModifiers modifiers = sys::kNoModifier) { EXPECT_TRUE(controller_->Key(key, modifiers)); }
+  void Press(double x, double y, sys::KeyModifiers modifiers = sys::kNoModifier) {
+    time_ += 1000;  // far from the last press: a single click
+    controller_->MousePress(Button::kLeft, x, y, time_, modifiers);
+  }
+  void Click(double x, double y, sys::KeyModifiers modifiers = sys::kNoModifier) {
+    Press(x, y, modifiers);
+    controller_->MouseRelease(x, y, modifiers);
+  }
+  std::pair<std::size_t, std::size_t> Selection() const {
+    return {std::min(view_->Anchor(), view_->Caret()), std::max(view_->Anchor(), view_->Caret())};
+  }
+  std::string Text() const { return control_.Text(); }
+  // Undoes until nothing is left, counting the steps.
+  int UndoSteps() {
+    int steps = 0;
+    while (view_->CanUndo()) {
+      controller_->Execute(BoxCommand::kUndo);
+      ++steps;
+    }
+    return steps;
+  }
+
+  sys::RichEditControl control_{kDefault};
+  FakeMeasurer measurer_;
+  CountingHost viewHost_;
+  FakeBoxHost host_;
+  std::unique_ptr<sys::EditView> view_;
+  std::unique_ptr<BoxController> controller_;
+  std::int64_t time_ = 0;
+};
+
+TEST_F(BoxControllerTest, KeysRunTheirCommands) {
+  Show("one two\nthree");
+  Key(BoxKey::kEnd, sys::kControl);
+  EXPECT_EQ(view_->Caret(), 13u);
+  Key(BoxKey::kLeft, kCtrlShift);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{8}, std::size_t{13}));
+  Key(BoxKey::kDelete, sys::kShift);  // cut
+  EXPECT_EQ(Text(), "one two\n");
+  EXPECT_EQ(host_.clipboard, u"three");
+  Key(BoxKey::kHome, sys::kControl);
+  Key(BoxKey::kInsert, sys::kShift);  // paste
+  EXPECT_EQ(Text(), "threeone two\n");
+  EXPECT_FALSE(controller_->Key(LetterKey('Q'), sys::kControl)) << "unbound keys are left to the backend";
+}
+
+TEST_F(BoxControllerTest, KeyboardSelectionsAreOfferedAsThePrimarySelection) {
+  Show("one two");
+  Key(BoxKey::kHome);
+  Key(BoxKey::kRight);
+  EXPECT_FALSE(host_.primary) << "moving selects nothing";
+  Key(BoxKey::kRight, kCtrlShift);
+  EXPECT_EQ(host_.primary, u"ne ");
+  Key(LetterKey('A'), sys::kControl);
+  EXPECT_EQ(host_.primary, u"one two");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clicks
+
+struct ClickCase {
+  const char* what;
+  std::vector<std::pair<std::int64_t, double>> presses;  // time, x, on row 0
+  std::pair<std::size_t, std::size_t> selection;
+};
+
+TEST_F(BoxControllerTest, PressesCountIntoSingleDoubleAndTripleClicks) {
+  const ClickCase cases[] = {
+      {"one press places the caret", {{0, After(5)}}, {5, 5}},
+      {"two quick presses select a word", {{0, After(5)}, {300, After(5)}}, {4, 7}},
+      {"three select the paragraph", {{0, After(5)}, {300, After(5)}, {600, After(5)}}, {0, 7}},
+      {"a fourth starts again", {{0, After(5)}, {100, After(5)}, {200, After(5)}, {300, After(5)}}, {5, 5}},
+      {"too slow is two single clicks", {{0, After(5)}, {501, After(5)}}, {5, 5}},
+      {"too far is two single clicks", {{0, After(1)}, {100, After(5)}}, {5, 5}},
+      {"near enough still counts", {{0, After(5) - 2}, {100, After(5) + 2}}, {4, 7}},
+  };
+  for (const ClickCase& c : cases) {
+    control_.SetSelection(0, 0);
+    Show("one two", 120);
+    for (const auto& [time, x] : c.presses) {
+      controller_->MousePress(Button::kLeft, x, Row(0), time, sys::kNoModifier);
+      controller_->MouseRelease(x, Row(0), sys::kNoModifier);
+    }
+    EXPECT_EQ(Selection(), c.selection) << c.what;
+    view_.reset();
+    control_.SetSelection(0, -1);
+    control_.ReplaceSelection("");
+  }
+}
+
+TEST_F(BoxControllerTest, AToolkitsDoubleClickReportCountsAsTheSecondClick) {
+  Show("one two", 120);
+  controller_->MousePress(Button::kLeft, After(5), Row(0), 0, sys::kNoModifier);
+  controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
+  controller_->MouseDoubleClick(After(5), Row(0), 0);  // in place of the second press
+  controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{7}));
+  controller_->MousePress(Button::kLeft, After(5), Row(0), 100, sys::kNoModifier);
+  controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{7})) << "then a triple click";
+  controller_->MousePress(Button::kLeft, After(1), Row(0), 1000, sys::kNoModifier);
+  controller_->MousePress(Button::kLeft, After(1), Row(0), 1100, sys::kNoModifier);
+  controller_->MouseDoubleClick(After(1), Row(0), 1100);  // after the second press
+  controller_->MouseRelease(After(1), Row(0), sys::kNoModifier);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3})) << "a double click reported twice";
+}
+
+TEST_F(BoxControllerTest, DraggingSelectsAndIsOfferedAsThePrimarySelection) {
+  Show("one two three");
+  Press(After(1), Row(0));
+  controller_->MouseMove(After(6), Row(0));
+  EXPECT_FALSE(host_.primary) << "offered when the button is released";
+  controller_->MouseRelease(After(6), Row(0), sys::kNoModifier);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{1}, std::size_t{6}));
+  EXPECT_EQ(host_.primary, u"ne tw");
+}
+
+TEST_F(BoxControllerTest, MiddleButtonPastesThePrimarySelectionWhereItIsPressed) {
+  Show("one two");
+  host_.primary = u"X";
+  controller_->MousePress(Button::kMiddle, After(3), Row(0), 0, sys::kNoModifier);
+  EXPECT_EQ(Text(), "oneX two");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auto-scroll
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST_F(BoxControllerTest, ADragHeldPastTheBottomForThreeSecondsSelectsToTheEndOfThreeHundredLines) {
+  Show(Lines(300), 120, 13 * 20);
+  Press(After(2), Row(0));
+  const double below = view_->Height() + 30;
+  controller_->MouseMove(After(2), below);
+  ASSERT_TRUE(host_.timerRunning);
+  for (int elapsed = 0; elapsed < 3000; elapsed += host_.timerInterval) controller_->AutoScrollTick();
+  EXPECT_EQ(view_->Caret(), control_.Length());
+  EXPECT_EQ(view_->Anchor(), 2u);
+  controller_->MouseRelease(After(2), below, sys::kNoModifier);
+  EXPECT_FALSE(host_.timerRunning) << "releasing the button stops the timer";
+}
+
+TEST_F(BoxControllerTest, AutoScrollGoesFasterTheFartherThePointerAndStopsInside) {
+  const auto linesScrolledIn = [&](double pastBottom, int ticks) {
+    Show(Lines(300), 120, 13 * 20);
+    Press(After(2), Row(0));
+    controller_->MouseMove(After(2), view_->Height() + pastBottom);
+    const std::size_t before = control_.Lines().ParagraphIndex(view_->TopLineStart());
+    for (int i = 0; i < ticks; ++i) controller_->AutoScrollTick();
+    const std::size_t scrolled = control_.Lines().ParagraphIndex(view_->TopLineStart()) - before;
+    controller_->MouseRelease(After(2), Row(0), sys::kNoModifier);
+    view_.reset();
+    control_.SetSelection(0, -1);
+    control_.ReplaceSelection("");
+    return scrolled;
+  };
+  const std::size_t near = linesScrolledIn(2, 10);
+  const std::size_t far = linesScrolledIn(40, 10);
+  EXPECT_GT(near, 0u);
+  EXPECT_GT(far, 3 * near);
+  EXPECT_GT(BoxController::AutoScrollSpeed(20), BoxController::AutoScrollSpeed(5));
+
+  Show(Lines(300), 120, 13 * 20);
+  Press(After(2), Row(0));
+  controller_->MouseMove(After(2), -20);
+  EXPECT_TRUE(host_.timerRunning) << "past the top edge too";
+  controller_->MouseMove(After(2), Row(3));
+  EXPECT_FALSE(host_.timerRunning) << "back inside, the timer stops";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wheel
+
+TEST_F(BoxControllerTest, WheelStepsAddUpToNotchesAndScrollLines) {
+  Show(Lines(100), 120, 13 * 10);
+  view_->SetCaret(0, false);
+  const auto topParagraph = [&] { return control_.Lines().ParagraphIndex(view_->TopLineStart()); };
+  controller_->Wheel(-40, 120, 3);
+  controller_->Wheel(-40, 120, 3);
+  EXPECT_EQ(topParagraph(), 0u) << "two thirds of a notch";
+  controller_->Wheel(-40, 120, 3);
+  EXPECT_EQ(topParagraph(), 3u);
+  controller_->Wheel(-240, 120, 3);
+  EXPECT_EQ(topParagraph(), 9u);
+  controller_->Wheel(-120, 120, 0);
+  EXPECT_EQ(topParagraph(), 19u) << "a page: the lines the view shows";
+  controller_->Wheel(120, 120, 3);
+  EXPECT_EQ(topParagraph(), 16u);
+  EXPECT_EQ(view_->Caret(), 0u) << "the caret stays";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Context menu
+
+std::vector<std::string> EnabledLabels(const std::vector<sys::ContextMenuItem>& items) {
+  std::vector<std::string> labels;
+  for (const auto& item : items) {
+    if (item.enabled) labels.push_back(item.label);
+  }
+  return labels;
+}
+
+TEST_F(BoxControllerTest, ContextMenuOffersWhatAppliesAndShowsTheSelectionWhileOpen) {
+  Show("one two");
+  view_->SetFocused(false);
+  EXPECT_EQ(EnabledLabels(controller_->OpenContextMenu()), std::vector<std::string>{"Select &All"});
+  controller_->CloseContextMenu(std::nullopt);
+  view_->Select(0, 3);
+  host_.clipboard = u"x";
+  const std::vector<sys::ContextMenuItem> items = controller_->OpenContextMenu();
+  EXPECT_TRUE(view_->SelectionShown()) << "shown while the menu has the focus";
+  EXPECT_EQ(EnabledLabels(items), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}));
+  ASSERT_EQ(items.size(), 7u);
+  EXPECT_TRUE(items[2].separatorBefore && items[6].separatorBefore);
+  controller_->CloseContextMenu(BoxCommand::kCut);
+  EXPECT_FALSE(view_->SelectionShown());
+  EXPECT_EQ(Text(), " two");
+  EXPECT_EQ(host_.clipboard, u"one");
+  EXPECT_EQ(EnabledLabels(controller_->OpenContextMenu()), (std::vector<std::string>{"&Undo", "&Paste", "Select &All"}));
+  controller_->CloseContextMenu(BoxCommand::kUndo);
+  EXPECT_EQ(Text(), "one two");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paste rules
+
+TEST(BoxRulesTest, PastedLineBreaksAreOneRuleOnEveryPlatform) {
+  const struct {
+    std::u16string_view in, out;
+  } cases[] = {
+      {u"a\r\nb", u"a\nb"},     {u"a\rb", u"a\nb"},         {u"a\nb", u"a\nb"},
+      {u"a\r\r\nb", u"a\n\nb"}, {u"a\n\rb", u"a\n\nb"},     {u"a\r", u"a\n"},
+      {std::u16string_view(u"a\0b", 3), u"ab"},         {u"\r\n\r\n", u"\n\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sys::BoxRules::PastedText(c.in), c.out);
+}
+
+TEST_F(BoxControllerTest, PastedCrCrLfGivesTwoBreaks) {
+  Show("ab");
+  view_->SetCaret(1, false);
+  host_.clipboard = u"x\r\r\ny";
+  controller_->Execute(BoxCommand::kPaste);
+  EXPECT_EQ(Text(), "ax\n\nyb");
+}
+
+TEST(BoxRulesTest, TextAreaKeepsTheMarginAndRoomForTheCaret) {
+  const sys::BoxRules::Area area = sys::BoxRules::TextArea(100, 50);
+  EXPECT_EQ(area.left, 1);
+  EXPECT_EQ(area.top, 1);
+  EXPECT_EQ(area.width, 97);
+  EXPECT_EQ(area.height, 48);
+  EXPECT_EQ(sys::BoxRules::TextArea(1, 1).width, 0) << "never negative";
+  EXPECT_EQ(sys::BoxRules::TabStopDistance(96), 48);
+  EXPECT_EQ(sys::BoxRules::TabStopDistance(144), 72);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo grouping
+
+class UndoGroupingTest;
+struct UndoCase {
+  const char* what;
+  std::function<void(UndoGroupingTest&)> edits;
+  int steps;  // Undo steps back to the loaded text
+};
+
+class UndoGroupingTest : public BoxControllerTest, public ::testing::WithParamInterface<UndoCase> {
+ public:
+  using BoxControllerTest::controller_;
+  using BoxControllerTest::Key;
+  using BoxControllerTest::view_;
+};
+
+TEST_P(UndoGroupingTest, RunsOfTypingBackspaceAndDeleteAreOneStepEach) {
+  Show("one two three");
+  view_->SetCaret(7, false);
+  GetParam().edits(*this);
+  EXPECT_EQ(UndoSteps(), GetParam().steps) << GetParam().what;
+  EXPECT_EQ(Text(), "one two three");
+  while (view_->CanRedo()) controller_->Execute(BoxCommand::kRedo);
+  EXPECT_FALSE(view_->CanRedo());
+}
+
+void Backspaces(UndoGroupingTest& t, int n) {
+  for (int i = 0; i < n; ++i) t.Key(BoxKey::kBackspace);
+}
+void Deletes(UndoGroupingTest& t, int n) {
+  for (int i = 0; i < n; ++i) t.Key(BoxKey::kDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Undo, UndoGroupingTest,
+    ::testing::Values(
+        UndoCase{"typing", [](UndoGroupingTest& t) { t.controller_->Type(u"a"), t.controller_->Type(u"bc"); }, 1},
+        UndoCase{"a run of Backspace", [](UndoGroupingTest& t) { Backspaces(t, 3); }, 1},
+        UndoCase{"a run of Delete", [](UndoGroupingTest& t) { Deletes(t, 3); }, 1},
+        UndoCase{"Ctrl+Backspace runs too",
+                 [](UndoGroupingTest& t) {
+                   t.Key(BoxKey::kBackspace, sys::kControl);
+                   t.Key(BoxKey::kBackspace, sys::kControl);
+                 },
+                 1},
+        UndoCase{"Backspace then Delete", [](UndoGroupingTest& t) { Backspaces(t, 2), Deletes(t, 2); }, 2},
+        UndoCase{"typing then Backspace", [](UndoGroupingTest& t) { t.controller_->Type(u"ab"), Backspaces(t, 1); }, 2},
+        UndoCase{"Backspace elsewhere",
+                 [](UndoGroupingTest& t) {
+                   Backspaces(t, 1);
+                   t.Key(BoxKey::kHome);
+                   t.Key(BoxKey::kRight);
+                   Backspaces(t, 1);
+                 },
+                 2},
+        UndoCase{"a selection deleted is a step of its own",
+                 [](UndoGroupingTest& t) {
+                   Backspaces(t, 1);
+                   t.Key(BoxKey::kLeft, sys::kShift);
+                   Backspaces(t, 2);
+                 },
+                 3}));
+
+TEST_F(BoxControllerTest, RedoAfterUndoKeepsTheGroups) {
+  Show("one two three");
+  view_->SetCaret(7, false);
+  Key(BoxKey::kBackspace);
+  Key(BoxKey::kBackspace);
+  controller_->Type(u"X");
+  controller_->Execute(BoxCommand::kUndo);
+  controller_->Execute(BoxCommand::kUndo);
+  EXPECT_EQ(Text(), "one two three");
+  controller_->Execute(BoxCommand::kRedo);
+  EXPECT_EQ(Text(), "one t three");
+  controller_->Execute(BoxCommand::kRedo);
+  EXPECT_EQ(Text(), "one tX three");
+}
+
+TEST_F(BoxControllerTest, ProgramChangesForgetTheGroups) {
+  Show("one two");
+  view_->SetCaret(7, false);
+  Key(BoxKey::kBackspace);
+  Key(BoxKey::kBackspace);
+  control_.SetSelection(0, 0);
+  control_.ReplaceSelection("Z");  // program code: the history goes
+  EXPECT_FALSE(view_->CanUndo());
+  view_->SetCaret(control_.Length(), false);
+  controller_->Type(u"x");
+  EXPECT_EQ(UndoSteps(), 1);
+  EXPECT_EQ(Text(), "Zone t");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging the selection, and drops
+
+TEST_F(BoxControllerTest, DraggingTheSelectionMovesItInOneUndoStep) {
+  Show("one two three", 120);
+  control_.SetSelection(0, 4);  // "one "
+  control_.SetSelectionColor(kRed);
+  view_->Select(0, 4);
+  Press(After(1), Row(0));
+  controller_->MouseMove(After(9), Row(0));
+  controller_->MouseRelease(After(13), Row(0), sys::kNoModifier);
+  EXPECT_EQ(Text(), "two threeone ");
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{9}, std::size_t{13})) << "the moved text stays selected";
+  EXPECT_EQ(control_.ColorAt(9), control_.ColorAt(8)) << "it takes the colour before it, as inserted text does";
+  controller_->Execute(BoxCommand::kUndo);
+  EXPECT_EQ(Text(), "one two three");
+  EXPECT_EQ(control_.ColorAt(0), kRed) << "and comes back in its own";
+  EXPECT_FALSE(view_->CanUndo());
+}
+
+TEST_F(BoxControllerTest, CtrlDraggingTheSelectionCopiesIt) {
+  Show("one two", 120);
+  view_->Select(4, 7);
+  Press(After(5), Row(0));
+  controller_->MouseMove(After(1), Row(0));
+  controller_->MouseRelease(After(0), Row(0), sys::kControl);
+  EXPECT_EQ(Text(), "twoone two");
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3}));
+}
+
+TEST_F(BoxControllerTest, AClickOnTheSelectionWithoutMovingPlacesTheCaret) {
+  Show("one two", 120);
+  view_->Select(0, 7);
+  Click(After(2), Row(0));
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{2}));
+  EXPECT_EQ(Text(), "one two");
+}
+
+TEST_F(BoxControllerTest, DroppingTheSelectionOnItselfChangesNothing) {
+  Show("one two", 120);
+  view_->Select(0, 3);
+  Press(After(1), Row(0));
+  controller_->MouseMove(After(2), Row(0) + 5);
+  controller_->MouseRelease(After(2), Row(0), sys::kNoModifier);
+  EXPECT_EQ(Text(), "one two");
+  EXPECT_FALSE(view_->CanUndo());
+}
+
+TEST_F(BoxControllerTest, TheSelectionDraggedOutGoesToTheHost) {
+  Show("one two", 120);
+  view_->Select(0, 4);
+  host_.dragOutcome = sys::BoxHost::DragOutcome::kMoved;
+  Press(After(1), Row(0));
+  controller_->MouseMove(After(1), -10);
+  EXPECT_EQ(host_.draggedOut, u"one ");
+  EXPECT_EQ(Text(), "two") << "moved to the other program";
+  EXPECT_FALSE(controller_->Dragging());
+}
+
+TEST_F(BoxControllerTest, TextDroppedFromAnotherProgramLandsWhereDroppedInOneStep) {
+  Show("one two", 120);
+  controller_->Drop(After(3), Row(0), u"\r\nX");
+  EXPECT_EQ(Text(), "one\nX two");
+  EXPECT_EQ(UndoSteps(), 1);
+}
+
+}  // namespace
