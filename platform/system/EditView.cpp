@@ -241,6 +241,7 @@ void EditView::SetCaretAndAnchor(std::size_t anchor, std::size_t caret, bool atL
   moving_ = false;
   caretVisible_ = true;
   host_.Repaint();
+  if (listener_) listener_->CaretChanged();
 }
 
 void EditView::SetCaret(std::size_t position, bool extend) {
@@ -651,6 +652,7 @@ void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_
   anchor_ = std::min(shifted(anchor_), control_.Length());
   caret_ = std::min(shifted(caret_), control_.Length());
   host_.Repaint();
+  if (listener_) listener_->TextChanged(position, removed, added);
 }
 
 // Paragraphs before the change keep their lines, those after it keep them under their new
@@ -734,6 +736,7 @@ void EditView::SelectionChanged() {
   caretAtLineEnd_ = false;
   desiredX_.reset();
   host_.Repaint();
+  if (listener_) listener_->CaretChanged();
 }
 
 }  // namespace sys
