@@ -86,6 +86,8 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   SetUpFont(font);
   editor_ = std::make_unique<sys::EditView>(control, codePage, static_cast<sys::TextMeasurer&>(*this),
                                             static_cast<sys::ViewHost&>(*this));
+  accessibility_ = std::make_unique<sys::BoxAccessibility>(*editor_, codePage,
+                                                           static_cast<sys::BoxAccessibility::EventSink&>(*this));
   connect(&caretBlink_, &QTimer::timeout, this, [this] {
     caretShown_ = !caretShown_;
     editor_->SetCaretVisible(caretShown_);
@@ -93,6 +95,10 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
 }
 
 RichEditView::~RichEditView() = default;
+
+void RichEditView::EventsPending() {
+  QMetaObject::invokeMethod(this, [this] { RichEditAccessible::DeliverEvents(*this); }, Qt::QueuedConnection);
+}
 
 void RichEditView::SetUpFont(const QFont& font) {
   QFont drawn = font;

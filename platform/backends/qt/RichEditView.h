@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "BoxAccessibility.h"
 #include "CodePage.h"
 #include "EditView.h"
 #include "RichEditControl.h"
@@ -16,7 +17,10 @@
 class BoxFont;
 class QMimeData;
 
-class RichEditView : public QFrame, private sys::TextMeasurer, private sys::ViewHost {
+class RichEditView : public QFrame,
+                     private sys::TextMeasurer,
+                     private sys::ViewHost,
+                     private sys::BoxAccessibility::EventSink {
  public:
   // Shows control's text decoded with codePage, in font; control must outlive the view.
   RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font, QWidget* parent);
@@ -24,6 +28,7 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
 
   sys::EditView& Editor() { return *editor_; }
   const sys::EditView& Editor() const { return *editor_; }
+  sys::BoxAccessibility& Accessibility() const { return *accessibility_; }
   // The whole text as the box shows it (line breaks as LF), for tests and accessibility.
   QString Text() const;
 
@@ -61,6 +66,8 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   double TabStopDistance() override;
   // sys::ViewHost
   void Repaint() override { update(); }
+  // sys::BoxAccessibility::EventSink: the events go out once the change that made them is over.
+  void EventsPending() override;
 
   void SetUpFont(const QFont& font);
   void UpdateMetrics();
@@ -77,6 +84,7 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   sys::CodePageId codePage_;
   std::unique_ptr<BoxFont> boxFont_;
   std::unique_ptr<sys::EditView> editor_;
+  std::unique_ptr<sys::BoxAccessibility> accessibility_;  // follows editor_, so goes before it
   QTimer caretBlink_;
   bool caretShown_ = true;
   // A triple click is a press soon after a double click, near it.
