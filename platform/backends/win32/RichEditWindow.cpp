@@ -172,10 +172,13 @@ RichEditWindow::RichEditWindow(TRichEdit& richEdit, HWND parent, const Win32Widg
                                             static_cast<sys::ViewHost&>(*this));
   const RECT bounds{richEdit.Left(), richEdit.Top(), richEdit.Left() + richEdit.Width(), richEdit.Top() + richEdit.Height()};
   Create(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds, parent);
+  accessible_ = AccessibleBox::Create(Handle(), *editor_, *codePage);
   Resized();
 }
 
 RichEditWindow::~RichEditWindow() {
+  accessible_->Disconnect();  // clients may hold the object longer than the window lives
+  accessible_.reset();
   editor_.reset();
   ::DeleteDC(measuring_);
   ::DeleteObject(font_);
@@ -538,7 +541,13 @@ LRESULT RichEditWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         lParam &= ~static_cast<LPARAM>(GCS_RESULTSTR | GCS_RESULTREADSTR | GCS_RESULTCLAUSE | GCS_RESULTREADCLAUSE);
       }
       return Default(message, wParam, lParam);
-    default: return Default(message, wParam, lParam);
+    case WM_GETOBJECT: return accessible_ ? accessible_->Answer(wParam, lParam) : Default(message, wParam, lParam);
+    default:
+      if (message == AccessibleBox::EventsMessage() && accessible_) {
+        accessible_->DeliverEvents();
+        return 0;
+      }
+      return Default(message, wParam, lParam);
   }
 }
 
