@@ -277,7 +277,25 @@ void BoxAccessibility::CaretChanged() {
   Schedule();
 }
 
-void BoxAccessibility::Push(Event event) { pending_.push_back(std::move(event)); }
+void BoxAccessibility::Push(Event event) {
+  // Insertions one after the other within one batch (a program inserting byte by byte, a Big5 lead
+  // byte's U+FFFD taken back when its trail byte comes) are told as one: what waits stays small.
+  if (!pending_.empty() && pending_.back().kind == Event::Kind::kTextInserted) {
+    Event& last = pending_.back();
+    const int lastEnd = last.offset + static_cast<int>(last.text.size());
+    if (event.kind == Event::Kind::kTextInserted && event.offset == lastEnd) {
+      last.text += event.text;
+      return;
+    }
+    if (event.kind == Event::Kind::kTextRemoved && event.offset + static_cast<int>(event.text.size()) == lastEnd &&
+        last.text.ends_with(event.text)) {
+      last.text.resize(last.text.size() - event.text.size());
+      if (last.text.empty()) pending_.pop_back();
+      return;
+    }
+  }
+  pending_.push_back(std::move(event));
+}
 
 void BoxAccessibility::Schedule() {
   if (scheduled_) return;

@@ -76,8 +76,9 @@ class BoxAccessibility final : private EditView::Listener {
   std::size_t ByteOf(int offset);
   int OffsetOf(std::size_t byte);
 
-  // The events since the last call, in order: text changes as they came, then the caret and the
-  // selection where they now stand, if they moved.
+  // The events since the last call, in order: text changes as they came (insertions that follow
+  // each other joined into one), then the caret and the selection where they now stand, if they
+  // moved.
   std::vector<Event> TakeEvents();
 
  private:

@@ -195,6 +195,21 @@ TEST_F(BoxAccessibilityTest, AProgramsInsertionsAreReportedByCharacter) {
   EXPECT_EQ(model_->Text(10, 11), Units("中"));
 }
 
+TEST_F(BoxAccessibilityTest, AProgramsInsertionsWithinOneBatchAreToldAsOne) {
+  model_->TakeEvents();
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += "\xA4\xA4x";
+  Append(control_, bytes, kDefault);
+  const std::vector<Event> events = model_->TakeEvents();
+  ASSERT_EQ(events.size(), 2u) << "one insertion, one caret move";
+  EXPECT_EQ(events[0].kind, Kind::kTextInserted);
+  EXPECT_EQ(events[0].offset, 10);
+  std::u16string expected;
+  for (int i = 0; i < 20000; ++i) expected += Units("中x");
+  EXPECT_EQ(events[0].text, expected);
+  EXPECT_EQ(events[1], (Event{Kind::kCaretMoved, 40010, 40010, {}}));
+}
+
 TEST_F(BoxAccessibilityTest, ReplacingASelectionTooLargeToCopyStillReportsItsPlaceAndLength) {
   view_->SetCaret(control_.Length(), false);
   const std::string many(300000, 'z');

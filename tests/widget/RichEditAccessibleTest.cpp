@@ -194,8 +194,9 @@ TEST_F(RichEditAccessibleTest, AProgramsInsertionAndUndoAreReportedToo) {
   view_.Editor().SetCaret(0, false);
   TakeEvents(view_);
   view_.Editor().Type(u"q");
+  EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"insert 0 q", "caret 1"}));
   view_.Editor().Undo();
-  EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"insert 0 q", "remove 0 q"})) << "the caret is back where it was";
+  EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"remove 0 q", "caret 0"}));
 }
 
 }  // namespace
