@@ -174,6 +174,15 @@ TEST_F(AccessibleBoxTest, AnswersWithEditableTextItsValueNameStateAndPlace) {
   VARIANT child = Self();
   child.lVal = 3;
   EXPECT_EQ(accessible->get_accRole(child, &role), E_INVALIDARG) << "the box has no children";
+
+  // What a client asks first: the object of the window, through oleacc.
+  IAccessible* fromWindow = nullptr;
+  ASSERT_EQ(::AccessibleObjectFromWindow(box_, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&fromWindow)),
+            S_OK);
+  ASSERT_EQ(fromWindow->get_accRole(Self(), &role), S_OK);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+  fromWindow->Release();
 }
 
 TEST_F(AccessibleBoxTest, ValueFollowsEditsAndTheObjectOutlivesItsWindowSafely) {
