@@ -159,6 +159,7 @@ void EditView::SetCaretAndAnchor(std::size_t anchor, std::size_t caret, bool atL
   caretAtLineEnd_ = atLineEnd;
   caretVisible_ = true;
   host_.Repaint();
+  if (listener_) listener_->CaretChanged();
 }
 
 void EditView::SetCaret(std::size_t position, bool extend) {
@@ -368,6 +369,7 @@ void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_
   viewport_.TextChanged(position, removed, added);
   dragClicks_ = 0;  // a word or line picked before the change may be gone
   host_.Repaint();
+  if (listener_) listener_->TextChanged(position, removed, added);
 }
 
 bool EditView::LayoutsMatchFreshWrapping() { return layout_.MatchesFreshWrapping(); }
@@ -377,6 +379,7 @@ void EditView::SelectionChanged() {
   caretAtLineEnd_ = false;
   desiredX_.reset();
   host_.Repaint();
+  if (listener_) listener_->CaretChanged();
 }
 
 }  // namespace sys

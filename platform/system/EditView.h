@@ -159,6 +159,23 @@ class EditView final : public RichEditControl::Observer {
   std::size_t PositionAt(double x, double y);
 
   const RichEditControl& Control() const { return control_; }
+  // The word around position (a run of one character class, never past its paragraph) and the
+  // visual line holding position, as byte ranges [start, end), line breaks not included.
+  std::pair<std::size_t, std::size_t> WordAt(std::size_t position) { return boundaries_.WordAround(position); }
+  std::pair<std::size_t, std::size_t> VisualLineAt(std::size_t position) {
+    const Line line = LineAt(position, false);
+    return {line.start, line.end};
+  }
+
+  // Told after the view has followed a change, whoever made it: of the text (the bytes in
+  // [position, position + removed) replaced by added bytes), or of the caret and anchor.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void TextChanged(std::size_t position, std::size_t removed, std::size_t added) = 0;
+    virtual void CaretChanged() = 0;
+  };
+  void SetListener(Listener* listener) { listener_ = listener; }
   // Whether every paragraph's lines, as kept through edits, are what wrapping it afresh gives
   // (for tests and fuzzing: it wraps every kept paragraph again).
   bool LayoutsMatchFreshWrapping();
@@ -214,6 +231,7 @@ class EditView final : public RichEditControl::Observer {
   int dragClicks_ = 0;
   TextEditing editing_;
   std::uint64_t revision_ = 0;
+  Listener* listener_ = nullptr;
 };
 
 }  // namespace sys

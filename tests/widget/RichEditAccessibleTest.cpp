@@ -3,7 +3,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QTest>
+#include <vector>
 
+#include "RichEditAccessible.h"
 #include "RichEditView.h"
 
 namespace {
@@ -92,12 +95,108 @@ TEST_F(RichEditAccessibleTest, AttributesGiveTheColourOfTheRun) {
   QAccessibleTextInterface* text = Accessible()->textInterface();
   int start = -1;
   int end = -1;
-  EXPECT_EQ(text->attributes(3, &start, &end), "color:rgb(0,0,255);");
+  const QString font = QString("font-family:%1;font-size:%2pt;").arg(view_.font().family()).arg(view_.font().pointSizeF());
+  EXPECT_EQ(text->attributes(3, &start, &end), "color:rgb(0,0,255);" + font);
   EXPECT_EQ(start, 2) << "the run starts at the marker";
   EXPECT_EQ(end, 6);
-  EXPECT_EQ(text->attributes(0, &start, &end), "color:rgb(0,0,0);");
+  EXPECT_EQ(text->attributes(0, &start, &end), "color:rgb(0,0,0);" + font);
   EXPECT_EQ(start, 0);
   EXPECT_EQ(end, 2);
+}
+
+TEST_F(RichEditAccessibleTest, WordsAndLinesStopAtTheLineBreak) {
+  QAccessibleTextInterface* text = Accessible()->textInterface();
+  struct Case {
+    int offset;
+    QAccessible::TextBoundaryType boundary;
+    const char* expected;
+    int start, end;
+  };
+  const Case cases[] = {
+      {0, QAccessible::WordBoundary, "x", 0, 1},        // a word character, then an ideograph
+      {2, QAccessible::WordBoundary, "A", 2, 3},        // not "A", the break and "yB"
+      {4, QAccessible::WordBoundary, "yB", 4, 6},
+      {1, QAccessible::LineBoundary, "x中A\n", 0, 4},
+      {5, QAccessible::LineBoundary, "yB", 4, 6},
+      {4, QAccessible::CharBoundary, "y", 4, 5},
+  };
+  for (const Case& c : cases) {
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->textAtOffset(c.offset, c.boundary, &start, &end), QString::fromUtf8(c.expected)) << c.offset;
+    EXPECT_EQ(start, c.start) << c.offset;
+    EXPECT_EQ(end, c.end) << c.offset;
+  }
+  int start = -1;
+  int end = -1;
+  EXPECT_EQ(text->textAfterOffset(2, QAccessible::WordBoundary, &start, &end), "\n");
+  EXPECT_EQ(text->textBeforeOffset(4, QAccessible::WordBoundary, &start, &end), "\n");
+  EXPECT_EQ(text->textBeforeOffset(0, QAccessible::WordBoundary, &start, &end), "");
+}
+
+// The events the box hands Qt for AT-SPI, as text: kind, offsets, text.
+std::vector<QString> TakeEvents(RichEditView& view) {
+  std::vector<QString> lines;
+  for (const std::unique_ptr<QAccessibleEvent>& event : RichEditAccessible::TakeEvents(view)) {
+    EXPECT_EQ(event->object(), &view);
+    switch (event->type()) {
+      case QAccessible::TextInserted: {
+        auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event.get());
+        lines.push_back(QString("insert %1 %2").arg(inserted->changePosition()).arg(inserted->textInserted()));
+        break;
+      }
+      case QAccessible::TextRemoved: {
+        auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event.get());
+        lines.push_back(QString("remove %1 %2").arg(removed->changePosition()).arg(removed->textRemoved()));
+        break;
+      }
+      case QAccessible::TextCaretMoved:
+        lines.push_back(QString("caret %1").arg(static_cast<QAccessibleTextCursorEvent*>(event.get())->cursorPosition()));
+        break;
+      case QAccessible::TextSelectionChanged: {
+        auto* selected = static_cast<QAccessibleTextSelectionEvent*>(event.get());
+        lines.push_back(QString("selection %1 %2").arg(selected->selectionStart()).arg(selected->selectionEnd()));
+        break;
+      }
+      default: ADD_FAILURE() << "an event of type " << event->type();
+    }
+  }
+  return lines;
+}
+
+TEST_F(RichEditAccessibleTest, KeysReachQtAsTextCaretAndSelectionEvents) {
+  view_.setFocus();
+  view_.Editor().SetCaret(3, false);  // after 中
+  TakeEvents(view_);
+  // Taken after each key, as the event loop does when the key's command is over.
+  std::vector<QString> events;
+  const auto took = [&] {
+    for (QString& line : TakeEvents(view_)) events.push_back(line);
+  };
+  QTest::keyClick(&view_, Qt::Key_A);
+  took();
+  QTest::keyClick(&view_, Qt::Key_B);
+  took();
+  QTest::keyClick(&view_, Qt::Key_Right, Qt::ShiftModifier);
+  took();
+  QTest::keyClick(&view_, Qt::Key_Backspace);
+  took();
+  EXPECT_EQ(events, (std::vector<QString>{"insert 2 a", "caret 3", "insert 3 b", "caret 4", "caret 5",
+                                          "selection 4 5", "remove 4 A", "caret 4", "selection 4 4"}));
+}
+
+TEST_F(RichEditAccessibleTest, AProgramsInsertionAndUndoAreReportedToo) {
+  view_.Editor().SetCaret(6, false);
+  TakeEvents(view_);
+  control_.SetSelection(0, 0);
+  control_.ReplaceSelection("z");
+  EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"insert 0 z", "caret 1"}));
+  view_.Editor().SetCaret(0, false);
+  TakeEvents(view_);
+  view_.Editor().Type(u"q");
+  EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"insert 0 q", "caret 1"}));
+  view_.Editor().Undo();
+  EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"remove 0 q", "caret 0"}));
 }
 
 }  // namespace

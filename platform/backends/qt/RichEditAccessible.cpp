@@ -1,21 +1,24 @@
-// The box's accessibility: text, caret, selection and edits through the box's view.
+// The box's accessibility through Qt: questions answered by the core's model, its events handed on.
 #include "RichEditAccessible.h"
 
+#include <QMenu>
 #include <algorithm>
+#include <memory>
 
-#include "EditView.h"
+#include "BoxAccessibility.h"
+#include "FormWindow.h"
 #include "RichEditView.h"
-#include "TextLayout.h"
 
 namespace {
 
 QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) {
-  (void)className;  // the view has no class name of its own in Qt's meta-objects
-  auto* view = dynamic_cast<RichEditView*>(object);
-  return view ? new RichEditAccessible(view) : nullptr;
+  (void)className;  // neither class has a name of its own in Qt's meta-objects
+  if (auto* view = dynamic_cast<RichEditView*>(object)) return new RichEditAccessible(view);
+  if (auto* window = dynamic_cast<FormWindow*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
+  return nullptr;
 }
 
-constexpr std::size_t kMarkEvery = 4096;  // bytes between marks
+QString FromUnits(const std::u16string& units) { return QString::fromStdU16String(units); }
 
 }  // namespace
 
@@ -24,6 +27,33 @@ RichEditAccessible::RichEditAccessible(RichEditView* view) : QAccessibleWidget(v
 void RichEditAccessible::Install() {
   // Qt forgets its factories with its application object, and adds each one only once.
   QAccessible::installFactory(MakeAccessible);
+}
+
+std::vector<std::unique_ptr<QAccessibleEvent>> RichEditAccessible::TakeEvents(RichEditView& view) {
+  using Kind = sys::BoxAccessibility::Event::Kind;
+  std::vector<std::unique_ptr<QAccessibleEvent>> taken;
+  for (const sys::BoxAccessibility::Event& event : view.Accessibility().TakeEvents()) {
+    switch (event.kind) {
+      case Kind::kTextInserted:
+        taken.push_back(std::make_unique<QAccessibleTextInsertEvent>(&view, event.offset, FromUnits(event.text)));
+        break;
+      case Kind::kTextRemoved:
+        taken.push_back(std::make_unique<QAccessibleTextRemoveEvent>(&view, event.offset, FromUnits(event.text)));
+        break;
+      case Kind::kCaretMoved:
+        taken.push_back(std::make_unique<QAccessibleTextCursorEvent>(&view, event.offset));
+        break;
+      case Kind::kSelectionChanged:
+        taken.push_back(std::make_unique<QAccessibleTextSelectionEvent>(&view, event.offset, event.end));
+        break;
+    }
+  }
+  return taken;
+}
+
+void RichEditAccessible::DeliverEvents(RichEditView& view) {
+  // Taken even when nothing listens, so that the model need not keep them.
+  for (const std::unique_ptr<QAccessibleEvent>& event : TakeEvents(view)) QAccessible::updateAccessibility(event.get());
 }
 
 RichEditView& RichEditAccessible::View() const { return *static_cast<RichEditView*>(widget()); }
@@ -47,62 +77,37 @@ QString RichEditAccessible::text(QAccessible::Text type) const {
   return QAccessibleWidget::text(type);
 }
 
-void RichEditAccessible::Index() const {
-  const sys::EditView& editor = View().Editor();
-  if (indexedRevision_ == editor.Revision()) return;
-  const sys::RichEditControl& control = editor.Control();
-  marks_.clear();
-  marks_.emplace_back(0, 0);
-  int offset = 0;
-  sys::ForEachCharacter(control, sys::CodePage::Get(View().CodePageId()), 0, control.Length(),
-                        [&](const sys::Character& character) {
-                          if (character.position - marks_.back().first >= kMarkEvery) marks_.emplace_back(character.position, offset);
-                          offset += static_cast<int>(character.units.size());
-                          return true;
-                        });
-  length_ = offset;
-  indexedRevision_ = editor.Revision();
+// ---------------------------------------------------------------------------------------------
+// The context menu
+
+QMenu* RichEditAccessible::OpenMenu() const {
+  for (QMenu* menu : View().findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+    if (menu->isVisible()) return menu;
+  }
+  return nullptr;
 }
 
-std::size_t RichEditAccessible::ByteOf(int offset) const {
-  Index();
-  offset = std::clamp(offset, 0, length_);
-  const auto mark = std::upper_bound(marks_.begin(), marks_.end(), offset,
-                                     [](int o, const std::pair<std::size_t, int>& m) { return o < m.second; }) - 1;
-  const sys::RichEditControl& control = View().Editor().Control();
-  std::size_t byte = control.Length();
-  int at = mark->second;
-  sys::ForEachCharacter(control, sys::CodePage::Get(View().CodePageId()), mark->first, control.Length(),
-                        [&](const sys::Character& character) {
-                          if (at >= offset) {
-                            byte = character.position;
-                            return false;
-                          }
-                          at += static_cast<int>(character.units.size());
-                          return true;
-                        });
-  return byte;
+int RichEditAccessible::childCount() const { return QAccessibleWidget::childCount() + (OpenMenu() ? 1 : 0); }
+
+QAccessibleInterface* RichEditAccessible::child(int index) const {
+  QMenu* menu = OpenMenu();
+  if (menu && index == QAccessibleWidget::childCount()) return QAccessible::queryAccessibleInterface(menu);
+  return QAccessibleWidget::child(index);
 }
 
-int RichEditAccessible::OffsetOf(std::size_t byte) const {
-  Index();
-  const auto mark = std::upper_bound(marks_.begin(), marks_.end(), byte,
-                                     [](std::size_t b, const std::pair<std::size_t, int>& m) { return b < m.first; }) - 1;
-  int offset = mark->second;
-  sys::ForEachCharacter(View().Editor().Control(), sys::CodePage::Get(View().CodePageId()), mark->first, byte,
-                        [&](const sys::Character& character) {
-                          offset += static_cast<int>(character.units.size());
-                          return true;
-                        });
-  return offset;
+int RichEditAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  QMenu* menu = OpenMenu();
+  if (menu && child && child->object() == menu) return QAccessibleWidget::childCount();
+  return QAccessibleWidget::indexOfChild(child);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Text
 
 void RichEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
   *startOffset = *endOffset = 0;
-  const sys::EditView& editor = View().Editor();
-  if (selectionIndex != 0 || !editor.HasSelection()) return;
-  *startOffset = OffsetOf(std::min(editor.Caret(), editor.Anchor()));
-  *endOffset = OffsetOf(std::max(editor.Caret(), editor.Anchor()));
+  if (selectionIndex != 0 || !View().Editor().HasSelection()) return;
+  std::tie(*startOffset, *endOffset) = View().Accessibility().Selection();
 }
 
 int RichEditAccessible::selectionCount() const { return View().Editor().HasSelection() ? 1 : 0; }
@@ -114,56 +119,100 @@ void RichEditAccessible::removeSelection(int selectionIndex) {
 }
 
 void RichEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
-  if (selectionIndex == 0) View().Editor().Select(ByteOf(startOffset), ByteOf(endOffset));
+  if (selectionIndex == 0) View().Accessibility().Select(startOffset, endOffset);
 }
 
-int RichEditAccessible::cursorPosition() const { return OffsetOf(View().Editor().Caret()); }
+int RichEditAccessible::cursorPosition() const { return View().Accessibility().CaretOffset(); }
 
-void RichEditAccessible::setCursorPosition(int position) { View().Editor().SetCaret(ByteOf(position), false); }
+void RichEditAccessible::setCursorPosition(int position) { View().Accessibility().SetCaret(position); }
 
 QString RichEditAccessible::text(int startOffset, int endOffset) const {
-  const std::u16string text = View().Editor().TextOf(ByteOf(startOffset), ByteOf(endOffset));
-  return QString::fromStdU16String(text);
+  return FromUnits(View().Accessibility().Text(startOffset, endOffset));
 }
 
-int RichEditAccessible::characterCount() const {
-  Index();
-  return length_;
+bool RichEditAccessible::Unit(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                              int* endOffset) const {
+  using Boundary = sys::BoxAccessibility::Boundary;
+  Boundary boundary = Boundary::kCharacter;
+  switch (boundaryType) {
+    case QAccessible::CharBoundary: boundary = Boundary::kCharacter; break;
+    case QAccessible::WordBoundary: boundary = Boundary::kWord; break;
+    case QAccessible::LineBoundary: boundary = Boundary::kLine; break;
+    case QAccessible::ParagraphBoundary: boundary = Boundary::kParagraph; break;
+    default: return false;
+  }
+  std::tie(*startOffset, *endOffset) = View().Accessibility().BoundaryAt(offset, boundary);
+  return true;
 }
+
+QString RichEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                         int* endOffset) const {
+  if (!Unit(offset, boundaryType, startOffset, endOffset)) {
+    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+  }
+  return text(*startOffset, *endOffset);
+}
+
+QString RichEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                             int* endOffset) const {
+  int start = 0;
+  int end = 0;
+  if (!Unit(offset, boundaryType, &start, &end)) {
+    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
+  }
+  *startOffset = *endOffset = start;
+  if (start == 0) return {};
+  Unit(start - 1, boundaryType, startOffset, endOffset);
+  return text(*startOffset, *endOffset);
+}
+
+QString RichEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                            int* endOffset) const {
+  int start = 0;
+  int end = 0;
+  if (!Unit(offset, boundaryType, &start, &end)) {
+    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
+  }
+  *startOffset = *endOffset = end;
+  if (end >= characterCount()) return {};
+  Unit(end, boundaryType, startOffset, endOffset);
+  return text(*startOffset, *endOffset);
+}
+
+int RichEditAccessible::characterCount() const { return View().Accessibility().Length(); }
 
 QRect RichEditAccessible::characterRect(int offset) const {
-  sys::EditView& editor = View().Editor();
-  const std::size_t byte = ByteOf(offset);
-  const sys::EditView::CaretBox box = editor.BoxAt(byte);
-  const double width = editor.BoxAt(std::min(byte + 1, editor.Control().Length())).x - box.x;
-  const QPointF topLeft = View().TextOrigin() + QPointF(box.x, box.top);
-  return QRectF(View().mapToGlobal(topLeft), QSizeF(std::max(1.0, width), box.height)).toAlignedRect();
+  const sys::BoxAccessibility::Extent extent = View().Accessibility().CharacterExtent(offset);
+  const QPointF topLeft = View().TextOrigin() + QPointF(extent.x, extent.top);
+  return QRectF(View().mapToGlobal(topLeft), QSizeF(extent.width, extent.height)).toAlignedRect();
 }
 
 int RichEditAccessible::offsetAtPoint(const QPoint& point) const {
   const QPointF inArea = View().mapFromGlobal(QPointF(point)) - View().TextOrigin();
-  return OffsetOf(View().Editor().PositionAt(inArea.x(), inArea.y()));
+  return View().Accessibility().OffsetAt(inArea.x(), inArea.y());
 }
 
-void RichEditAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) { View().Editor().ShowPosition(ByteOf(startIndex)); }
+void RichEditAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
+  View().Editor().ShowPosition(View().Accessibility().ByteOf(startIndex));
+}
 
 QString RichEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  // The colour of the run of one colour around offset.
-  const sys::RichEditControl& control = View().Editor().Control();
-  const std::size_t byte = ByteOf(offset);
   *startOffset = *endOffset = offset;
-  if (byte >= control.Length()) return {};
-  std::size_t from = byte;
-  std::size_t to = byte;
-  sys::ColorRef color = control.ColorAt(byte);
-  control.ForEachColorRun(byte, byte + 1, [&](std::size_t, std::size_t, sys::ColorRef c) { color = c; });
-  // The run's bounds, looked for no further than a mark's distance either side.
-  while (from > 0 && byte - from < kMarkEvery && control.ColorAt(from - 1) == color) --from;
-  while (to < control.Length() && to - byte < kMarkEvery && control.ColorAt(to) == color) ++to;
-  *startOffset = OffsetOf(from);
-  *endOffset = OffsetOf(to);
-  return QString("color:rgb(%1,%2,%3);").arg(sys::RedOf(color)).arg(sys::GreenOf(color)).arg(sys::BlueOf(color));
+  const auto stretch = View().Accessibility().ColorAt(offset);
+  if (!stretch) return {};
+  *startOffset = stretch->start;
+  *endOffset = stretch->end;
+  const QFont& font = View().font();
+  return QString("color:rgb(%1,%2,%3);font-family:%4;font-size:%5pt;")
+      .arg(sys::RedOf(stretch->color))
+      .arg(sys::GreenOf(stretch->color))
+      .arg(sys::BlueOf(stretch->color))
+      .arg(font.family())
+      .arg(font.pointSizeF());
 }
+
+// ---------------------------------------------------------------------------------------------
+// Editing
 
 void RichEditAccessible::deleteText(int startOffset, int endOffset) { replaceText(startOffset, endOffset, QString()); }
 
@@ -171,7 +220,7 @@ void RichEditAccessible::insertText(int offset, const QString& text) { replaceTe
 
 void RichEditAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
   sys::EditView& editor = View().Editor();
-  editor.Select(ByteOf(startOffset), ByteOf(endOffset));
+  View().Accessibility().Select(startOffset, endOffset);
   if (text.isEmpty()) {
     editor.DeleteSelection();
   } else {

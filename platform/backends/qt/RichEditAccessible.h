@@ -1,13 +1,13 @@
-// The box as assistive technology sees it: editable, multi-line text with its text, caret and
-// selection, offsets counted in UTF-16 units of the decoded text as Qt's interfaces count them.
+// The box as assistive technology sees it through Qt: editable, multi-line text answering from the
+// core's accessibility model (offsets in UTF-16 units, as Qt's interfaces count them), its
+// context menu while open, and the model's events handed to Qt, which carries them to AT-SPI.
 #pragma once
 
 #include <QAccessibleWidget>
-#include <cstddef>
-#include <cstdint>
-#include <utility>
+#include <memory>
 #include <vector>
 
+class QMenu;
 class RichEditView;
 
 class RichEditAccessible : public QAccessibleWidget,
@@ -16,12 +16,21 @@ class RichEditAccessible : public QAccessibleWidget,
  public:
   explicit RichEditAccessible(RichEditView* view);
 
-  // Makes Qt's accessibility find this class for every RichEditView (once per application).
+  // Makes Qt's accessibility find this class for every RichEditView, and the form's window
+  // report itself as a window (a frame, to AT-SPI) named by its caption; once per application.
   static void Install();
+  // The model's waiting events as Qt's; DeliverEvents hands them to Qt, which drops them when
+  // nothing listens.
+  static std::vector<std::unique_ptr<QAccessibleEvent>> TakeEvents(RichEditView& view);
+  static void DeliverEvents(RichEditView& view);
 
   void* interface_cast(QAccessible::InterfaceType type) override;
   QAccessible::State state() const override;
   QString text(QAccessible::Text type) const override;
+  // The open context menu is the box's child while it is open.
+  int childCount() const override;
+  QAccessibleInterface* child(int index) const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
 
   // QAccessibleTextInterface
   void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
@@ -32,6 +41,12 @@ class RichEditAccessible : public QAccessibleWidget,
   int cursorPosition() const override;
   void setCursorPosition(int position) override;
   QString text(int startOffset, int endOffset) const override;
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                       int* endOffset) const override;
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                           int* endOffset) const override;
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                          int* endOffset) const override;
   int characterCount() const override;
   QRect characterRect(int offset) const override;
   int offsetAtPoint(const QPoint& point) const override;
@@ -45,13 +60,7 @@ class RichEditAccessible : public QAccessibleWidget,
 
  private:
   RichEditView& View() const;
-  // Offsets and byte positions, both ways, through marks every few thousand bytes that are made
-  // again after each change of text.
-  void Index() const;
-  std::size_t ByteOf(int offset) const;
-  int OffsetOf(std::size_t byte) const;
-
-  mutable std::uint64_t indexedRevision_ = ~std::uint64_t{0};
-  mutable std::vector<std::pair<std::size_t, int>> marks_;  // (byte, offset) at character starts
-  mutable int length_ = 0;                                   // in UTF-16 units
+  QMenu* OpenMenu() const;
+  // The unit of boundaryType holding offset; false for the boundaries the model does not keep.
+  bool Unit(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const;
 };

@@ -91,6 +91,8 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   controller_->SetClickRules({QApplication::doubleClickInterval(), clickDistance, clickDistance},
                              QApplication::startDragDistance());
   setAcceptDrops(true);
+  accessibility_ = std::make_unique<sys::BoxAccessibility>(*editor_, codePage,
+                                                           static_cast<sys::BoxAccessibility::EventSink&>(*this));
   connect(&caretBlink_, &QTimer::timeout, this, [this] {
     caretShown_ = !caretShown_;
     editor_->SetCaretVisible(caretShown_);
@@ -99,6 +101,10 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
 }
 
 RichEditView::~RichEditView() = default;
+
+void RichEditView::EventsPending() {
+  QMetaObject::invokeMethod(this, [this] { RichEditAccessible::DeliverEvents(*this); }, Qt::QueuedConnection);
+}
 
 void RichEditView::SetUpFont(const QFont& font) {
   QFont drawn = font;

@@ -14,6 +14,7 @@
 
 #include "BoxController.h"
 #include "BoxHost.h"
+#include "BoxAccessibility.h"
 #include "CodePage.h"
 #include "EditView.h"
 #include "RichEditControl.h"
@@ -21,7 +22,11 @@
 class BoxFont;
 class QMimeData;
 
-class RichEditView : public QFrame, private sys::TextMeasurer, private sys::ViewHost, private sys::BoxHost {
+class RichEditView : public QFrame,
+                     private sys::TextMeasurer,
+                     private sys::ViewHost,
+                     private sys::BoxHost,
+                     private sys::BoxAccessibility::EventSink {
  public:
   // Shows control's text decoded with codePage, in font; control must outlive the view.
   RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font, QWidget* parent);
@@ -30,6 +35,7 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   sys::EditView& Editor() { return *editor_; }
   const sys::EditView& Editor() const { return *editor_; }
   sys::BoxController& Controller() { return *controller_; }
+  sys::BoxAccessibility& Accessibility() const { return *accessibility_; }
   // The whole text as the box shows it (line breaks as LF), for tests and accessibility.
   QString Text() const;
 
@@ -79,6 +85,8 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   void OfferSelection(sys::ClipboardText text) override;
   std::optional<std::u16string> PrimarySelectionContents() override;
   DragOutcome DragOut(sys::ClipboardText text) override;
+  // sys::BoxAccessibility::EventSink: the events go out once the change that made them is over.
+  void EventsPending() override;
 
   void SetUpFont(const QFont& font);
   void UpdateMetrics();
@@ -92,6 +100,7 @@ class RichEditView : public QFrame, private sys::TextMeasurer, private sys::View
   std::unique_ptr<BoxFont> boxFont_;
   std::unique_ptr<sys::EditView> editor_;
   std::unique_ptr<sys::BoxController> controller_;
+  std::unique_ptr<sys::BoxAccessibility> accessibility_;  // follows editor_, so goes before it
   QTimer caretBlink_;
   QTimer autoScroll_;
   bool caretShown_ = true;

@@ -98,10 +98,13 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
                              ::GetSystemMetrics(SM_CXDRAG) / 2.0);
   const RECT bounds{richEdit.Left(), richEdit.Top(), richEdit.Left() + richEdit.Width(), richEdit.Top() + richEdit.Height()};
   Create(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds, parent);
+  accessible_ = AccessibleBox::Create(Handle(), *editor_, codePage);
   Resized();
 }
 
 RichEditView::~RichEditView() {
+  accessible_->Disconnect();  // clients may hold the object longer than the window lives
+  accessible_.reset();
   controller_.reset();
   editor_.reset();
   ::DeleteObject(background_);
@@ -414,7 +417,13 @@ LRESULT RichEditView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         lParam &= ~static_cast<LPARAM>(GCS_RESULTSTR | GCS_RESULTREADSTR | GCS_RESULTCLAUSE | GCS_RESULTREADCLAUSE);
       }
       return Default(message, wParam, lParam);
-    default: return Default(message, wParam, lParam);
+    case WM_GETOBJECT: return accessible_ ? accessible_->Answer(wParam, lParam) : Default(message, wParam, lParam);
+    default:
+      if (message == AccessibleBox::EventsMessage() && accessible_) {
+        accessible_->DeliverEvents();
+        return 0;
+      }
+      return Default(message, wParam, lParam);
   }
 }
 

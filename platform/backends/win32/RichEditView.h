@@ -10,6 +10,7 @@
 
 #include "BoxController.h"
 #include "BoxHost.h"
+#include "AccessibleBox.h"
 #include "EditView.h"
 #include "GdiBoxFont.h"
 #include "Window.h"
@@ -76,6 +77,7 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   double tabStop_ = 0;
   std::unique_ptr<sys::EditView> editor_;
   std::unique_ptr<sys::BoxController> controller_;
+  AccessibleBox::Reference accessible_;  // follows editor_: disconnected before it goes
   // Where the view last drew the caret, in client pixels; none while it is out of sight.
   bool caretDrawn_ = false;
   POINT caretAt_{};

@@ -1,0 +1,281 @@
+// The box's IAccessible object and its WinEvents, answering from the core's accessibility model.
+#include "AccessibleBox.h"
+
+#include <string>
+
+// Interface ids through __uuidof: oleacc's import library gives IID_IAccessible as an imported
+// symbol, whose address in a static link is not the id's.
+namespace win32 {
+namespace {
+
+BSTR ToBstr(const std::u16string& text) {
+  return ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
+}
+
+void SetLong(VARIANT* variant, LONG value) {
+  ::VariantInit(variant);
+  variant->vt = VT_I4;
+  variant->lVal = value;
+}
+
+// Line breaks as a Windows edit control gives them in its text.
+std::u16string WithCrLf(const std::u16string& text) {
+  std::u16string result;
+  result.reserve(text.size());
+  for (char16_t unit : text) {
+    if (unit == u'\n') result += u'\r';
+    result += unit;
+  }
+  return result;
+}
+
+}  // namespace
+
+AccessibleBox::AccessibleBox(HWND window, sys::EditView& view, const sys::CodePage& codePage)
+    : window_(window),
+      model_(std::make_unique<sys::BoxAccessibility>(view, codePage, static_cast<sys::BoxAccessibility::EventSink&>(*this))) {
+  // Handing the object to a client marshals it, which needs COM in the window's thread. A thread
+  // already in another apartment keeps it (RPC_E_CHANGED_MODE), and that one serves as well.
+  comEntered_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
+
+AccessibleBox::Reference AccessibleBox::Create(HWND window, sys::EditView& view, const sys::CodePage& codePage) {
+  return Reference(new AccessibleBox(window, view, codePage));
+}
+
+LRESULT AccessibleBox::Answer(WPARAM flags, LPARAM objectId) {
+  if (static_cast<LONG>(objectId) != OBJID_CLIENT || !model_) return ::DefWindowProcW(window_, WM_GETOBJECT, flags, objectId);
+  return ::LresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(this));
+}
+
+UINT AccessibleBox::EventsMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"MarkviewAccessibilityEvents");
+  return message;
+}
+
+void AccessibleBox::EventsPending() { ::PostMessageW(window_, EventsMessage(), 0, 0); }
+
+void AccessibleBox::DeliverEvents() {
+  if (!model_) return;
+  using Kind = sys::BoxAccessibility::Event::Kind;
+  const std::vector<sys::BoxAccessibility::Event> events = model_->TakeEvents();
+  // The system's caret is placed when the box paints: paint what waits, so that a client asking
+  // where the caret is on hearing it moved finds it there.
+  ::UpdateWindow(window_);
+  for (const sys::BoxAccessibility::Event& event : events) {
+    switch (event.kind) {
+      case Kind::kTextInserted:
+      case Kind::kTextRemoved:
+        ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+        break;
+      case Kind::kCaretMoved: ::NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, window_, OBJID_CARET, CHILDID_SELF); break;
+      case Kind::kSelectionChanged:
+        ::NotifyWinEvent(EVENT_OBJECT_TEXTSELECTIONCHANGED, window_, OBJID_CLIENT, CHILDID_SELF);
+        break;
+    }
+  }
+}
+
+void AccessibleBox::Disconnect() {
+  if (!model_) return;
+  model_.reset();
+  ::CoDisconnectObject(static_cast<IAccessible*>(this), 0);  // clients in other processes: disconnected
+  if (comEntered_) ::CoUninitialize();
+  comEntered_ = false;
+}
+
+HRESULT AccessibleBox::Check(const VARIANT& child) const {
+  if (!model_) return RPC_E_DISCONNECTED;
+  if (child.vt != VT_I4 || child.lVal != CHILDID_SELF) return E_INVALIDARG;
+  return S_OK;
+}
+
+RECT AccessibleBox::ScreenRectangle() const {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  ::MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  return client;
+}
+
+// ---------------------------------------------------------------------------------------------
+// IUnknown, IDispatch
+
+HRESULT AccessibleBox::QueryInterface(REFIID id, void** object) {
+  if (!object) return E_POINTER;
+  if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
+    *object = static_cast<IAccessible*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG AccessibleBox::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+
+ULONG AccessibleBox::Release() {
+  const LONG left = ::InterlockedDecrement(&references_);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+HRESULT AccessibleBox::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// IAccessible
+
+HRESULT AccessibleBox::get_accParent(IDispatch** parent) {
+  if (!parent) return E_POINTER;
+  *parent = nullptr;
+  if (!model_) return RPC_E_DISCONNECTED;
+  return ::CreateStdAccessibleObject(window_, OBJID_WINDOW, __uuidof(IDispatch), reinterpret_cast<void**>(parent));
+}
+
+HRESULT AccessibleBox::get_accChildCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return model_ ? S_OK : RPC_E_DISCONNECTED;
+}
+
+HRESULT AccessibleBox::get_accChild(VARIANT, IDispatch** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  return model_ ? E_INVALIDARG : RPC_E_DISCONNECTED;  // no children
+}
+
+HRESULT AccessibleBox::get_accName(VARIANT child, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  if (const HRESULT checked = Check(child); checked != S_OK) return checked;
+  // The box has no label of its own: the form's caption names it.
+  const HWND form = ::GetAncestor(window_, GA_ROOT);
+  std::wstring caption(static_cast<std::size_t>(::GetWindowTextLengthW(form)) + 1, L'\0');
+  caption.resize(static_cast<std::size_t>(::GetWindowTextW(form, caption.data(), static_cast<int>(caption.size()))));
+  *name = ::SysAllocStringLen(caption.data(), static_cast<UINT>(caption.size()));
+  return S_OK;
+}
+
+HRESULT AccessibleBox::get_accValue(VARIANT child, BSTR* value) {
+  if (!value) return E_POINTER;
+  *value = nullptr;
+  if (const HRESULT checked = Check(child); checked != S_OK) return checked;
+  *value = ToBstr(WithCrLf(model_->Text(0, model_->Length())));
+  return S_OK;
+}
+
+HRESULT AccessibleBox::get_accDescription(VARIANT child, BSTR* description) {
+  if (!description) return E_POINTER;
+  *description = nullptr;
+  const HRESULT checked = Check(child);
+  return checked == S_OK ? S_FALSE : checked;
+}
+
+HRESULT AccessibleBox::get_accRole(VARIANT child, VARIANT* role) {
+  if (!role) return E_POINTER;
+  ::VariantInit(role);
+  if (const HRESULT checked = Check(child); checked != S_OK) return checked;
+  SetLong(role, ROLE_SYSTEM_TEXT);
+  return S_OK;
+}
+
+HRESULT AccessibleBox::get_accState(VARIANT child, VARIANT* state) {
+  if (!state) return E_POINTER;
+  ::VariantInit(state);
+  if (const HRESULT checked = Check(child); checked != S_OK) return checked;
+  LONG flags = STATE_SYSTEM_FOCUSABLE;
+  if (::GetFocus() == window_) flags |= STATE_SYSTEM_FOCUSED;
+  if (!::IsWindowVisible(window_)) flags |= STATE_SYSTEM_INVISIBLE;
+  SetLong(state, flags);
+  return S_OK;
+}
+
+HRESULT AccessibleBox::get_accHelp(VARIANT child, BSTR* help) {
+  if (!help) return E_POINTER;
+  *help = nullptr;
+  const HRESULT checked = Check(child);
+  return checked == S_OK ? S_FALSE : checked;
+}
+
+HRESULT AccessibleBox::get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) {
+  if (!file || !topic) return E_POINTER;
+  *file = nullptr;
+  *topic = 0;
+  const HRESULT checked = Check(child);
+  return checked == S_OK ? S_FALSE : checked;
+}
+
+HRESULT AccessibleBox::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
+  if (!shortcut) return E_POINTER;
+  *shortcut = nullptr;
+  const HRESULT checked = Check(child);
+  return checked == S_OK ? S_FALSE : checked;
+}
+
+HRESULT AccessibleBox::get_accFocus(VARIANT* child) {
+  if (!child) return E_POINTER;
+  ::VariantInit(child);
+  if (!model_) return RPC_E_DISCONNECTED;
+  if (::GetFocus() != window_) return S_FALSE;
+  SetLong(child, CHILDID_SELF);
+  return S_OK;
+}
+
+HRESULT AccessibleBox::get_accSelection(VARIANT* children) {
+  if (!children) return E_POINTER;
+  ::VariantInit(children);
+  return model_ ? S_FALSE : RPC_E_DISCONNECTED;  // no selectable children; the text's selection is the caret's
+}
+
+HRESULT AccessibleBox::get_accDefaultAction(VARIANT child, BSTR* action) {
+  if (!action) return E_POINTER;
+  *action = nullptr;
+  const HRESULT checked = Check(child);
+  return checked == S_OK ? S_FALSE : checked;
+}
+
+HRESULT AccessibleBox::accSelect(LONG flags, VARIANT child) {
+  if (const HRESULT checked = Check(child); checked != S_OK) return checked;
+  if (flags != SELFLAG_TAKEFOCUS) return E_INVALIDARG;
+  ::SetFocus(window_);
+  return S_OK;
+}
+
+HRESULT AccessibleBox::accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) {
+  if (!left || !top || !width || !height) return E_POINTER;
+  *left = *top = *width = *height = 0;
+  if (const HRESULT checked = Check(child); checked != S_OK) return checked;
+  const RECT rectangle = ScreenRectangle();
+  *left = rectangle.left;
+  *top = rectangle.top;
+  *width = rectangle.right - rectangle.left;
+  *height = rectangle.bottom - rectangle.top;
+  return S_OK;
+}
+
+HRESULT AccessibleBox::accNavigate(LONG, VARIANT start, VARIANT* end) {
+  if (!end) return E_POINTER;
+  ::VariantInit(end);
+  const HRESULT checked = Check(start);
+  return checked == S_OK ? S_FALSE : checked;  // siblings are the window object's to give
+}
+
+HRESULT AccessibleBox::accHitTest(LONG x, LONG y, VARIANT* child) {
+  if (!child) return E_POINTER;
+  ::VariantInit(child);
+  if (!model_) return RPC_E_DISCONNECTED;
+  const RECT rectangle = ScreenRectangle();
+  if (x < rectangle.left || x >= rectangle.right || y < rectangle.top || y >= rectangle.bottom) return S_FALSE;
+  SetLong(child, CHILDID_SELF);
+  return S_OK;
+}
+
+HRESULT AccessibleBox::accDoDefaultAction(VARIANT child) {
+  const HRESULT checked = Check(child);
+  return checked == S_OK ? DISP_E_MEMBERNOTFOUND : checked;
+}
+
+}  // namespace win32

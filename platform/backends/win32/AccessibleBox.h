@@ -1,0 +1,84 @@
+// The box as assistive technology sees it on Windows: an IAccessible object answering WM_GETOBJECT
+// from the core's accessibility model (role editable text, its text as the value, the form's
+// caption as the name, focus state, place), and the model's events sent as WinEvents.
+#pragma once
+
+#include "WindowsApi.h"
+
+#include <oleacc.h>
+
+#include <memory>
+
+#include "BoxAccessibility.h"
+
+namespace win32 {
+
+class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::EventSink {
+ public:
+  struct Release {
+    void operator()(AccessibleBox* box) const { box->Release(); }
+  };
+  using Reference = std::unique_ptr<AccessibleBox, Release>;
+
+  // The object of window, over view; the reference returned is the window's own.
+  static Reference Create(HWND window, sys::EditView& view, const sys::CodePage& codePage);
+
+  // The window's answer to WM_GETOBJECT: this object for its client area, the system's otherwise.
+  LRESULT Answer(WPARAM flags, LPARAM objectId);
+  // The message the object posts to its window when events wait, and what the window does on it.
+  static UINT EventsMessage();
+  void DeliverEvents();
+  // The window goes: the object lets go of the view; clients that still hold it are told so.
+  void Disconnect();
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  // IDispatch: no type information; clients call IAccessible's methods directly.
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+  // IAccessible
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override;
+  HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override;
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override;
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override;
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override;
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override;
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override;
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override;
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override;
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override;
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override;
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override;
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override;
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override;
+  HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override;
+  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override;
+  HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override;
+  HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override;
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override;
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+ private:
+  AccessibleBox(HWND window, sys::EditView& view, const sys::CodePage& codePage);
+  ~AccessibleBox() override = default;
+
+  // sys::BoxAccessibility::EventSink
+  void EventsPending() override;
+  // S_OK for the object itself while its window lives; the error to give otherwise.
+  HRESULT Check(const VARIANT& child) const;
+  RECT ScreenRectangle() const;
+
+  HWND window_;
+  std::unique_ptr<sys::BoxAccessibility> model_;  // none once disconnected
+  LONG references_ = 1;
+  bool comEntered_ = false;  // this object's CoInitializeEx, undone on Disconnect
+};
+
+}  // namespace win32

@@ -1,0 +1,326 @@
+// The box's accessibility model: offsets over the control's bytes, boundaries from the view's
+// rules, and events worked out from each change as the view reports it.
+#include "BoxAccessibility.h"
+
+#include <algorithm>
+#include <climits>
+#include <span>
+
+#include "LineIndex.h"
+#include "TextLayout.h"
+
+namespace sys {
+namespace {
+
+constexpr std::size_t kMarkEvery = 4096;       // bytes between kept character starts
+constexpr std::size_t kCopyMargin = 2048;      // bytes kept either side of the caret and selection
+constexpr std::size_t kLargestCopy = 1 << 17;  // a larger selection is not copied
+constexpr std::size_t kTail = 16;              // bytes past a change decoded to find where it ends
+
+}  // namespace
+
+// Bytes decoded, line breaks as LF, with the unit index of each byte that starts a character.
+struct DecodedBytes {
+  std::size_t byteCount;
+  std::u16string units;
+  std::vector<std::pair<std::size_t, std::size_t>> starts;  // (byte, unit)
+
+  DecodedBytes(const CodePage& codePage, std::string_view bytes) : byteCount(bytes.size()), units(bytes.size(), u'\0') {
+    units.resize(codePage.Decode(std::span<const char>(bytes.data(), bytes.size()), units.data(),
+                                 [&](std::size_t byte, std::size_t unit) { starts.emplace_back(byte, unit); }));
+    std::replace(units.begin(), units.end(), u'\r', u'\n');
+  }
+  // The unit where the character holding byte starts.
+  std::size_t UnitAt(std::size_t byte) const {
+    if (byte >= byteCount) return units.size();
+    const auto after = std::upper_bound(starts.begin(), starts.end(), std::make_pair(byte, SIZE_MAX));
+    return after == starts.begin() ? 0 : std::prev(after)->second;
+  }
+};
+
+BoxAccessibility::BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink)
+    : view_(view), control_(view.Control()), codePage_(codePage), sink_(sink), reportedCaret_(view.Caret()),
+      reportedSelection_(std::minmax(view.Caret(), view.Anchor())) {
+  view_.SetListener(this);
+}
+
+BoxAccessibility::~BoxAccessibility() { view_.SetListener(nullptr); }
+
+// ---------------------------------------------------------------------------------------------
+// Offsets
+
+BoxAccessibility::Located BoxAccessibility::NearestKnownStart(std::size_t byteLimit, int offsetLimit) const {
+  const auto after = std::upper_bound(marks_.begin(), marks_.end(), Located{byteLimit, offsetLimit},
+                                      [](const Located& limit, const Located& mark) {
+                                        return mark.byte > limit.byte || mark.offset > limit.offset;
+                                      });
+  Located base = *std::prev(after);  // marks_ always holds the start
+  if (recent_ && recent_->byte > base.byte && recent_->byte <= byteLimit && recent_->offset <= offsetLimit) base = *recent_;
+  return base;
+}
+
+BoxAccessibility::Located BoxAccessibility::Walk(std::size_t byteLimit, int offsetLimit) {
+  const Located base = NearestKnownStart(byteLimit, offsetLimit);
+  const bool extendsMarks = base.byte == marks_.back().byte;
+  const std::size_t length = control_.Length();
+  const std::size_t end = byteLimit < length - std::min(length, std::size_t{8}) ? byteLimit + 8 : length;
+  Located at = base;
+  std::optional<Located> found;
+  ForEachCharacter(control_, codePage_, base.byte, end, [&](const Character& character) {
+    const int units = static_cast<int>(character.units.size());
+    if (character.position + character.byteCount > byteLimit || at.offset + units > offsetLimit) {
+      found = at;
+      return false;
+    }
+    if (extendsMarks && character.position - marks_.back().byte >= kMarkEvery) marks_.push_back(at);
+    at = Located{character.position + character.byteCount, at.offset + units};
+    return true;
+  });
+  if (!found) {
+    found = at;
+    if (at.byte >= length) length_ = at.offset;
+  }
+  recent_ = found;
+  return *found;
+}
+
+std::size_t BoxAccessibility::ByteOf(int offset) { return Walk(SIZE_MAX, std::max(offset, 0)).byte; }
+
+int BoxAccessibility::OffsetOf(std::size_t byte) { return Walk(byte, INT_MAX).offset; }
+
+int BoxAccessibility::Length() {
+  if (!length_) Walk(SIZE_MAX, INT_MAX);
+  return *length_;
+}
+
+void BoxAccessibility::ForgetFrom(std::size_t position) {
+  // A start before position still starts a character after the change; one at or after it may not.
+  while (marks_.size() > 1 && marks_.back().byte >= position) marks_.pop_back();
+  if (recent_ && recent_->byte >= position) recent_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+std::u16string BoxAccessibility::Text(int start, int end) {
+  if (end <= start) return {};
+  const std::size_t from = ByteOf(start);
+  return view_.TextOf(from, ByteOf(end));
+}
+
+std::pair<int, int> BoxAccessibility::Selection() {
+  const std::size_t caret = view_.Caret();
+  const std::size_t anchor = view_.Anchor();
+  const auto [start, end] = std::minmax(caret, anchor);
+  const int startOffset = OffsetOf(start);
+  return {startOffset, start == end ? startOffset : OffsetOf(end)};
+}
+
+BoxAccessibility::Extent BoxAccessibility::CharacterExtent(int offset) {
+  const std::size_t byte = ByteOf(offset);
+  const std::size_t next = ByteOf(BoundaryAt(offset, Boundary::kCharacter).second);
+  const EditView::CaretBox box = view_.BoxAt(byte);
+  const EditView::CaretBox after = view_.BoxAt(next);
+  // The last character of a line ends where the line does; its width is that of the next box only
+  // when both stand on one line.
+  const double width = after.top == box.top && after.x > box.x ? after.x - box.x : 1.0;
+  return {box.x, box.top, width, box.height};
+}
+
+std::optional<BoxAccessibility::ColorSpan> BoxAccessibility::ColorAt(int offset) {
+  const std::size_t byte = ByteOf(offset);
+  const std::size_t length = control_.Length();
+  if (byte >= length) return std::nullopt;
+  const ColorRef color = control_.ColorAt(byte);
+  std::size_t from = byte > kMarkEvery ? byte - kMarkEvery : 0;
+  std::size_t to = std::min(length, byte + kMarkEvery);
+  bool ended = false;
+  // Runs come in order: the stretch starts after the last run of another colour before byte and
+  // ends at the first one after it.
+  control_.ForEachColorRun(from, to, [&](std::size_t runFrom, std::size_t runTo, ColorRef runColor) {
+    if (runColor == color) return;
+    if (runTo <= byte) {
+      from = runTo;
+    } else if (!ended) {
+      to = runFrom;
+      ended = true;
+    }
+  });
+  return ColorSpan{OffsetOf(from), OffsetOf(to), color};
+}
+
+std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) {
+  const Located at = Walk(SIZE_MAX, std::max(offset, 0));
+  const std::size_t length = control_.Length();
+  if (at.byte >= length) return {at.offset, at.offset};
+  const bool lineBreak = LineIndex::IsLineBreak(control_.ByteAt(at.byte));
+  const auto withBreak = [&](std::size_t start, std::size_t end) {
+    if (end < length && LineIndex::IsLineBreak(control_.ByteAt(end))) ++end;
+    return std::make_pair(OffsetOf(start), OffsetOf(end));
+  };
+  switch (boundary) {
+    case Boundary::kCharacter: {
+      std::pair<int, int> unit{at.offset, at.offset};
+      ForEachCharacter(control_, codePage_, at.byte, at.byte + 4, [&](const Character& character) {
+        unit.second += static_cast<int>(character.units.size());
+        return false;
+      });
+      return unit;
+    }
+    case Boundary::kWord: {
+      if (lineBreak) return {at.offset, at.offset + 1};
+      const auto [start, end] = view_.WordAt(at.byte);
+      return {OffsetOf(start), OffsetOf(end)};
+    }
+    case Boundary::kLine: {
+      if (lineBreak) return {at.offset, at.offset + 1};  // the break ends the line before it
+      const auto [start, end] = view_.VisualLineAt(at.byte);
+      return withBreak(start, end);
+    }
+    case Boundary::kParagraph: {
+      const LineIndex& lines = control_.Lines();
+      const std::size_t paragraph = lines.ParagraphIndex(at.byte);
+      return withBreak(lines.ParagraphStart(paragraph), lines.ParagraphEnd(paragraph, length));
+    }
+  }
+  return {at.offset, at.offset};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void BoxAccessibility::KeepCopyAround(std::size_t begin, std::size_t end) {
+  if (copy_ && begin >= copyBegin_ && end <= copyBegin_ + copy_->size()) return;
+  if (end - begin > kLargestCopy) return;
+  copyBegin_ = begin > kCopyMargin ? begin - kCopyMargin : 0;
+  copy_.emplace();
+  control_.CopyBytes(copyBegin_, end + kCopyMargin, *copy_);
+}
+
+std::optional<std::string> BoxAccessibility::TakeRemovedBytes(std::size_t position, std::size_t removed, std::size_t added) {
+  std::optional<std::string> bytes;
+  if (removed == 0) bytes.emplace();
+  if (!copy_ || position < copyBegin_ || position + removed > copyBegin_ + copy_->size()) {
+    copy_.reset();
+    return bytes;
+  }
+  const std::size_t at = position - copyBegin_;
+  bytes = copy_->substr(at, removed);
+  if (added > kLargestCopy) {
+    copy_.reset();
+    return bytes;
+  }
+  std::string inserted;
+  control_.CopyBytes(position, position + added, inserted);
+  copy_->replace(at, removed, inserted);
+  if (copy_->size() > 2 * kLargestCopy) copy_.reset();
+  return bytes;
+}
+
+void BoxAccessibility::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
+  const std::optional<std::string> removedBytes = TakeRemovedBytes(position, removed, added);
+  const std::optional<int> oldLength = length_;
+  ForgetFrom(position);
+  length_.reset();
+  // The character holding the byte before the change starts where it did, and may change with it
+  // (a lead byte given its trail byte).
+  const Located start = position == 0 ? Located{0, 0} : Walk(position - 1, INT_MAX);
+  std::string bytesNow;
+  control_.CopyBytes(start.byte, position + added + kTail, bytesNow);
+  const DecodedBytes now(codePage_, bytesNow);
+  if (removedBytes) {
+    const int change = ReportChange(start, position, added, now, bytesNow, *removedBytes);
+    if (oldLength && !length_) length_ = *oldLength + change;
+  } else {
+    // What was removed is no longer known; its length is, from the text's length before and after.
+    const std::u16string inserted = now.units.substr(0, now.UnitAt(position + added - start.byte));
+    const int gone = oldLength ? *oldLength - Length() + static_cast<int>(inserted.size()) : 0;
+    if (gone > 0) Push({Event::Kind::kTextRemoved, start.offset, start.offset, std::u16string(static_cast<std::size_t>(gone), CodePage::kReplacement)});
+    if (!inserted.empty()) Push({Event::Kind::kTextInserted, start.offset, start.offset, inserted});
+  }
+  Schedule();
+}
+
+int BoxAccessibility::ReportChange(Located start, std::size_t position, std::size_t added, const DecodedBytes& now,
+                                   const std::string& bytesNow, const std::string& removedBytes) {
+  const std::size_t changeEnd = position + added - start.byte;
+  std::string bytesBefore = bytesNow.substr(0, position - start.byte);
+  bytesBefore += removedBytes;
+  bytesBefore.append(bytesNow, std::min(changeEnd, bytesNow.size()));
+  const DecodedBytes before(codePage_, bytesBefore);
+  // What differs between the two decodings, kept to the characters the change touched.
+  const std::size_t prefixLimit = now.UnitAt(position - start.byte);
+  std::size_t prefix = 0;
+  while (prefix < prefixLimit && prefix < before.units.size() && prefix < now.units.size() &&
+         before.units[prefix] == now.units[prefix]) {
+    ++prefix;
+  }
+  std::size_t suffix = 0;
+  while (suffix < before.units.size() - prefix && suffix < now.units.size() - prefix &&
+         before.units[before.units.size() - 1 - suffix] == now.units[now.units.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  const int at = start.offset + static_cast<int>(prefix);
+  std::u16string gone = before.units.substr(prefix, before.units.size() - prefix - suffix);
+  std::u16string come = now.units.substr(prefix, now.units.size() - prefix - suffix);
+  const int change = static_cast<int>(come.size()) - static_cast<int>(gone.size());
+  if (!gone.empty()) Push({Event::Kind::kTextRemoved, at, at, std::move(gone)});
+  if (!come.empty()) Push({Event::Kind::kTextInserted, at, at, std::move(come)});
+  return change;
+}
+
+void BoxAccessibility::CaretChanged() {
+  const std::size_t caret = view_.Caret();
+  const std::size_t anchor = view_.Anchor();
+  const auto [start, end] = std::minmax(caret, anchor);
+  KeepCopyAround(start, end);
+  Schedule();
+}
+
+void BoxAccessibility::Push(Event event) {
+  // Insertions one after the other within one batch (a program inserting byte by byte, a Big5 lead
+  // byte's U+FFFD taken back when its trail byte comes) are told as one: what waits stays small.
+  if (!pending_.empty() && pending_.back().kind == Event::Kind::kTextInserted) {
+    Event& last = pending_.back();
+    const int lastEnd = last.offset + static_cast<int>(last.text.size());
+    if (event.kind == Event::Kind::kTextInserted && event.offset == lastEnd) {
+      last.text += event.text;
+      return;
+    }
+    if (event.kind == Event::Kind::kTextRemoved && event.offset + static_cast<int>(event.text.size()) == lastEnd &&
+        last.text.ends_with(event.text)) {
+      last.text.resize(last.text.size() - event.text.size());
+      if (last.text.empty()) pending_.pop_back();
+      return;
+    }
+  }
+  pending_.push_back(std::move(event));
+}
+
+void BoxAccessibility::Schedule() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  sink_.EventsPending();
+}
+
+std::vector<BoxAccessibility::Event> BoxAccessibility::TakeEvents() {
+  scheduled_ = false;
+  std::vector<Event> events = std::move(pending_);
+  pending_.clear();
+  const std::size_t caret = view_.Caret();
+  const std::pair<std::size_t, std::size_t> selection = std::minmax(caret, view_.Anchor());
+  if (caret != reportedCaret_) {
+    const int offset = OffsetOf(caret);
+    events.push_back({Event::Kind::kCaretMoved, offset, offset, {}});
+  }
+  if (selection != reportedSelection_ && (selection.first != selection.second || reportedSelection_.first != reportedSelection_.second)) {
+    const auto [start, end] = Selection();
+    events.push_back({Event::Kind::kSelectionChanged, start, end, {}});
+  }
+  reportedCaret_ = caret;
+  reportedSelection_ = selection;
+  KeepCopyAround(selection.first, selection.second);
+  return events;
+}
+
+}  // namespace sys

@@ -1,0 +1,131 @@
+// The box as assistive technology reads it, written once for every backend: its text, caret,
+// selection, character extents, colour runs and text boundaries, in UTF-16 units of the decoded
+// text (what Qt's interfaces, and through them AT-SPI, and IAccessible's values count), and an
+// event for every change of text, caret or selection, whoever made it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CodePage.h"
+#include "ColorRef.h"
+#include "EditView.h"
+#include "RichEditControl.h"
+
+namespace sys {
+
+struct DecodedBytes;
+
+class BoxAccessibility final : private EditView::Listener {
+ public:
+  enum class Boundary { kCharacter, kWord, kLine, kParagraph };
+
+  struct Event {
+    enum class Kind { kTextInserted, kTextRemoved, kCaretMoved, kSelectionChanged };
+    Kind kind;
+    int offset;           // where text was inserted or removed; the caret; the selection's start
+    int end;              // the selection's end (offset when there is none); otherwise offset
+    std::u16string text;  // the text inserted or removed (line breaks as LF)
+    friend bool operator==(const Event&, const Event&) = default;
+  };
+
+  // Told when events start waiting. The backend takes them from its event loop, once the change
+  // that made them is over, so that the steps inside one command (Backspace selects the character
+  // it deletes) are not reported.
+  class EventSink {
+   public:
+    virtual ~EventSink() = default;
+    virtual void EventsPending() = 0;
+  };
+
+  struct Extent {
+    double x, top, width, height;  // in the view's area pixels
+  };
+  struct ColorSpan {
+    int start, end;  // the stretch of one colour around an offset
+    ColorRef color;
+  };
+
+  // Follows view for as long as both live; view must outlive this.
+  BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink);
+  ~BoxAccessibility() override;
+  BoxAccessibility(const BoxAccessibility&) = delete;
+  BoxAccessibility& operator=(const BoxAccessibility&) = delete;
+
+  int Length();
+  std::u16string Text(int start, int end);
+  int CaretOffset() { return OffsetOf(view_.Caret()); }
+  // [start, end) of the selection; start == end when there is none.
+  std::pair<int, int> Selection();
+  void SetCaret(int offset) { view_.SetCaret(ByteOf(offset), false); }
+  void Select(int anchor, int caret) { view_.Select(ByteOf(anchor), ByteOf(caret)); }
+  Extent CharacterExtent(int offset);
+  int OffsetAt(double x, double y) { return OffsetOf(view_.PositionAt(x, y)); }
+  // The colour of the character at offset and the stretch of that colour around it, looked for
+  // no further than a few thousand bytes either side.
+  std::optional<ColorSpan> ColorAt(int offset);
+  // The unit holding offset: [start, end). A word is a run of one character class within its
+  // paragraph, as the view's word moves have it; a line is a visual line; a line or paragraph
+  // takes its line break with it.
+  std::pair<int, int> BoundaryAt(int offset, Boundary boundary);
+
+  // Offsets and byte positions, both ways; an offset inside a character means its start.
+  std::size_t ByteOf(int offset);
+  int OffsetOf(std::size_t byte);
+
+  // The events since the last call, in order: text changes as they came (insertions that follow
+  // each other joined into one), then the caret and the selection where they now stand, if they
+  // moved.
+  std::vector<Event> TakeEvents();
+
+ private:
+  struct Located {
+    std::size_t byte;
+    int offset;
+  };
+
+  // EditView::Listener
+  void TextChanged(std::size_t position, std::size_t removed, std::size_t added) override;
+  void CaretChanged() override;
+
+  // The character holding byteLimit, or the one holding offsetLimit, whichever comes first; the
+  // end of the text when neither is in it.
+  Located Walk(std::size_t byteLimit, int offsetLimit);
+  Located NearestKnownStart(std::size_t byteLimit, int offsetLimit) const;
+  void ForgetFrom(std::size_t position);
+  // The bytes the change removed, from the copy kept around the caret, which follows the change.
+  std::optional<std::string> TakeRemovedBytes(std::size_t position, std::size_t removed, std::size_t added);
+  void KeepCopyAround(std::size_t begin, std::size_t end);
+  // Reports a change whose removed bytes are known: what differs between the text around it
+  // decoded before and now. Returns the change of length in units.
+  int ReportChange(Located start, std::size_t position, std::size_t added, const DecodedBytes& now,
+                   const std::string& bytesNow, const std::string& removedBytes);
+  void Push(Event event);
+  void Schedule();
+
+  EditView& view_;
+  const RichEditControl& control_;
+  const CodePage& codePage_;
+  EventSink& sink_;
+
+  // Character starts with their offsets, every few thousand bytes from the start, as far as
+  // anything asked; recent_ is the last one found, for edits that follow each other.
+  std::vector<Located> marks_{{0, 0}};
+  std::optional<Located> recent_;
+  std::optional<int> length_;
+
+  // A copy of the bytes around the caret and the selection, so that a removal can say what it
+  // removed: bytes [copyBegin_, copyBegin_ + copy_.size()) as they are now.
+  std::optional<std::string> copy_;
+  std::size_t copyBegin_ = 0;
+
+  std::vector<Event> pending_;
+  bool scheduled_ = false;
+  std::size_t reportedCaret_;
+  std::pair<std::size_t, std::size_t> reportedSelection_;
+};
+
+}  // namespace sys

@@ -1,0 +1,245 @@
+// The box's accessibility model over a fake backend: offsets in UTF-16 units of Big5 text, text
+// boundaries, colour runs, and the events of typing, selecting, deleting, undoing and a program's
+// insertions.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BoxAccessibility.h"
+#include "CodePage.h"
+#include "EditView.h"
+#include "FakeViewBackend.h"
+#include "RichEditControl.h"
+
+namespace {
+
+using sys::BoxAccessibility;
+using Kind = BoxAccessibility::Event::Kind;
+using Event = BoxAccessibility::Event;
+using Boundary = BoxAccessibility::Boundary;
+using namespace testing_fakes;
+
+class CountingSink final : public BoxAccessibility::EventSink {
+ public:
+  void EventsPending() override { ++pending; }
+  int pending = 0;
+};
+
+// Two lines of Big5 text: 中文 (two characters, four bytes), a space, "ab", a line break,
+// then 第二 in blue and "cd" in red. Offsets: 中0 文1 space2 a3 b4 \n5 第6 二7 c8 d9.
+const std::string kFirstLine = "\xA4\xA4\xA4\xE5 ab\n";
+const std::string kBlueText = "\xB2\xC4\xA4\x47";
+
+std::u16string Units(const char* utf8) {
+  std::u16string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+    char32_t c = *p++;
+    if (c >= 0xE0) {
+      c = ((c & 0x0F) << 12) | ((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
+      p += 2;
+    } else if (c >= 0xC0) {
+      c = ((c & 0x1F) << 6) | (p[0] & 0x3F);
+      p += 1;
+    }
+    out += static_cast<char16_t>(c);
+  }
+  return out;
+}
+
+class BoxAccessibilityTest : public ::testing::Test {
+ protected:
+  BoxAccessibilityTest() {
+    Append(control_, kFirstLine, kDefault);
+    Append(control_, kBlueText, kBlue);
+    Append(control_, "cd", kRed);
+    view_ = std::make_unique<sys::EditView>(control_, kBig5, measurer_, host_);
+    view_->Resize(600, 130);
+    view_->SetFocused(true);
+    model_ = std::make_unique<BoxAccessibility>(*view_, kBig5, sink_);
+  }
+
+  // The events of one command, as the backend takes them once it is over.
+  template <class Command>
+  std::vector<Event> After(Command&& command) {
+    model_->TakeEvents();
+    command();
+    return model_->TakeEvents();
+  }
+
+  const sys::CodePage& kBig5 = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+  sys::RichEditControl control_{kDefault};
+  FakeMeasurer measurer_;
+  CountingHost host_;
+  CountingSink sink_;
+  std::unique_ptr<sys::EditView> view_;
+  std::unique_ptr<BoxAccessibility> model_;
+};
+
+TEST_F(BoxAccessibilityTest, CountsUtf16UnitsOfTheDecodedText) {
+  EXPECT_EQ(model_->Length(), 10);
+  EXPECT_EQ(model_->Text(0, 10), Units("中文 ab\n第二cd"));
+  EXPECT_EQ(model_->Text(1, 4), Units("文 a"));
+  EXPECT_EQ(model_->OffsetOf(4), 2) << "after the two Big5 characters";
+  EXPECT_EQ(model_->ByteOf(6), 8u) << "第 starts after 4 + 1 + 2 + 1 bytes";
+  EXPECT_EQ(model_->OffsetOf(2), 1);
+  EXPECT_EQ(model_->OffsetOf(3), 1) << "a trail byte belongs to its character";
+  model_->Select(1, 4);
+  EXPECT_EQ(view_->Anchor(), 2u);
+  EXPECT_EQ(view_->Caret(), 6u);
+  EXPECT_EQ(model_->Selection(), std::make_pair(1, 4));
+  EXPECT_EQ(model_->CaretOffset(), 4);
+}
+
+TEST_F(BoxAccessibilityTest, BoundariesFollowTheViewsWordsAndLines) {
+  struct Case {
+    int offset;
+    Boundary boundary;
+    std::pair<int, int> expected;
+  };
+  const Case cases[] = {
+      {0, Boundary::kCharacter, {0, 1}},
+      {6, Boundary::kCharacter, {6, 7}},
+      {0, Boundary::kWord, {0, 2}},   // the ideographs together
+      {3, Boundary::kWord, {3, 5}},   // "ab": the line break ends it
+      {4, Boundary::kWord, {3, 5}},
+      {5, Boundary::kWord, {5, 6}},   // the line break alone
+      {6, Boundary::kWord, {6, 8}},   // 第二, not "ab" with it
+      {8, Boundary::kWord, {8, 10}},
+      {2, Boundary::kLine, {0, 6}},   // the line with its break
+      {7, Boundary::kLine, {6, 10}},
+      {9, Boundary::kParagraph, {6, 10}},
+      {1, Boundary::kParagraph, {0, 6}},
+      {10, Boundary::kWord, {10, 10}},  // the end of the text holds nothing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model_->BoundaryAt(c.offset, c.boundary), c.expected)
+        << "offset " << c.offset << ", boundary " << static_cast<int>(c.boundary);
+  }
+}
+
+TEST_F(BoxAccessibilityTest, VisualLinesEndWhereTheViewWraps) {
+  view_->Resize(30, 130);  // five ASCII characters, or two ideographs and a half
+  EXPECT_EQ(model_->BoundaryAt(0, Boundary::kLine), std::make_pair(0, 3)) << "中文 and the space";
+  EXPECT_EQ(model_->BoundaryAt(3, Boundary::kLine), std::make_pair(3, 6)) << "ab and the line break";
+  EXPECT_EQ(model_->BoundaryAt(3, Boundary::kParagraph), std::make_pair(0, 6));
+}
+
+TEST_F(BoxAccessibilityTest, ColourStretchesAndExtents) {
+  EXPECT_EQ(model_->ColorAt(0)->color, kDefault);
+  EXPECT_EQ(model_->ColorAt(0)->start, 0);
+  EXPECT_EQ(model_->ColorAt(0)->end, 6);
+  EXPECT_EQ(model_->ColorAt(7)->color, kBlue);
+  EXPECT_EQ(model_->ColorAt(7)->start, 6);
+  EXPECT_EQ(model_->ColorAt(7)->end, 8);
+  EXPECT_EQ(model_->ColorAt(9)->start, 8);
+  EXPECT_EQ(model_->ColorAt(9)->end, 10);
+  EXPECT_FALSE(model_->ColorAt(10));
+  const auto extent = model_->CharacterExtent(7);
+  EXPECT_EQ(extent.x, FakeMeasurer::kWide);
+  EXPECT_EQ(extent.top, FakeMeasurer::kLineHeight);
+  EXPECT_EQ(extent.width, FakeMeasurer::kWide);
+  EXPECT_EQ(model_->OffsetAt(FakeMeasurer::kWide + 1, FakeMeasurer::kLineHeight + 1), 7);
+}
+
+TEST_F(BoxAccessibilityTest, TypingSelectingAndDeletingReportEveryStep) {
+  view_->SetCaret(6, false);  // after "a"
+  const std::vector<Event> typedA = After([&] { view_->Type(u"x"); });
+  const std::vector<Event> typedB = After([&] { view_->Type(u"y"); });
+  const std::vector<Event> selected = After([&] { view_->Move(sys::EditView::Motion::kCharacterRight, true); });
+  const std::vector<Event> deleted = After([&] { view_->DeleteBackward(false); });
+  EXPECT_EQ(typedA, (std::vector<Event>{{Kind::kTextInserted, 4, 4, u"x"}, {Kind::kCaretMoved, 5, 5, {}}}));
+  EXPECT_EQ(typedB, (std::vector<Event>{{Kind::kTextInserted, 5, 5, u"y"}, {Kind::kCaretMoved, 6, 6, {}}}));
+  EXPECT_EQ(selected, (std::vector<Event>{{Kind::kCaretMoved, 7, 7, {}}, {Kind::kSelectionChanged, 6, 7, {}}}));
+  EXPECT_EQ(deleted, (std::vector<Event>{{Kind::kTextRemoved, 6, 6, u"b"},
+                                         {Kind::kCaretMoved, 6, 6, {}},
+                                         {Kind::kSelectionChanged, 6, 6, {}}}));
+  EXPECT_EQ(model_->Length(), 11);
+}
+
+TEST_F(BoxAccessibilityTest, BackspaceReportsTheRemovalNotTheSelectionItMakesOnTheWay) {
+  view_->SetCaret(4, false);  // after 中文
+  model_->TakeEvents();
+  const int before = sink_.pending;
+  view_->DeleteBackward(false);
+  EXPECT_EQ(sink_.pending, before + 1) << "one batch";
+  EXPECT_EQ(model_->TakeEvents(), (std::vector<Event>{{Kind::kTextRemoved, 1, 1, Units("文")}, {Kind::kCaretMoved, 1, 1, {}}}));
+  EXPECT_EQ(model_->Text(0, 2), Units("中 "));
+}
+
+TEST_F(BoxAccessibilityTest, UndoPasteAndReplacingASelectionReportWhatWentAndCame) {
+  view_->SetCaret(0, false);
+  view_->Type(u"ab");
+  EXPECT_EQ(After([&] { view_->Undo(); }),
+            (std::vector<Event>{{Kind::kTextRemoved, 0, 0, u"ab"}, {Kind::kCaretMoved, 0, 0, {}}}));
+  model_->Select(6, 8);
+  EXPECT_EQ(After([&] { view_->Paste(Units("中")); }),
+            (std::vector<Event>{{Kind::kTextRemoved, 6, 6, Units("第二")},
+                                {Kind::kTextInserted, 6, 6, Units("中")},
+                                {Kind::kCaretMoved, 7, 7, {}},
+                                {Kind::kSelectionChanged, 7, 7, {}}}));
+  EXPECT_EQ(model_->Length(), 9);
+}
+
+TEST_F(BoxAccessibilityTest, AProgramsInsertionsAreReportedByCharacter) {
+  // As the loader does: one byte at a time through the messages, a Big5 character in two.
+  const std::vector<Event> lead = After([&] { Append(control_, "\xA4", kDefault); });
+  ASSERT_FALSE(lead.empty());
+  EXPECT_EQ(lead[0], (Event{Kind::kTextInserted, 10, 10, u"\uFFFD"})) << "a lead byte alone does not decode";
+  const std::vector<Event> trail = After([&] { Append(control_, "\xA4", kDefault); });
+  ASSERT_GE(trail.size(), 2u);
+  EXPECT_EQ(trail[0], (Event{Kind::kTextRemoved, 10, 10, u"\uFFFD"}));
+  EXPECT_EQ(trail[1], (Event{Kind::kTextInserted, 10, 10, Units("中")}));
+  EXPECT_EQ(model_->Length(), 11);
+  EXPECT_EQ(model_->Text(10, 11), Units("中"));
+}
+
+TEST_F(BoxAccessibilityTest, AProgramsInsertionsWithinOneBatchAreToldAsOne) {
+  model_->TakeEvents();
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += "\xA4\xA4x";
+  Append(control_, bytes, kDefault);
+  const std::vector<Event> events = model_->TakeEvents();
+  ASSERT_EQ(events.size(), 2u) << "one insertion, one caret move";
+  EXPECT_EQ(events[0].kind, Kind::kTextInserted);
+  EXPECT_EQ(events[0].offset, 10);
+  std::u16string expected;
+  for (int i = 0; i < 20000; ++i) expected += Units("中x");
+  EXPECT_EQ(events[0].text, expected);
+  EXPECT_EQ(events[1], (Event{Kind::kCaretMoved, 40010, 40010, {}}));
+}
+
+TEST_F(BoxAccessibilityTest, ReplacingASelectionTooLargeToCopyStillReportsItsPlaceAndLength) {
+  view_->SetCaret(control_.Length(), false);
+  const std::string many(300000, 'z');
+  view_->Paste(std::u16string(many.begin(), many.end()));
+  EXPECT_EQ(model_->Length(), 300010);
+  view_->SelectAll();
+  model_->TakeEvents();
+  view_->Type(u"q");
+  const std::vector<Event> events = model_->TakeEvents();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, Kind::kTextRemoved);
+  EXPECT_EQ(events[0].offset, 0);
+  EXPECT_EQ(events[0].text.size(), 300010u) << "the bytes are gone, their length is known";
+  EXPECT_EQ(events[1], (Event{Kind::kTextInserted, 0, 0, u"q"}));
+  EXPECT_EQ(model_->Length(), 1);
+}
+
+TEST_F(BoxAccessibilityTest, OffsetsStayRightAcrossManyKeptStarts) {
+  // Far past the first kept start: edits in the middle keep the offsets after them right.
+  std::string big;
+  for (int i = 0; i < 5000; ++i) big += "\xA4\xA4x";
+  Append(control_, big, kDefault);
+  EXPECT_EQ(model_->Length(), 10 + 10000);
+  EXPECT_EQ(model_->ByteOf(10 + 2 * 4000), 14u + 3 * 4000);
+  model_->TakeEvents();
+  view_->SetCaret(14 + 3 * 2000, false);
+  view_->Type(u"q");
+  EXPECT_EQ(model_->TakeEvents().front(), (Event{Kind::kTextInserted, 10 + 2 * 2000, 10 + 2 * 2000, u"q"}));
+  EXPECT_EQ(model_->OffsetOf(14u + 3 * 4000 + 1), 10 + 2 * 4000 + 1);
+  EXPECT_EQ(model_->Length(), 10 + 10001);
+}
+
+}  // namespace
