@@ -102,43 +102,6 @@ class OffscreenCanvas {
   HGDIOBJ previous_;
 };
 
-// The clipboard, open for the length of a scope (it opens only when no other program has it).
-class OpenClipboardScope {
- public:
-  explicit OpenClipboardScope(HWND owner) : open_(::OpenClipboard(owner) != FALSE) {}
-  ~OpenClipboardScope() {
-    if (open_) ::CloseClipboard();
-  }
-  OpenClipboardScope(const OpenClipboardScope&) = delete;
-  OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
-  bool IsOpen() const { return open_; }
-
- private:
-  bool open_;
-};
-
-// Line breaks as the system's clipboard text has them (CR LF), from the view's LF.
-std::u16string WithCrLf(std::u16string_view text) {
-  std::u16string result;
-  result.reserve(text.size() + text.size() / 16);
-  for (char16_t unit : text) {
-    if (unit == u'\n') result += u'\r';
-    result += unit;
-  }
-  return result;
-}
-
-// The clipboard's CR LF as one line break, as typing Enter gives it.
-std::u16string WithoutCrBeforeLf(std::u16string_view text) {
-  std::u16string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    result += text[i];
-  }
-  return result;
-}
-
 bool KeyDown(int key) { return ::GetKeyState(key) < 0; }
 
 enum MenuCommand : UINT { kUndo = 1, kRedo, kCut, kCopy, kPaste, kDelete, kSelectAll };
@@ -176,6 +139,7 @@ RichEditWindow::RichEditWindow(TRichEdit& richEdit, HWND parent, const Win32Widg
 }
 
 RichEditWindow::~RichEditWindow() {
+  if (Handle()) clipboard_.RenderAll(Handle());  // a copy outlives the box
   editor_.reset();
   ::DeleteDC(measuring_);
   ::DeleteObject(font_);
@@ -421,47 +385,15 @@ void RichEditWindow::ShowContextMenu(LPARAM screenPoint) {
 }
 
 void RichEditWindow::Copy() {
-  if (!editor_->HasSelection()) return;
-  std::u16string text(editor_->SelectionBytes(), u'\0');
-  text.resize(editor_->SelectedText(text.data()));
-  const std::u16string clipboardText = WithCrLf(text);
-  const std::size_t bytes = (clipboardText.size() + 1) * sizeof(char16_t);
-  const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (!memory) throw Exception("Not enough memory to copy the selection");
-  auto* units = static_cast<char16_t*>(::GlobalLock(memory));
-  std::copy(clipboardText.begin(), clipboardText.end(), units);
-  units[clipboardText.size()] = u'\0';
-  ::GlobalUnlock(memory);
-  const OpenClipboardScope clipboard(Handle());
-  if (!clipboard.IsOpen() || !::EmptyClipboard() || !::SetClipboardData(CF_UNICODETEXT, memory)) {
-    ::GlobalFree(memory);  // the clipboard did not take it
-  }
+  if (editor_->HasSelection()) clipboard_.Offer(Handle(), editor_->Selection());
 }
 
 void RichEditWindow::Cut() {
-  if (!editor_->HasSelection()) return;
-  Copy();
-  editor_->DeleteSelection();
+  // The selection goes only once the clipboard holds it.
+  if (editor_->HasSelection() && clipboard_.Offer(Handle(), editor_->Selection())) editor_->DeleteSelection();
 }
 
-void RichEditWindow::Paste() {
-  std::u16string text;
-  {
-    const OpenClipboardScope clipboard(Handle());
-    if (!clipboard.IsOpen()) return;
-    const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT);
-    if (!memory) return;  // an empty clipboard, or one without text, pastes nothing
-    if (const auto* units = static_cast<const char16_t*>(::GlobalLock(memory))) {
-      const std::size_t capacity = ::GlobalSize(memory) / sizeof(char16_t);
-      text.assign(units, std::u16string_view(units, capacity).find(u'\0') == std::u16string_view::npos
-                             ? capacity
-                             : std::u16string_view(units, capacity).find(u'\0'));
-      ::GlobalUnlock(memory);
-    }
-  }
-  if (text.empty()) return;
-  editor_->Paste(WithoutCrBeforeLf(text));
-}
+void RichEditWindow::Paste() { editor_->Paste(ClipboardFormats::UnicodeText(Handle())); }
 
 // ---------------------------------------------------------------------------------------------
 // Input methods: the system's composition window stands at the caret; the committed string is
@@ -528,6 +460,9 @@ LRESULT RichEditWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_CAPTURECHANGED: dragging_ = false; return 0;
     case WM_MOUSEWHEEL: HandleWheel(wParam); return 0;
     case WM_CONTEXTMENU: ShowContextMenu(lParam); return 0;
+    case WM_RENDERFORMAT: clipboard_.Render(static_cast<UINT>(wParam)); return 0;
+    case WM_RENDERALLFORMATS: clipboard_.RenderAll(Handle()); return 0;
+    case WM_DESTROYCLIPBOARD: clipboard_.Release(); return 0;
     case WM_IME_STARTCOMPOSITION:
       PlaceCompositionWindow();
       return Default(message, wParam, lParam);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ClipboardFormats.h"
 #include "EditView.h"
 #include "Window.h"
 
@@ -63,6 +64,7 @@ class RichEditWindow final : public Window, private sys::TextMeasurer, private s
   double ascent_ = 0;
   double tabStop_ = 0;
   std::unique_ptr<sys::EditView> editor_;
+  ClipboardFormats clipboard_;
   // Where the view last drew the caret, in client pixels; none while it is out of sight.
   bool caretDrawn_ = false;
   POINT caretAt_{};
