@@ -133,6 +133,7 @@ RichEditWindow::RichEditWindow(TRichEdit& richEdit, HWND parent, const Win32Widg
   // The view draws the control's own text: nothing is copied, and edits go to the control.
   editor_ = std::make_unique<sys::EditView>(richEdit.Control(), *codePage, static_cast<sys::TextMeasurer&>(*this),
                                             static_cast<sys::ViewHost&>(*this));
+  composition_ = std::make_unique<Composition>(*editor_);
   const RECT bounds{richEdit.Left(), richEdit.Top(), richEdit.Left() + richEdit.Width(), richEdit.Top() + richEdit.Height()};
   Create(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds, parent);
   Resized();
@@ -140,6 +141,7 @@ RichEditWindow::RichEditWindow(TRichEdit& richEdit, HWND parent, const Win32Widg
 
 RichEditWindow::~RichEditWindow() {
   if (Handle()) clipboard_.RenderAll(Handle());  // a copy outlives the box
+  composition_.reset();
   editor_.reset();
   ::DeleteDC(measuring_);
   ::DeleteObject(font_);
@@ -396,36 +398,12 @@ void RichEditWindow::Cut() {
 void RichEditWindow::Paste() { editor_->Paste(ClipboardFormats::UnicodeText(Handle())); }
 
 // ---------------------------------------------------------------------------------------------
-// Input methods: the system's composition window stands at the caret; the committed string is
-// typed in one go.
+// Input methods: the view draws the text being composed; the input method's windows stand at
+// the caret.
 
 void RichEditWindow::PlaceCompositionWindow() {
-  const HIMC context = ::ImmGetContext(Handle());
-  if (!context) return;
-  COMPOSITIONFORM form{};
-  form.dwStyle = CFS_POINT;
-  form.ptCurrentPos = caretDrawn_ ? caretAt_ : POINT{0, 0};
-  ::ImmSetCompositionWindow(context, &form);
-  LOGFONTW logFont{};
-  ::GetObjectW(font_, sizeof logFont, &logFont);
-  ::ImmSetCompositionFontW(context, &logFont);
-  ::ImmReleaseContext(Handle(), context);
-}
-
-// Types the committed string, if parts has one; returns whether it did.
-bool RichEditWindow::HandleComposition(LPARAM parts) {
-  if (!(parts & GCS_RESULTSTR)) return false;
-  const HIMC context = ::ImmGetContext(Handle());
-  if (!context) return false;
-  std::u16string text;
-  const LONG bytes = ::ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
-  if (bytes > 0) {
-    text.resize(static_cast<std::size_t>(bytes) / sizeof(char16_t));
-    ::ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
-  }
-  ::ImmReleaseContext(Handle(), context);
-  if (!text.empty()) editor_->Type(text);
-  return true;
+  const RECT area = TextArea();
+  composition_->PlaceWindows(Handle(), POINT{area.left, area.top}, font_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -463,16 +441,15 @@ LRESULT RichEditWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_RENDERFORMAT: clipboard_.Render(static_cast<UINT>(wParam)); return 0;
     case WM_RENDERALLFORMATS: clipboard_.RenderAll(Handle()); return 0;
     case WM_DESTROYCLIPBOARD: clipboard_.Release(); return 0;
-    case WM_IME_STARTCOMPOSITION:
-      PlaceCompositionWindow();
-      return Default(message, wParam, lParam);
+    case WM_IME_SETCONTEXT: return Default(message, wParam, Composition::WithoutCompositionWindow(lParam));
+    // Not passed on: the system would open its own composition window, and type the committed
+    // string again as characters.
+    case WM_IME_STARTCOMPOSITION: PlaceCompositionWindow(); return 0;
     case WM_IME_COMPOSITION:
-      // The rest (the string being composed) is the system's composition window's to show; the
-      // committed string must not come again as characters.
-      if (HandleComposition(lParam)) {
-        lParam &= ~static_cast<LPARAM>(GCS_RESULTSTR | GCS_RESULTREADSTR | GCS_RESULTCLAUSE | GCS_RESULTREADCLAUSE);
-      }
-      return Default(message, wParam, lParam);
+      composition_->Apply(lParam, Composition::Read(Handle(), lParam));
+      PlaceCompositionWindow();
+      return 0;
+    case WM_IME_ENDCOMPOSITION: composition_->End(); return 0;
     default: return Default(message, wParam, lParam);
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ClipboardFormats.h"
+#include "Composition.h"
 #include "EditView.h"
 #include "Window.h"
 
@@ -54,7 +55,6 @@ class RichEditWindow final : public Window, private sys::TextMeasurer, private s
   void ShowContextMenu(LPARAM screenPoint);
   void PlaceCaret();
   void PlaceCompositionWindow();
-  bool HandleComposition(LPARAM parts);
   void FocusChanged(bool focused);
 
   HFONT font_ = nullptr;
@@ -64,6 +64,7 @@ class RichEditWindow final : public Window, private sys::TextMeasurer, private s
   double ascent_ = 0;
   double tabStop_ = 0;
   std::unique_ptr<sys::EditView> editor_;
+  std::unique_ptr<Composition> composition_;  // over editor_
   ClipboardFormats clipboard_;
   // Where the view last drew the caret, in client pixels; none while it is out of sight.
   bool caretDrawn_ = false;
