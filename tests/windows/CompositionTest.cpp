@@ -195,6 +195,17 @@ TEST_F(CompositionInBox, CommittingInsertsTheStringAsOneUndoStep) {
   EXPECT_EQ(Text(), "ab");
 }
 
+TEST_F(CompositionInBox, LosingTheFocusCommitsTheComposition) {
+  Compose(u"\u4E2D");
+  ::SetFocus(form_);
+  Settle();
+  EXPECT_EQ(Text(), "a\xA4\xA4" "b");
+  ::SetFocus(box_);
+  Settle();
+  Compose(u"\u6587");
+  EXPECT_EQ(Text(), "a\xA4\xA4" "b") << "a new composition after the focus came back";
+}
+
 TEST_F(CompositionInBox, CancellingLeavesTheTextAsItWas) {
   Settle();
   const POINT before = Caret();

@@ -52,6 +52,16 @@ void Composition::End() {
   if (!view_.Preedit().empty()) view_.SetPreedit({}, 0);
 }
 
+void Composition::Complete(HWND window) {
+  if (view_.Preedit().empty()) return;
+  // Typed here, as shown: the input method's own result would go to the window taking the focus.
+  const std::u16string shown = view_.Preedit();
+  view_.SetPreedit({}, 0);
+  view_.Type(shown);
+  const InputContext context(window);
+  if (context.Handle()) ::ImmNotifyIME(context.Handle(), NI_COMPOSITIONSTR, CPS_CANCEL, 0);
+}
+
 Composition::Strings Composition::Read(HWND window, LPARAM parts) {
   Strings strings;
   const InputContext context(window);

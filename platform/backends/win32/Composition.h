@@ -29,6 +29,9 @@ class Composition {
   void Apply(LPARAM parts, const Strings& strings);
   // WM_IME_ENDCOMPOSITION: nothing is being composed any more.
   void End();
+  // The box loses the focus: what is being composed is committed as shown, and the input method's
+  // composition ends, rather than left on show with no input method behind it.
+  void Complete(HWND window);
 
   // The strings of window's input context that parts names.
   static Strings Read(HWND window, LPARAM parts);

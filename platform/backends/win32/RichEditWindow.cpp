@@ -224,8 +224,9 @@ void RichEditWindow::FocusChanged(bool focused) {
     hasCaret_ = ::CreateCaret(Handle(), nullptr, 1, static_cast<int>(lineHeight_)) != FALSE;
     PlaceCaret();
     if (hasCaret_) ::ShowCaret(Handle());
-  } else if (hasCaret_) {
-    ::DestroyCaret();
+  } else {
+    composition_->Complete(Handle());
+    if (hasCaret_) ::DestroyCaret();
     hasCaret_ = false;
   }
   editor_->SetFocused(focused);
