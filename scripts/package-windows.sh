@@ -22,5 +22,5 @@ sed 's/$/\r/' LICENSE >"$package/LICENSE.txt"
 rm -f "$name.zip"
 (cd build-windows/package && zip -q -X -r "../../$name.zip" "$name")
 makensis -V2 -DVERSION="$version" -DPACKAGE="$PWD/$package" -DOUTFILE="$PWD/$name-setup.exe" \
-  packaging/windows/markview.nsi
+  -DICON="$PWD/build-windows/platform/backends/win32/MainIcon.ico" packaging/windows/markview.nsi
 echo "made $name.zip and $name-setup.exe"

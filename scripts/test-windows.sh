@@ -19,4 +19,4 @@ ctest --test-dir "$top/build-windows" --output-on-failure
 bash "$top/scripts/package-windows.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$top/build-windows/CMakeCache.txt")
 bash "$top/tests/windows/installer.sh" "$top/markview-$version-windows-x64-setup.exe" \
-  "$top/markview-$version-windows-x64.zip"
+  "$top/markview-$version-windows-x64.zip" "$top/build-windows/platform/backends/win32/MainIcon.ico"

@@ -1,9 +1,10 @@
 ; The installer of markview for Windows, for the user who runs it (no administrator rights): puts
 ; markview.exe, its read-me and licence in the user's programs folder, a Start-menu entry that
 ; starts it in the user's home folder, and an uninstaller that takes all of it away again.
-; Built by scripts/package-windows.sh: makensis -DVERSION=... -DPACKAGE=folder -DOUTFILE=file
-!ifndef VERSION | PACKAGE | OUTFILE
-  !error "VERSION, PACKAGE and OUTFILE must be defined"
+; Built by scripts/package-windows.sh:
+;   makensis -DVERSION=... -DPACKAGE=folder -DOUTFILE=file -DICON=the program's .ico
+!ifndef VERSION | PACKAGE | OUTFILE | ICON
+  !error "VERSION, PACKAGE, OUTFILE and ICON must be defined"
 !endif
 
 Unicode true
@@ -13,6 +14,9 @@ RequestExecutionLevel user
 Name "markview ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\markview"
+; The installer and the uninstaller show the program's own icon.
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 ShowInstDetails show
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\markview"

@@ -236,10 +236,10 @@ void BoxController::Copy() {
   if (view_.HasSelection()) host_.SetClipboard(view_.Selection());
 }
 
+// The selection goes only once the clipboard holds it: a clipboard another program keeps open
+// must not cost the user the text.
 void BoxController::Cut() {
-  if (!view_.HasSelection()) return;
-  Copy();
-  view_.DeleteSelection();
+  if (view_.HasSelection() && host_.SetClipboard(view_.Selection())) view_.DeleteSelection();
 }
 
 void BoxController::Paste() {

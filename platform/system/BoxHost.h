@@ -15,9 +15,9 @@ class BoxHost {
   // Calls the controller's AutoScrollTick every interval until stopped.
   virtual void StartAutoScrollTimer(int intervalMilliseconds) = 0;
   virtual void StopAutoScrollTimer() = 0;
-  // The clipboard: puts text there (formats made when a program asks), or gives its text; none when
-  // it holds no text.
-  virtual void SetClipboard(ClipboardText text) = 0;
+  // The clipboard: puts text there (formats made when a program asks) and says whether the
+  // clipboard took it; or gives its text, none when it holds no text.
+  virtual bool SetClipboard(ClipboardText text) = 0;
   virtual std::optional<std::u16string> ClipboardContents() = 0;
   virtual bool ClipboardHasText() = 0;
   // Offers the selection to other programs as the primary selection, where the system has one.

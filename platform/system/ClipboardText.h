@@ -1,14 +1,13 @@
 // A stretch of the box's text as it goes to the clipboard: its bytes and colours taken at the
-// moment of copying, turned into Unicode text or HTML only when some program asks for them.
+// moment of copying, made into plain text, HTML or RTF only when some program asks for them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "ClipboardFormatWriter.h"
 #include "CodePage.h"
 #include "ColorRef.h"
 #include "RichEditControl.h"
@@ -17,17 +16,29 @@ namespace sys {
 
 class ClipboardText {
  public:
+  // How line breaks come out in plain text: LF, or CR LF as Windows' clipboard has them.
+  enum class LineBreaks { kLf, kCrLf };
+
   // Takes [begin, end) of control's text, to be decoded with codePage.
   ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const CodePage& codePage);
 
   bool Empty() const { return bytes_.empty(); }
   // The most UTF-16 units Text writes.
-  std::size_t UnitBound() const { return bytes_.size(); }
-  // The text decoded into out (room for UnitBound() units), every line break as LF; returns the
-  // number of units written.
-  std::size_t Text(char16_t* out) const;
-  // The text as an HTML fragment with its colours, in pieces to sink.
-  void Html(const std::function<void(std::string_view)>& sink) const;
+  std::size_t UnitBound(LineBreaks lineBreaks = LineBreaks::kLf) const;
+  // The text decoded into out (room for UnitBound(lineBreaks) units), every line break as
+  // lineBreaks say; returns the number of units written.
+  std::size_t Text(char16_t* out, LineBreaks lineBreaks = LineBreaks::kLf) const;
+  // The text as an HTML document with its colours, in pieces to sink.
+  void Html(const ClipboardFormatWriter::Sink& sink) const;
+  // The HTML document after the header of the Windows clipboard's "HTML Format".
+  std::string HtmlWithClipboardHeader() const;
+  // The text as an RTF document with its colours, in pieces to sink.
+  void Rtf(const ClipboardFormatWriter::Sink& sink) const;
+
+  // Gives writer every character, each with the colour of its first byte, then finishes it.
+  void Write(ClipboardFormatWriter& writer) const;
+  // The copied colours, each once, in the order they first come.
+  std::vector<ColorRef> Colors() const;
 
  private:
   struct Run {
@@ -36,6 +47,7 @@ class ClipboardText {
   };
   std::string bytes_;
   std::vector<Run> runs_;
+  std::size_t lineBreakBytes_ = 0;  // CR and LF bytes: each decodes to one line break
   const CodePage& codePage_;
 };
 

@@ -322,6 +322,20 @@ TEST_F(BoxControllerTest, ContextMenuOffersWhatAppliesAndShowsTheSelectionWhileO
   EXPECT_EQ(Text(), "one two");
 }
 
+TEST_F(BoxControllerTest, CutKeepsTheTextWhenTheClipboardRefusesIt) {
+  Show("one two");
+  view_->Select(0, 3);
+  host_.clipboard = u"before";
+  host_.clipboardRefuses = true;
+  controller_->Execute(BoxCommand::kCut);
+  EXPECT_EQ(Text(), "one two");
+  EXPECT_EQ(host_.clipboard, u"before");
+  host_.clipboardRefuses = false;
+  controller_->Execute(BoxCommand::kCut);
+  EXPECT_EQ(Text(), " two");
+  EXPECT_EQ(host_.clipboard, u"one");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Paste rules
 

@@ -101,7 +101,11 @@ class FakeBoxHost final : public sys::BoxHost {
     timerInterval = intervalMilliseconds;
   }
   void StopAutoScrollTimer() override { timerRunning = false; }
-  void SetClipboard(sys::ClipboardText text) override { clipboard = Decoded(text); }
+  bool SetClipboard(sys::ClipboardText text) override {
+    if (clipboardRefuses) return false;
+    clipboard = Decoded(text);
+    return true;
+  }
   std::optional<std::u16string> ClipboardContents() override { return clipboard; }
   bool ClipboardHasText() override { return clipboard.has_value(); }
   void OfferSelection(sys::ClipboardText text) override { primary = Decoded(text); }
@@ -120,6 +124,7 @@ class FakeBoxHost final : public sys::BoxHost {
   bool timerRunning = false;
   int timerInterval = 0;
   std::optional<std::u16string> clipboard;
+  bool clipboardRefuses = false;  // as while another program holds the clipboard open
   std::optional<std::u16string> primary;
   std::optional<std::u16string> draggedOut;
   DragOutcome dragOutcome = DragOutcome::kNotStarted;

@@ -351,8 +351,10 @@ void RichEditView::Copy() { controller_->Execute(sys::BoxCommand::kCopy); }
 void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
 void RichEditView::PasteFromClipboard() { controller_->Execute(sys::BoxCommand::kPaste); }
 
-void RichEditView::SetClipboard(sys::ClipboardText text) {
+// Qt's clipboard takes what it is given (it reports no failure).
+bool RichEditView::SetClipboard(sys::ClipboardText text) {
   QApplication::clipboard()->setMimeData(new ClipboardMimeData(std::move(text)), QClipboard::Clipboard);
+  return true;
 }
 
 std::optional<std::u16string> RichEditView::TextOf(QClipboard::Mode mode) const {

@@ -79,7 +79,7 @@ class RichEditView : public QFrame,
   // sys::BoxHost
   void StartAutoScrollTimer(int intervalMilliseconds) override { autoScroll_.start(intervalMilliseconds); }
   void StopAutoScrollTimer() override { autoScroll_.stop(); }
-  void SetClipboard(sys::ClipboardText text) override;
+  bool SetClipboard(sys::ClipboardText text) override;
   std::optional<std::u16string> ClipboardContents() override;
   bool ClipboardHasText() override;
   void OfferSelection(sys::ClipboardText text) override;

@@ -47,32 +47,6 @@ class OffscreenCanvas {
   HGDIOBJ previous_;
 };
 
-// The clipboard, open for the length of a scope (it opens only when no other program has it).
-class OpenClipboardScope {
- public:
-  explicit OpenClipboardScope(HWND owner) : open_(::OpenClipboard(owner) != FALSE) {}
-  ~OpenClipboardScope() {
-    if (open_) ::CloseClipboard();
-  }
-  OpenClipboardScope(const OpenClipboardScope&) = delete;
-  OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
-  bool IsOpen() const { return open_; }
-
- private:
-  bool open_;
-};
-
-// Line breaks as the system's clipboard text has them (CR LF), from the view's LF.
-std::u16string WithCrLf(std::u16string_view text) {
-  std::u16string result;
-  result.reserve(text.size() + text.size() / 16);
-  for (char16_t unit : text) {
-    if (unit == u'\n') result += u'\r';
-    result += unit;
-  }
-  return result;
-}
-
 bool KeyDown(int key) { return ::GetKeyState(key) < 0; }
 
 // A context menu item's identifier: its command's, from 1 (0 is a dismissed menu).
@@ -97,15 +71,18 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
                               ::GetSystemMetrics(SM_CYDOUBLECLK) / 2.0},
                              ::GetSystemMetrics(SM_CXDRAG) / 2.0);
   const RECT bounds{richEdit.Left(), richEdit.Top(), richEdit.Left() + richEdit.Width(), richEdit.Top() + richEdit.Height()};
+  composition_ = std::make_unique<Composition>(*editor_);
   Create(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds, parent);
   accessible_ = AccessibleBox::Create(Handle(), *editor_, codePage);
   Resized();
 }
 
 RichEditView::~RichEditView() {
+  if (Handle()) clipboard_.RenderAll(Handle());  // a copy outlives the box
   accessible_->Disconnect();  // clients may hold the object longer than the window lives
   accessible_.reset();
   controller_.reset();
+  composition_.reset();
   editor_.reset();
   ::DeleteObject(background_);
 }
@@ -175,8 +152,9 @@ void RichEditView::FocusChanged(bool focused) {
     hasCaret_ = ::CreateCaret(Handle(), nullptr, 1, static_cast<int>(font_->LineHeight())) != FALSE;
     PlaceCaret();
     if (hasCaret_) ::ShowCaret(Handle());
-  } else if (hasCaret_) {
-    ::DestroyCaret();
+  } else {
+    composition_->Complete(Handle());
+    if (hasCaret_) ::DestroyCaret();
     hasCaret_ = false;
   }
   editor_->SetFocused(focused);
@@ -312,70 +290,23 @@ void RichEditView::Copy() { controller_->Execute(sys::BoxCommand::kCopy); }
 void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
 void RichEditView::Paste() { controller_->Execute(sys::BoxCommand::kPaste); }
 
-void RichEditView::SetClipboard(sys::ClipboardText selection) {
-  std::u16string text(selection.UnitBound(), u'\0');
-  text.resize(selection.Text(text.data()));
-  const std::u16string clipboardText = WithCrLf(text);
-  const std::size_t bytes = (clipboardText.size() + 1) * sizeof(char16_t);
-  const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (!memory) throw Exception("Not enough memory to copy the selection");
-  auto* units = static_cast<char16_t*>(::GlobalLock(memory));
-  std::copy(clipboardText.begin(), clipboardText.end(), units);
-  units[clipboardText.size()] = u'\0';
-  ::GlobalUnlock(memory);
-  const OpenClipboardScope clipboard(Handle());
-  if (!clipboard.IsOpen() || !::EmptyClipboard() || !::SetClipboardData(CF_UNICODETEXT, memory)) {
-    ::GlobalFree(memory);  // the clipboard did not take it
-  }
-}
+bool RichEditView::SetClipboard(sys::ClipboardText selection) { return clipboard_.Offer(Handle(), std::move(selection)); }
 
 bool RichEditView::ClipboardHasText() { return ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE; }
 
 std::optional<std::u16string> RichEditView::ClipboardContents() {
-  const OpenClipboardScope clipboard(Handle());
-  if (!clipboard.IsOpen()) return std::nullopt;
-  const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT);
-  if (!memory) return std::nullopt;  // an empty clipboard, or one without text
-  std::u16string text;
-  if (const auto* units = static_cast<const char16_t*>(::GlobalLock(memory))) {
-    const std::u16string_view all(units, ::GlobalSize(memory) / sizeof(char16_t));
-    text.assign(all.substr(0, all.find(u'\0')));
-    ::GlobalUnlock(memory);
-  }
+  std::u16string text = ClipboardFormats::UnicodeText(Handle());
+  if (text.empty()) return std::nullopt;  // an empty clipboard, or one without text
   return text;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Input methods: the system's composition window stands at the caret; the committed string is
-// typed in one go.
+// Input methods: the view draws the text being composed; the input method's windows stand at
+// the caret.
 
 void RichEditView::PlaceCompositionWindow() {
-  const HIMC context = ::ImmGetContext(Handle());
-  if (!context) return;
-  COMPOSITIONFORM form{};
-  form.dwStyle = CFS_POINT;
-  form.ptCurrentPos = caretDrawn_ ? caretAt_ : POINT{0, 0};
-  ::ImmSetCompositionWindow(context, &form);
-  LOGFONTW logFont{};
-  ::GetObjectW(font_->Handle(), sizeof logFont, &logFont);
-  ::ImmSetCompositionFontW(context, &logFont);
-  ::ImmReleaseContext(Handle(), context);
-}
-
-// Types the committed string, if parts has one; returns whether it did.
-bool RichEditView::HandleComposition(LPARAM parts) {
-  if (!(parts & GCS_RESULTSTR)) return false;
-  const HIMC context = ::ImmGetContext(Handle());
-  if (!context) return false;
-  std::u16string text;
-  const LONG bytes = ::ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
-  if (bytes > 0) {
-    text.resize(static_cast<std::size_t>(bytes) / sizeof(char16_t));
-    ::ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
-  }
-  ::ImmReleaseContext(Handle(), context);
-  if (!text.empty()) controller_->Type(text);
-  return true;
+  const RECT area = TextArea();
+  composition_->PlaceWindows(Handle(), POINT{area.left, area.top}, font_->Handle());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,16 +338,18 @@ LRESULT RichEditView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_MOUSEWHEEL: HandleWheel(wParam); return 0;
     case WM_CONTEXTMENU: ShowContextMenu(lParam); return 0;
-    case WM_IME_STARTCOMPOSITION:
-      PlaceCompositionWindow();
-      return Default(message, wParam, lParam);
+    case WM_RENDERFORMAT: clipboard_.Render(static_cast<UINT>(wParam)); return 0;
+    case WM_RENDERALLFORMATS: clipboard_.RenderAll(Handle()); return 0;
+    case WM_DESTROYCLIPBOARD: clipboard_.Release(); return 0;
+    case WM_IME_SETCONTEXT: return Default(message, wParam, Composition::WithoutCompositionWindow(lParam));
+    // Not passed on: the system would open its own composition window, and type the committed
+    // string again as characters.
+    case WM_IME_STARTCOMPOSITION: PlaceCompositionWindow(); return 0;
     case WM_IME_COMPOSITION:
-      // The rest (the string being composed) is the system's composition window's to show; the
-      // committed string must not come again as characters.
-      if (HandleComposition(lParam)) {
-        lParam &= ~static_cast<LPARAM>(GCS_RESULTSTR | GCS_RESULTREADSTR | GCS_RESULTCLAUSE | GCS_RESULTREADCLAUSE);
-      }
-      return Default(message, wParam, lParam);
+      composition_->Apply(lParam, Composition::Read(Handle(), lParam));
+      PlaceCompositionWindow();
+      return 0;
+    case WM_IME_ENDCOMPOSITION: composition_->End(); return 0;
     case WM_GETOBJECT: return accessible_ ? accessible_->Answer(wParam, lParam) : Default(message, wParam, lParam);
     default:
       if (message == AccessibleBox::EventsMessage() && accessible_) {

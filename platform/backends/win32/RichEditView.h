@@ -11,6 +11,8 @@
 #include "BoxController.h"
 #include "BoxHost.h"
 #include "AccessibleBox.h"
+#include "ClipboardFormats.h"
+#include "Composition.h"
 #include "EditView.h"
 #include "GdiBoxFont.h"
 #include "Window.h"
@@ -49,7 +51,7 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   // sys::BoxHost
   void StartAutoScrollTimer(int intervalMilliseconds) override;
   void StopAutoScrollTimer() override;
-  void SetClipboard(sys::ClipboardText text) override;
+  bool SetClipboard(sys::ClipboardText text) override;
   std::optional<std::u16string> ClipboardContents() override;
   bool ClipboardHasText() override;
 
@@ -69,7 +71,6 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   void ShowContextMenu(LPARAM screenPoint);
   void PlaceCaret();
   void PlaceCompositionWindow();
-  bool HandleComposition(LPARAM parts);
   void FocusChanged(bool focused);
 
   std::unique_ptr<GdiBoxFont> font_;
@@ -78,6 +79,8 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   std::unique_ptr<sys::EditView> editor_;
   std::unique_ptr<sys::BoxController> controller_;
   AccessibleBox::Reference accessible_;  // follows editor_: disconnected before it goes
+  std::unique_ptr<Composition> composition_;  // over editor_
+  ClipboardFormats clipboard_;
   // Where the view last drew the caret, in client pixels; none while it is out of sight.
   bool caretDrawn_ = false;
   POINT caretAt_{};

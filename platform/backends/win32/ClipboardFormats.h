@@ -1,0 +1,44 @@
+// The box's copies on the Windows clipboard: Unicode text, "HTML Format" and "Rich Text Format"
+// offered at copying and each made from the copied text only when a program asks for it (delayed
+// rendering), and the Unicode text a paste takes.
+#pragma once
+
+#include "WindowsApi.h"
+
+#include <optional>
+#include <string>
+
+#include "ClipboardText.h"
+
+namespace win32 {
+
+class ClipboardFormats {
+ public:
+  ClipboardFormats();
+
+  // Puts text on the clipboard, owned by owner, in the three formats, none of them made yet.
+  // Returns false when the clipboard could not be opened (another program holds it).
+  bool Offer(HWND owner, sys::ClipboardText text);
+  // WM_RENDERFORMAT: puts format's data on the clipboard, which the asking program holds open.
+  void Render(UINT format) const;
+  // WM_RENDERALLFORMATS, and before owner goes: puts every format not made yet on the
+  // clipboard, if owner still owns it, so that the copy outlives the window.
+  void RenderAll(HWND owner);
+  // WM_DESTROYCLIPBOARD: the clipboard holds something else now.
+  void Release() { offered_.reset(); }
+
+  // The clipboard's Unicode text (empty when it holds none), opened for owner.
+  static std::u16string UnicodeText(HWND owner);
+
+  UINT HtmlFormat() const { return html_; }
+  UINT RtfFormat() const { return rtf_; }
+
+ private:
+  HGLOBAL Make(UINT format) const;
+
+  UINT html_;
+  UINT rtf_;
+  std::optional<sys::ClipboardText> offered_;
+};
+
+}  // namespace win32

@@ -1,0 +1,50 @@
+// An input method's composition in the box: the string being composed drawn by the view at the
+// caret, the committed string typed, and the input method's own windows placed at the caret. What
+// a composition message asks of the view (Apply) is apart from reading the input context (Read),
+// so that the first is tested with the strings an input method would hold.
+#pragma once
+
+#include "WindowsApi.h"
+
+#include <string>
+
+#include "EditView.h"
+
+namespace win32 {
+
+class Composition {
+ public:
+  // What the input context holds, as far as a WM_IME_COMPOSITION's parts say.
+  struct Strings {
+    std::u16string composing;  // GCS_COMPSTR
+    int cursor = 0;            // GCS_CURSORPOS: the cursor within composing, in its units
+    std::u16string result;     // GCS_RESULTSTR: the committed string
+  };
+
+  explicit Composition(sys::EditView& view) : view_(view) {}
+
+  // One WM_IME_COMPOSITION: parts is its lParam, strings the input context's. The committed
+  // string is typed as one edit, then what is still being composed is shown; a message with
+  // neither (an input method's cancel) takes the composition away.
+  void Apply(LPARAM parts, const Strings& strings);
+  // WM_IME_ENDCOMPOSITION: nothing is being composed any more.
+  void End();
+  // The box loses the focus: what is being composed is committed as shown, and the input method's
+  // composition ends, rather than left on show with no input method behind it.
+  void Complete(HWND window);
+
+  // The strings of window's input context that parts names.
+  static Strings Read(HWND window, LPARAM parts);
+  // Places window's composition and candidate windows at the view's caret (textOrigin: where the
+  // view's area starts in window's client area), for the input method to show its candidates
+  // beside the text being composed, in font.
+  void PlaceWindows(HWND window, POINT textOrigin, HFONT font);
+  // WM_IME_SETCONTEXT's lParam without the system's composition window: the view draws the
+  // composition itself.
+  static LPARAM WithoutCompositionWindow(LPARAM show) { return show & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW); }
+
+ private:
+  sys::EditView& view_;
+};
+
+}  // namespace win32

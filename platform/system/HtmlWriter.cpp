@@ -1,0 +1,117 @@
+// Copied text as HTML with its colours, and the Windows clipboard's header for it.
+#include "HtmlWriter.h"
+
+#include <iterator>
+#include <stdexcept>
+
+namespace sys {
+namespace {
+
+constexpr std::string_view kStartFragment = "<!--StartFragment-->";
+constexpr std::string_view kEndFragment = "<!--EndFragment-->";
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendColorSpan(std::string& out, ColorRef color) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "<span style=\"color:#";
+  for (std::uint8_t channel : {RedOf(color), GreenOf(color), BlueOf(color)}) {
+    out += kHex[channel >> 4];
+    out += kHex[channel & 15];
+  }
+  out += "\">";
+}
+
+// One character of text in HTML: markup characters escaped, line breaks as breaks.
+void AppendHtml(std::string& html, char32_t code) {
+  switch (code) {
+    case '<': html += "&lt;"; break;
+    case '>': html += "&gt;"; break;
+    case '&': html += "&amp;"; break;
+    case '"': html += "&quot;"; break;
+    case '\n':
+    case '\r': html += "<br>"; break;
+    case '\t': html += "&#9;"; break;
+    default: AppendUtf8(html, code);
+  }
+}
+
+constexpr std::size_t kDigits = 10;
+
+// value in decimal, kDigits wide with leading zeros.
+void AppendDigits(std::string& out, std::size_t value) {
+  char digits[kDigits];
+  for (std::size_t i = kDigits; i-- > 0; value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  if (value != 0) throw std::length_error("an HTML document too large for the clipboard's header");
+  out.append(digits, kDigits);
+}
+
+}  // namespace
+
+HtmlWriter::HtmlWriter(Sink sink) : ClipboardFormatWriter(std::move(sink)) {
+  // UTF-8, and spaces and tabs kept as they stand in the box.
+  Out() += "<html><head><meta charset=\"utf-8\"></head><body>";
+  Out() += kStartFragment;
+  Out() += "<span style=\"white-space:pre-wrap\">";
+}
+
+void HtmlWriter::Add(char32_t character, ColorRef color) {
+  if (!open_ || color != color_) {
+    if (open_) Out() += "</span>";
+    color_ = color;
+    AppendColorSpan(Out(), color);
+    open_ = true;
+  }
+  AppendHtml(Out(), character);
+  FlushIfFull();
+}
+
+void HtmlWriter::Finish() {
+  if (open_) Out() += "</span>";
+  open_ = false;
+  Out() += "</span>";
+  Out() += kEndFragment;
+  Out() += "</body></html>";
+  Flush();
+}
+
+std::string HtmlWriter::ClipboardHeader(std::string_view document) {
+  // Escaped text never holds "<!--", so the first start comment and the last end comment are the
+  // writer's own.
+  const std::size_t start = document.find(kStartFragment);
+  const std::size_t end = document.rfind(kEndFragment);
+  if (start == std::string_view::npos || end == std::string_view::npos || end < start) {
+    throw std::invalid_argument("an HTML document without its fragment's comments");
+  }
+  // Offsets of ten digits whatever their values, so that the header's length is known before them.
+  constexpr std::string_view kVersion = "Version:0.9\r\n";
+  constexpr std::string_view names[] = {"StartHTML:", "EndHTML:", "StartFragment:", "EndFragment:"};
+  std::size_t header = kVersion.size();
+  for (std::string_view name : names) header += name.size() + kDigits + 2;
+  const std::size_t offsets[] = {header, header + document.size(), header + start + kStartFragment.size(), header + end};
+  std::string result(kVersion);
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    result += names[i];
+    AppendDigits(result, offsets[i]);
+    result += "\r\n";
+  }
+  return result;
+}
+
+}  // namespace sys

@@ -1,0 +1,200 @@
+// The clipboard's formats of copied text: plain text with either line break, RTF (its escapes and
+// its colour table), HTML with the Windows clipboard's header, and the walk that gives each
+// character the colour of its first byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ClipboardText.h"
+#include "CodePage.h"
+#include "FakeViewBackend.h"
+#include "HtmlWriter.h"
+#include "RichEditControl.h"
+#include "RtfWriter.h"
+
+namespace {
+
+using sys::ClipboardFormatWriter;
+using sys::ClipboardText;
+using sys::CodePage;
+using sys::CodePageId;
+using sys::ColorRef;
+using sys::RichEditControl;
+using namespace testing_fakes;
+
+using LineBreaks = ClipboardText::LineBreaks;
+
+const CodePage& Big5() { return CodePage::Get(CodePageId::kTraditionalChinese); }
+
+// A control holding each (bytes, colour) in turn, as the loader makes it.
+RichEditControl Loaded(std::initializer_list<std::pair<std::string_view, ColorRef>> parts) {
+  RichEditControl control(kDefault);
+  for (const auto& [bytes, color] : parts) Append(control, bytes, color);
+  return control;
+}
+
+ClipboardText All(const RichEditControl& control) { return ClipboardText(control, 0, control.Length(), Big5()); }
+
+std::u16string PlainText(const ClipboardText& text, LineBreaks lineBreaks) {
+  std::u16string units(text.UnitBound(lineBreaks), u'\0');
+  units.resize(text.Text(units.data(), lineBreaks));
+  return units;
+}
+
+std::string Rtf(const ClipboardText& text) {
+  std::string rtf;
+  text.Rtf([&rtf](std::string_view piece) { rtf += piece; });
+  return rtf;
+}
+
+// The body RtfWriter makes of characters, all in one colour: what stands between the colour
+// change and the closing brace.
+std::string RtfBody(std::u32string_view characters) {
+  std::string rtf;
+  sys::RtfWriter writer([&rtf](std::string_view piece) { rtf += piece; }, std::vector<ColorRef>{kBlue});
+  for (char32_t character : characters) writer.Add(character, kBlue);
+  writer.Finish();
+  const std::string head = "{\\rtf1\\ansi\\uc1{\\colortbl;\\red0\\green0\\blue255;}\n\\cf1 ";
+  EXPECT_EQ(rtf.substr(0, head.size()), head);
+  EXPECT_EQ(rtf.back(), '}');
+  return rtf.substr(head.size(), rtf.size() - head.size() - 1);
+}
+
+// Records what a format writer is given.
+class RecordingWriter final : public ClipboardFormatWriter {
+ public:
+  RecordingWriter() : ClipboardFormatWriter([](std::string_view) {}) {}
+  void Add(char32_t character, ColorRef color) override { characters.emplace_back(character, color); }
+  void Finish() override { ++finished; }
+
+  std::vector<std::pair<char32_t, ColorRef>> characters;
+  int finished = 0;
+};
+
+TEST(ClipboardTextTest, PlainTextHasTheLineBreaksAsked) {
+  const struct {
+    std::string_view bytes;
+    std::u16string lf, crLf;
+  } cases[] = {
+      {"", u"", u""},
+      {"a\rb\nc", u"a\nb\nc", u"a\r\nb\r\nc"},
+      {"\r\r\n", u"\n\n\n", u"\r\n\r\n\r\n"},
+      {"\xA4\xA4\r\xA4\xE5", u"\u4E2D\n\u6587", u"\u4E2D\r\n\u6587"},  // 中, 文
+      {"x\xFF\n", u"x\uFFFD\n", u"x\uFFFD\r\n"},
+      {"\xA4\n", u"\uFFFD\n", u"\uFFFD\r\n"},  // a lead byte before a line break
+  };
+  for (const auto& c : cases) {
+    const RichEditControl control = Loaded({{c.bytes, kDefault}});
+    const ClipboardText text = All(control);
+    EXPECT_EQ(PlainText(text, LineBreaks::kLf), c.lf) << c.bytes;
+    EXPECT_EQ(PlainText(text, LineBreaks::kCrLf), c.crLf) << c.bytes;
+  }
+}
+
+TEST(ClipboardTextTest, RtfEscapesWhatRtfRequires) {
+  const struct {
+    std::u32string_view characters;
+    std::string_view rtf;
+  } cases[] = {
+      {U"plain text", "plain text"},
+      {U"\\{}", "\\\\\\{\\}"},
+      {U"a\tb", "a\\tab b"},
+      {U"a\rb\nc", "a\\par\nb\\par\nc"},
+      {U"\u00E9", "\\u233?"},
+      {U"\u4E2D\u6587", "\\u20013?\\u25991?"},
+      {U"\u7FFF\u8000\uFFFD", "\\u32767?\\u-32768?\\u-3?"},  // above 0x7FFF: the signed value
+      {U"\U0001F600", "\\u-10179?\\u-8704?"},                 // a surrogate pair: two escapes
+      {U"\x01\x1F\x7F", "\\'01\\'1f\\'7f"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RtfBody(c.characters), c.rtf) << c.rtf;
+}
+
+TEST(ClipboardTextTest, RtfHasAColourTableAndAChangeWhereTheColourChanges) {
+  const RichEditControl control = Loaded({{"x", kDefault}, {"A\xA4\xA4", kBlue}, {"B\r", kRed}, {"C{", kGreen}, {"y", kBlue}});
+  EXPECT_EQ(Rtf(All(control)),
+            "{\\rtf1\\ansi\\uc1{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green0\\blue0;"
+            "\\red0\\green128\\blue0;}\n"
+            "\\cf1 x\\cf2 A\\u20013?\\cf3 B\\par\n\\cf4 C\\{\\cf2 y}");
+}
+
+TEST(ClipboardTextTest, EmptyRtfIsAnEmptyDocument) {
+  const RichEditControl control = Loaded({{"abc", kBlue}});
+  EXPECT_EQ(Rtf(ClipboardText(control, 1, 1, Big5())), "{\\rtf1\\ansi\\uc1{\\colortbl;}\n}");
+}
+
+TEST(ClipboardTextTest, ACharacterTakesTheColourOfItsFirstByte) {
+  // 中 starts blue and ends red; the red run then holds no character's first byte.
+  const RichEditControl control = Loaded({{"a\xA4", kBlue}, {"\xA4", kRed}, {"b", kGreen}});
+  RecordingWriter writer;
+  All(control).Write(writer);
+  const std::vector<std::pair<char32_t, ColorRef>> expected = {{U'a', kBlue}, {U'\u4E2D', kBlue}, {U'b', kGreen}};
+  EXPECT_EQ(writer.characters, expected);
+  EXPECT_EQ(writer.finished, 1);
+}
+
+TEST(ClipboardTextTest, CharactersAndColoursAreRightAcrossTheDecodersPieces) {
+  // Double-byte characters in runs of three colours, far past the bytes decoded at a time.
+  const ColorRef colors[] = {kBlue, kRed, kGreen};
+  RichEditControl control(kDefault);
+  for (int i = 0; i < 50000; ++i) Append(control, "x\xA4\xA4", colors[i % 3]);
+  RecordingWriter writer;
+  All(control).Write(writer);
+  ASSERT_EQ(writer.characters.size(), 100000u);
+  for (std::size_t i = 0; i < writer.characters.size(); ++i) {
+    const std::pair<char32_t, ColorRef> expected{i % 2 ? U'\u4E2D' : U'x', colors[i / 2 % 3]};
+    ASSERT_EQ(writer.characters[i], expected) << "character " << i;
+  }
+}
+
+TEST(ClipboardTextTest, LargeRtfComesInPieces) {
+  RichEditControl control(kDefault);
+  for (int i = 0; i < 30000; ++i) Append(control, "a{\xA4\xA4", i % 2 ? kBlue : kRed);
+  std::string rtf;
+  int pieces = 0;
+  All(control).Rtf([&](std::string_view piece) {
+    rtf += piece;
+    ++pieces;
+  });
+  EXPECT_GT(pieces, 2);
+  std::string expected = "{\\rtf1\\ansi\\uc1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n";
+  for (int i = 0; i < 30000; ++i) expected += (i % 2 ? "\\cf2 " : "\\cf1 ") + std::string("a\\{\\u20013?");
+  expected += "}";
+  EXPECT_EQ(rtf, expected);
+}
+
+// The offset a header line gives, or -1.
+long HeaderOffset(const std::string& html, const std::string& name) {
+  const std::size_t at = html.find("\r\n" + name + ":");
+  if (at == std::string::npos) return -1;
+  return std::stol(html.substr(at + name.size() + 3, 10));
+}
+
+TEST(ClipboardTextTest, WindowsHtmlHeaderGivesByteOffsetsOfTheDocumentAndFragment) {
+  const RichEditControl control = Loaded({{"\xA4\xA4<", kBlue}, {"B\r", kRed}});
+  const std::string html = All(control).HtmlWithClipboardHeader();
+  ASSERT_EQ(html.rfind("Version:0.9\r\n", 0), 0u);
+  const long startHtml = HeaderOffset(html, "StartHTML");
+  const long endHtml = HeaderOffset(html, "EndHTML");
+  const long startFragment = HeaderOffset(html, "StartFragment");
+  const long endFragment = HeaderOffset(html, "EndFragment");
+  ASSERT_GT(startHtml, 0);
+  EXPECT_EQ(html.substr(0, static_cast<std::size_t>(startHtml)).find('<'), std::string::npos) << "the header is before any markup";
+  std::string document;
+  All(control).Html([&document](std::string_view piece) { document += piece; });
+  EXPECT_EQ(html.substr(static_cast<std::size_t>(startHtml)), document);
+  EXPECT_EQ(endHtml, static_cast<long>(html.size()));
+  ASSERT_LT(startFragment, endFragment);
+  EXPECT_EQ(html.substr(static_cast<std::size_t>(startFragment), static_cast<std::size_t>(endFragment - startFragment)),
+            "<span style=\"white-space:pre-wrap\"><span style=\"color:#0000ff\">\xE4\xB8\xAD&lt;</span>"
+            "<span style=\"color:#ff0000\">B<br></span></span>");
+  EXPECT_EQ(html.substr(static_cast<std::size_t>(endFragment), 18), "<!--EndFragment-->");
+}
+
+TEST(ClipboardTextTest, WindowsHtmlHeaderNeedsTheFragmentsComments) {
+  EXPECT_THROW(sys::HtmlWriter::ClipboardHeader("<html><body>text</body></html>"), std::invalid_argument);
+  EXPECT_THROW(sys::HtmlWriter::ClipboardHeader("<!--EndFragment--><!--StartFragment-->"), std::invalid_argument);
+}
+
+}  // namespace
