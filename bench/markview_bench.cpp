@@ -3,6 +3,11 @@
 //   BM_Load/<bytes>          the whole loader: a fresh TForm1, Initialize(), FormCreate reading
 //                            1.txt from the current folder into the box's control
 //   BM_Decode/<bytes>        the control's content decoded for the screen with code page 950
+//   BM_TypeAtStart/<bytes>   a user's key typed at the start of a loaded control (50 keys, the
+//                            first of them, which moves the text's gap there, in the label)
+//   BM_TypeAtEnd/<bytes>     the same at the end, for comparison
+//   BM_DeleteAllUndo/<bytes> Ctrl+A, Delete, then Ctrl+Z on a loaded control: the time of one
+//                            round, each step's in the label
 // Bytes per second count the file's bytes for the first two, the control's (CR LF folded) for
 // the decode, over wall-clock time. The files live in a temporary folder, in the page cache after
 // being written. Memory is allocated as in a freshly started program (see main).
@@ -24,6 +29,7 @@
 
 #include "CodePage.h"
 #include "MarkedText.h"
+#include "RichEditControl.h"
 #include "TextModeReader.h"
 #include "Unit1.h"
 #include "WorkingFolder.h"
@@ -145,10 +151,76 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * control.Length()));
 }
 
+// A control holding the generated text of bytes bytes, each byte inserted as the loader does.
+std::unique_ptr<sys::RichEditControl> LoadedControl(std::size_t bytes) {
+  constexpr sys::ColorRef kColors[] = {0xFF0000, 0x0000FF, 0x008000};
+  const std::string text = markview::bench::GenerateMarkedText(bytes);
+  auto control = std::make_unique<sys::RichEditControl>(0x000000);
+  std::int32_t position = 0;
+  for (const char byte : text) {
+    control->SetSelection(position, position);
+    if (byte >= 'A' && byte <= 'C') control->SetSelectionColor(kColors[byte - 'A']);
+    const char one[2] = {byte, '\0'};
+    control->ReplaceSelection(one);
+    ++position;
+  }
+  return control;
+}
+
+using Clock = std::chrono::steady_clock;
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Keys typed one after the other at the start (atEnd false) or the end of a fresh control; the
+// first key is timed apart too, since it may move the text's gap across the whole text.
+void TypeKeys(benchmark::State& state, bool atEnd) {
+  const auto control = LoadedControl(static_cast<std::size_t>(state.range(0)));
+  double firstKey = -1;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const std::int32_t at = atEnd ? -1 : 0;
+    control->SetSelection(at, at);
+    control->EditSelection("x", sys::RichEditControl::EditKind::kTyping);
+    if (firstKey < 0) firstKey = MillisecondsSince(start);
+  }
+  char label[64];
+  std::snprintf(label, sizeof label, "first_key_ms=%.3f", firstKey);
+  state.SetLabel(label);
+}
+void BM_TypeAtStart(benchmark::State& state) { TypeKeys(state, false); }
+void BM_TypeAtEnd(benchmark::State& state) { TypeKeys(state, true); }
+
+void BM_DeleteAllUndo(benchmark::State& state) {
+  const auto control = LoadedControl(static_cast<std::size_t>(state.range(0)));
+  const std::size_t length = control->Length();
+  double deleteMs = 0;
+  double undoMs = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    control->SetSelection(0, -1);  // Ctrl+A
+    control->EditSelection({});    // Delete
+    deleteMs += MillisecondsSince(start);
+    start = Clock::now();
+    control->Undo();  // Ctrl+Z
+    undoMs += MillisecondsSince(start);
+  }
+  if (control->Length() != length) state.SkipWithError("undo did not bring the text back");
+  char label[96];
+  const auto rounds = static_cast<double>(state.iterations());
+  std::snprintf(label, sizeof label, "delete_ms=%.1f undo_ms=%.1f", deleteMs / rounds, undoMs / rounds);
+  state.SetLabel(label);
+}
+
 // Rates from wall-clock time: what a user waits for (CPU time is reported beside it).
 BENCHMARK(BM_TextModeRead)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decode)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The edits on 16, 64 and 256 MiB: 50 keys each, as a user types them; three rounds of Ctrl+A,
+// Delete, Ctrl+Z. Filter out /268435456 where memory or time is short.
+BENCHMARK(BM_TypeAtStart)->Arg(16 << 20)->Arg(64 << 20)->Arg(256 << 20)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TypeAtEnd)->Arg(16 << 20)->Arg(64 << 20)->Arg(256 << 20)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeleteAllUndo)->Arg(16 << 20)->Arg(64 << 20)->Arg(256 << 20)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

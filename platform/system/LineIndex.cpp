@@ -1,34 +1,54 @@
 // The line-break index under edits.
 #include "LineIndex.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace sys {
+namespace {
 
-void LineIndex::Inserted(std::size_t position, std::string_view bytes, std::size_t oldLength) {
+// The first line break in [from, end), or end. Two memchr passes, each resumed only once its
+// last find has been passed, beat a byte loop on long text, where breaks are one in dozens.
+class BreakFinder {
+ public:
+  BreakFinder(const char* begin, const char* end) : end_(end), lineFeed_(Find(begin, '\n')), carriageReturn_(Find(begin, '\r')) {}
+
+  const char* Next(const char* from) {
+    if (lineFeed_ < from) lineFeed_ = Find(from, '\n');
+    if (carriageReturn_ < from) carriageReturn_ = Find(from, '\r');
+    return lineFeed_ < carriageReturn_ ? lineFeed_ : carriageReturn_;
+  }
+
+ private:
+  const char* Find(const char* from, char byte) const {
+    const void* found = std::memchr(from, byte, static_cast<std::size_t>(end_ - from));
+    return found ? static_cast<const char*>(found) : end_;
+  }
+
+  const char* end_;
+  const char* lineFeed_;
+  const char* carriageReturn_;
+};
+
+}  // namespace
+
+void LineIndex::Inserted(std::size_t position, std::string_view bytes, std::size_t /*oldLength*/) {
   if (bytes.empty()) return;
-  const auto first = std::lower_bound(breaks_.begin(), breaks_.end(), position);
-  std::vector<std::uint32_t> added;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (IsLineBreak(bytes[i])) added.push_back(static_cast<std::uint32_t>(position + i));
+  std::size_t index = breaks_.FirstFrom(position);
+  breaks_.Shift(index, static_cast<std::ptrdiff_t>(bytes.size()));
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  BreakFinder finder(begin, end);
+  for (const char* found = finder.Next(begin); found != end; found = finder.Next(found + 1)) {
+    breaks_.Insert(index++, {static_cast<std::uint32_t>(position + static_cast<std::size_t>(found - begin))});
   }
-  const auto index = first - breaks_.begin();
-  if (position < oldLength) {
-    for (auto it = first; it != breaks_.end(); ++it) *it += static_cast<std::uint32_t>(bytes.size());
-  }
-  breaks_.insert(breaks_.begin() + index, added.begin(), added.end());
 }
 
 void LineIndex::Erased(std::size_t begin, std::size_t end) {
   if (begin >= end) return;
-  const auto first = std::lower_bound(breaks_.begin(), breaks_.end(), begin);
-  const auto last = std::lower_bound(first, breaks_.end(), end);
-  const auto kept = breaks_.erase(first, last);
-  for (auto it = kept; it != breaks_.end(); ++it) *it -= static_cast<std::uint32_t>(end - begin);
-}
-
-std::size_t LineIndex::ParagraphIndex(std::size_t position) const {
-  return static_cast<std::size_t>(std::lower_bound(breaks_.begin(), breaks_.end(), position) - breaks_.begin());
+  const std::size_t first = breaks_.FirstFrom(begin);
+  const std::size_t last = breaks_.FirstFrom(end);
+  breaks_.Erase(first, last);
+  breaks_.Shift(first, -static_cast<std::ptrdiff_t>(end - begin));
 }
 
 }  // namespace sys

@@ -126,16 +126,16 @@ class RichEditControl final : public RichEditMessages {
   struct Edit {
     std::size_t position;
     std::string removed;
-    std::vector<FormatRuns::Piece> removedFormats;
+    FormatRuns removedFormats;
     std::string inserted;
-    std::vector<FormatRuns::Piece> insertedFormats;
+    FormatRuns insertedFormats;
     EditKind kind;
   };
 
   void SetRange(std::int32_t start, std::int32_t end);
   void Replace(const char* text);
   // Replaces [begin, end) with bytes in the given formats and tells the observer.
-  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const std::vector<FormatRuns::Piece>& formats);
+  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats);
   void SelectAndTell(std::size_t start, std::size_t end);
   // Program code changed the text under the history: its positions no longer hold.
   void ForgetHistory();
