@@ -12,6 +12,7 @@
 // the decode, over wall-clock time. The files live in a temporary folder, in the page cache after
 // being written. Memory is allocated as in a freshly started program (see main).
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -113,16 +114,26 @@ void BM_Load(benchmark::State& state) {
   const GeneratedFile& file = TheFiles().Get(static_cast<std::size_t>(state.range(0)));
   WorkingFolder folder(file.folder);
   std::size_t loaded = 0;
+  std::size_t runs = 0;
+  std::size_t breaks = 0;
   for (auto _ : state) {
     std::unique_ptr<TForm1> form = LoadForm();
-    loaded = form->RichEdit1->Control().Length();
+    const sys::RichEditControl& control = form->RichEdit1->Control();
+    loaded = control.Length();
     benchmark::DoNotOptimize(loaded);
     state.PauseTiming();  // freeing the form is no part of loading
+    runs = control.ColorRunCount();
+    breaks = control.Lines().ParagraphCount() - 1;
     form.reset();
     state.ResumeTiming();
   }
   if (loaded != file.loadedBytes) state.SkipWithError("the control holds an unexpected number of bytes");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.fileBytes));
+  // What the control holds besides the bytes: five bytes a colour run, four a line break.
+  char label[96];
+  std::snprintf(label, sizeof label, "runs=%zu breaks=%zu index_per_byte=%.3f", runs, breaks,
+                static_cast<double>(5 * runs + 4 * breaks) / static_cast<double>(loaded ? loaded : 1));
+  state.SetLabel(label);
 }
 
 void BM_Decode(benchmark::State& state) {
@@ -167,25 +178,42 @@ std::unique_ptr<sys::RichEditControl> LoadedControl(std::size_t bytes) {
   return control;
 }
 
-using Clock = std::chrono::steady_clock;
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+// Wall-clock and processor time of one step, in milliseconds: on a shared machine the second
+// says what the step costs, the first what a user would have waited.
+class StepTimer {
+ public:
+  StepTimer() : wall_(std::chrono::steady_clock::now()), cpu_(CpuNow()) {}
+  double WallMs() const { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_).count(); }
+  double CpuMs() const { return CpuNow() - cpu_; }
+
+ private:
+  static double CpuNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  }
+  std::chrono::steady_clock::time_point wall_;
+  double cpu_;
+};
 
 // Keys typed one after the other at the start (atEnd false) or the end of a fresh control; the
 // first key is timed apart too, since it may move the text's gap across the whole text.
 void TypeKeys(benchmark::State& state, bool atEnd) {
   const auto control = LoadedControl(static_cast<std::size_t>(state.range(0)));
-  double firstKey = -1;
+  double firstWall = -1;
+  double firstCpu = -1;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const StepTimer timer;
     const std::int32_t at = atEnd ? -1 : 0;
     control->SetSelection(at, at);
     control->EditSelection("x", sys::RichEditControl::EditKind::kTyping);
-    if (firstKey < 0) firstKey = MillisecondsSince(start);
+    if (firstWall < 0) {
+      firstWall = timer.WallMs();
+      firstCpu = timer.CpuMs();
+    }
   }
-  char label[64];
-  std::snprintf(label, sizeof label, "first_key_ms=%.3f", firstKey);
+  char label[96];
+  std::snprintf(label, sizeof label, "first_key_ms=%.3f first_key_cpu_ms=%.3f", firstWall, firstCpu);
   state.SetLabel(label);
 }
 void BM_TypeAtStart(benchmark::State& state) { TypeKeys(state, false); }
@@ -194,21 +222,23 @@ void BM_TypeAtEnd(benchmark::State& state) { TypeKeys(state, true); }
 void BM_DeleteAllUndo(benchmark::State& state) {
   const auto control = LoadedControl(static_cast<std::size_t>(state.range(0)));
   const std::size_t length = control->Length();
-  double deleteMs = 0;
-  double undoMs = 0;
+  double deleteWall = 0, deleteCpu = 0, undoWall = 0, undoCpu = 0;
   for (auto _ : state) {
-    auto start = Clock::now();
+    const StepTimer deleting;
     control->SetSelection(0, -1);  // Ctrl+A
     control->EditSelection({});    // Delete
-    deleteMs += MillisecondsSince(start);
-    start = Clock::now();
+    deleteWall += deleting.WallMs();
+    deleteCpu += deleting.CpuMs();
+    const StepTimer undoing;
     control->Undo();  // Ctrl+Z
-    undoMs += MillisecondsSince(start);
+    undoWall += undoing.WallMs();
+    undoCpu += undoing.CpuMs();
   }
   if (control->Length() != length) state.SkipWithError("undo did not bring the text back");
-  char label[96];
+  char label[160];
   const auto rounds = static_cast<double>(state.iterations());
-  std::snprintf(label, sizeof label, "delete_ms=%.1f undo_ms=%.1f", deleteMs / rounds, undoMs / rounds);
+  std::snprintf(label, sizeof label, "delete_ms=%.1f delete_cpu_ms=%.1f undo_ms=%.1f undo_cpu_ms=%.1f", deleteWall / rounds,
+                deleteCpu / rounds, undoWall / rounds, undoCpu / rounds);
   state.SetLabel(label);
 }
 

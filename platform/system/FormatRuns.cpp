@@ -31,19 +31,24 @@ void FormatRuns::InsertRuns(std::size_t position, const FormatRuns& other) {
   const std::size_t index = SplitAt(position);
   runs_.Shift(index, static_cast<std::ptrdiff_t>(other.length_));
   const std::size_t count = other.runs_.Size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Run run = other.runs_.At(i);
-    run.start += static_cast<std::uint32_t>(position);
-    runs_.Insert(index + i, run);
-  }
+  runs_.InsertFrom(index, other.runs_, 0, count, static_cast<std::ptrdiff_t>(position));
   length_ += other.length_;
   JoinAt(index + count);
   JoinAt(index);
+  RememberLast();
 }
 
 FormatRuns FormatRuns::Slice(std::size_t begin, std::size_t end) const {
   FormatRuns slice;
-  ForEach(begin, end, [&slice](std::size_t from, std::size_t to, Format format) { slice.Insert(slice.Length(), to - from, format); });
+  end = std::min(end, length_);
+  if (begin >= end) return slice;
+  // The runs that hold [begin, end), copied whole, then the first cut to start at begin.
+  const std::size_t first = RunAt(begin);
+  const std::size_t last = runs_.FirstFrom(end);
+  slice.runs_.InsertFrom(0, runs_, first, last, -static_cast<std::ptrdiff_t>(begin));
+  slice.runs_.Set(0, Run{0, runs_.At(first).format});
+  slice.length_ = end - begin;
+  slice.RememberLast();
   return slice;
 }
 
@@ -56,6 +61,7 @@ void FormatRuns::Erase(std::size_t begin, std::size_t end) {
   runs_.Shift(first, -static_cast<std::ptrdiff_t>(end - begin));
   length_ -= end - begin;
   JoinAt(first);
+  RememberLast();
 }
 
 void FormatRuns::Set(std::size_t begin, std::size_t end, Format format) {
@@ -67,6 +73,7 @@ void FormatRuns::Set(std::size_t begin, std::size_t end, Format format) {
   runs_.Set(first, Run{static_cast<std::uint32_t>(begin), format});
   JoinAt(first + 1);
   JoinAt(first);
+  RememberLast();
 }
 
 std::vector<FormatRuns::Piece> FormatRuns::Extract(std::size_t begin, std::size_t end) const {

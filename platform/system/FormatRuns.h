@@ -26,8 +26,7 @@ class FormatRuns {
 
   // The format at position, which must be below Length().
   Format At(std::size_t position) const {
-    const Run last = runs_.Back();
-    if (position >= last.start) return last.format;  // the end of the text: most asked
+    if (position >= last_.start) return last_.format;  // the end of the text: most asked
     return runs_.At(RunAt(position)).format;
   }
 
@@ -35,7 +34,10 @@ class FormatRuns {
   void Insert(std::size_t position, std::size_t count, Format format) {
     if (count == 0) return;
     if (position == length_) {  // appending, as loading does
-      if (runs_.Empty() || runs_.Back().format != format) runs_.Append({static_cast<std::uint32_t>(length_), format});
+      if (runs_.Empty() || last_.format != format) {
+        last_ = {static_cast<std::uint32_t>(length_), format};
+        runs_.Append(last_);
+      }
       length_ += count;
       return;
     }
@@ -88,7 +90,11 @@ class FormatRuns {
   // Joins the run at index with the one before it when they have one format.
   void JoinAt(std::size_t index);
 
+  // The last run again, where appending and asking at the end find it without the step.
+  void RememberLast() { last_ = runs_.Empty() ? Run{0, 0} : runs_.Back(); }
+
   SteppedPositions<Run> runs_;  // by start, the first at 0; neighbours differ in format
+  Run last_{0, 0};
   std::size_t length_ = 0;
 };
 

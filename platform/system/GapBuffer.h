@@ -58,6 +58,9 @@ class GapBuffer {
     std::memcpy(hole, source, count * sizeof(T));  // source may be bytes of another type
   }
 
+  // Opens room for count elements at index (clamped to Length()) and returns it, to be written.
+  T* InsertUninitialized(std::size_t index, std::size_t count) { return OpenHole(index, count); }
+
   // Removes the elements in [begin, end), both clamped to Length(). The gap moves to whichever
   // end of the range is nearer, so that removing everything, or what stands just before or
   // after the gap, moves nothing.

@@ -1,33 +1,38 @@
 // The line-break index under edits.
 #include "LineIndex.h"
 
-#include <cstring>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sys {
 namespace {
 
-// The first line break in [from, end), or end. Two memchr passes, each resumed only once its
-// last find has been passed, beat a byte loop on long text, where breaks are one in dozens.
-class BreakFinder {
- public:
-  BreakFinder(const char* begin, const char* end) : end_(end), lineFeed_(Find(begin, '\n')), carriageReturn_(Find(begin, '\r')) {}
-
-  const char* Next(const char* from) {
-    if (lineFeed_ < from) lineFeed_ = Find(from, '\n');
-    if (carriageReturn_ < from) carriageReturn_ = Find(from, '\r');
-    return lineFeed_ < carriageReturn_ ? lineFeed_ : carriageReturn_;
+// Calls onBreak(offset) for each line break in bytes, in order. Sixteen bytes at a time where the
+// processor has the instructions: breaks are one in dozens of bytes, and a restored text may be
+// hundreds of megabytes.
+template <class OnBreak>
+void ForEachBreak(std::string_view bytes, OnBreak&& onBreak) {
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks)); mask != 0; mask &= mask - 1) {
+      onBreak(i + static_cast<std::size_t>(std::countr_zero(mask)));
+    }
   }
-
- private:
-  const char* Find(const char* from, char byte) const {
-    const void* found = std::memchr(from, byte, static_cast<std::size_t>(end_ - from));
-    return found ? static_cast<const char*>(found) : end_;
+#endif
+  for (; i < size; ++i) {
+    if (LineIndex::IsLineBreak(data[i])) onBreak(i);
   }
-
-  const char* end_;
-  const char* lineFeed_;
-  const char* carriageReturn_;
-};
+}
 
 }  // namespace
 
@@ -35,12 +40,7 @@ void LineIndex::Inserted(std::size_t position, std::string_view bytes, std::size
   if (bytes.empty()) return;
   std::size_t index = breaks_.FirstFrom(position);
   breaks_.Shift(index, static_cast<std::ptrdiff_t>(bytes.size()));
-  const char* const begin = bytes.data();
-  const char* const end = begin + bytes.size();
-  BreakFinder finder(begin, end);
-  for (const char* found = finder.Next(begin); found != end; found = finder.Next(found + 1)) {
-    breaks_.Insert(index++, {static_cast<std::uint32_t>(position + static_cast<std::size_t>(found - begin))});
-  }
+  ForEachBreak(bytes, [&](std::size_t offset) { breaks_.Insert(index++, {static_cast<std::uint32_t>(position + offset)}); });
 }
 
 void LineIndex::Erased(std::size_t begin, std::size_t end) {

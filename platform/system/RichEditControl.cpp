@@ -24,12 +24,10 @@ void RichEditControl::SelectAndTell(std::size_t start, std::size_t end) {
   if (observer_) observer_->SelectionChanged();
 }
 
-void RichEditControl::SetSelectionColor(ColorRef color) {
+void RichEditControl::FormatSelection(ColorRef color) {
   const Format format = FormatOf(color);
-  if (selectionStart_ < selectionEnd_) {
-    formats_.Set(selectionStart_, selectionEnd_, format);
-    if (observer_) observer_->TextChanged(selectionStart_, selectionEnd_ - selectionStart_, selectionEnd_ - selectionStart_);
-  }
+  formats_.Set(selectionStart_, selectionEnd_, format);
+  if (observer_) observer_->TextChanged(selectionStart_, selectionEnd_ - selectionStart_, selectionEnd_ - selectionStart_);
   insertionFormat_ = format;
 }
 
@@ -111,9 +109,7 @@ void RichEditControl::ForgetHistory() {
   UpdatePlain();
 }
 
-RichEditControl::Format RichEditControl::FormatOf(ColorRef color) {
-  const auto found = std::find(palette_.begin(), palette_.end(), color);
-  if (found != palette_.end()) return static_cast<Format>(found - palette_.begin());
+RichEditControl::Format RichEditControl::AddFormat(ColorRef color) {
   // Formats are only ever set by program code, from a handful of colours.
   if (palette_.size() > 255) throw std::length_error("rich-edit control: more than 256 distinct formats");
   palette_.push_back(color);

@@ -45,6 +45,26 @@ class SteppedPositions {
   }
   void Append(Entry entry) { Insert(Size(), entry); }
 
+  // Adds copies of other's entries [first, last) before index, each start moved by offset; the
+  // starts must keep the order, and other is another object. Costs a copy and a pass over the copies, however many follow.
+  void InsertFrom(std::size_t index, const SteppedPositions& other, std::size_t first, std::size_t last, std::ptrdiff_t offset) {
+    if (first >= last) return;
+    const std::size_t count = last - first;
+    Entry* const copies = entries_.InsertUninitialized(index, count);
+    other.entries_.CopyOut(first, last, copies);
+    // From other's stored starts to this one's: other's step where it applies, the offset, and
+    // this one's step taken off where the copies fall behind it.
+    auto adjust = static_cast<std::uint32_t>(offset);
+    if (index < stepIndex_) {
+      stepIndex_ += count;
+    } else {
+      adjust -= step_;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      copies[i].start += adjust + (first + i >= other.stepIndex_ ? other.step_ : 0u);
+    }
+  }
+
   // Removes the entries in [first, last).
   void Erase(std::size_t first, std::size_t last) {
     if (first >= last) return;
