@@ -162,13 +162,16 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * control.Length()));
 }
 
-// A control holding the generated text of bytes bytes, each byte inserted as the loader does.
+// A control holding the generated text of bytes bytes as the loader leaves it: CR LF folded to
+// LF (so that 256 MiB of file fits the default text limit), each byte inserted on its own.
 std::unique_ptr<sys::RichEditControl> LoadedControl(std::size_t bytes) {
   constexpr sys::ColorRef kColors[] = {0xFF0000, 0x0000FF, 0x008000};
   const std::string text = markview::bench::GenerateMarkedText(bytes);
   auto control = std::make_unique<sys::RichEditControl>(0x000000);
   std::int32_t position = 0;
-  for (const char byte : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char byte = text[i];
+    if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     control->SetSelection(position, position);
     if (byte >= 'A' && byte <= 'C') control->SetSelectionColor(kColors[byte - 'A']);
     const char one[2] = {byte, '\0'};
@@ -200,6 +203,7 @@ class StepTimer {
 // first key is timed apart too, since it may move the text's gap across the whole text.
 void TypeKeys(benchmark::State& state, bool atEnd) {
   const auto control = LoadedControl(static_cast<std::size_t>(state.range(0)));
+  const std::size_t length = control->Length();
   double firstWall = -1;
   double firstCpu = -1;
   for (auto _ : state) {
@@ -212,6 +216,7 @@ void TypeKeys(benchmark::State& state, bool atEnd) {
       firstCpu = timer.CpuMs();
     }
   }
+  if (control->Length() != length + static_cast<std::size_t>(state.iterations())) state.SkipWithError("a key was not inserted");
   char label[96];
   std::snprintf(label, sizeof label, "first_key_ms=%.3f first_key_cpu_ms=%.3f", firstWall, firstCpu);
   state.SetLabel(label);

@@ -85,17 +85,26 @@ class GapBuffer {
     for (std::size_t i = std::max(begin, gapStart_); i < end; ++i) change(data[i + GapLength()]);
   }
 
-  // Copies the elements in [begin, end) (end at most Length()) to out, without moving the gap.
-  void CopyOut(std::size_t begin, std::size_t end, T* out) const {
+  // Calls onSpan(first, count) for the one or two stretches of memory that hold [begin, end)
+  // (end at most Length()), in order, without moving the gap.
+  template <class OnSpan>
+  void ForEachSpan(std::size_t begin, std::size_t end, OnSpan&& onSpan) const {
     if (begin >= end) return;
     const T* data = data_.get();
     if (begin < gapStart_) {
       const std::size_t before = std::min(end, gapStart_) - begin;
-      std::memcpy(out, data + begin, before * sizeof(T));
-      out += before;
+      onSpan(data + begin, before);
       begin += before;
     }
-    if (begin < end) std::memcpy(out, data + begin + GapLength(), (end - begin) * sizeof(T));
+    if (begin < end) onSpan(data + begin + GapLength(), end - begin);
+  }
+
+  // Copies the elements in [begin, end) (end at most Length()) to out, without moving the gap.
+  void CopyOut(std::size_t begin, std::size_t end, T* out) const {
+    ForEachSpan(begin, end, [&out](const T* first, std::size_t count) {
+      std::memcpy(out, first, count * sizeof(T));
+      out += count;
+    });
   }
 
   // Removes every element and gives the memory back.

@@ -119,9 +119,12 @@ RichEditControl::Format RichEditControl::AddFormat(ColorRef color) {
 void RichEditControl::CopyBytes(std::size_t begin, std::size_t end, std::string& out) const {
   end = std::min(end, text_.Length());
   if (begin >= end) return;
-  const std::size_t at = out.size();
-  out.resize(at + (end - begin));
-  text_.CopyOut(begin, end, reinterpret_cast<TextByte*>(out.data() + at));
+  // Appended span by span: resizing first would write every byte twice, and a removed text may
+  // be hundreds of megabytes.
+  out.reserve(out.size() + (end - begin));
+  text_.ForEachSpan(begin, end, [&out](const TextByte* first, std::size_t count) {
+    out.append(reinterpret_cast<const char*>(first), count);
+  });
 }
 
 std::string RichEditControl::Text() const {
