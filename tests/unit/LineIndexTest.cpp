@@ -116,6 +116,8 @@ TEST(LineIndex, AgreesWithTheTextAsEditsWalk) {
       {"AlternatingEnds", {{0, 0, "\n"}, {kEnd, 0, "\n"}, {0, 1, ""}, {kEnd, 0, "a"}, {1, 0, "\r"}, {kEnd, 0, "\n"}}},
       {"MiddleThenStartThenMiddle", {{9, 0, "\n\n"}, {0, 0, "a"}, {10, 2, ""}, {3, 0, "\n"}, {12, 1, "q"}}},
       {"EraseEverythingThenRestore", {{0, kEnd, ""}, {0, 0, "ab\ncd\nef\ngh\nij\n"}, {5, 0, "\r"}}},
+      // Long enough to be searched sixteen bytes at a time, with breaks at either end of a block.
+      {"LongInsertions", {{3, 0, "\n0123456789abcd\r\n0123456789abcde\nxyz"}, {0, 0, std::string(40, 'a') + "\r"}}},
   };
   for (const Case& c : cases) {
     std::string text = "ab\ncd\nef\ngh\nij\n";
