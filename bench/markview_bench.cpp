@@ -3,10 +3,16 @@
 //   BM_Load/<bytes>          the whole loader: a fresh TForm1, Initialize(), FormCreate reading
 //                            1.txt from the current folder into the box's control
 //   BM_Decode/<bytes>        the control's content decoded for the screen with code page 950
+//   BM_TypeAtStart/<bytes>   a user's key typed at the start of a loaded control (50 keys, the
+//                            first of them, which moves the text's gap there, in the label)
+//   BM_TypeAtEnd/<bytes>     the same at the end, for comparison
+//   BM_DeleteAllUndo/<bytes> Ctrl+A, Delete, then Ctrl+Z on a loaded control: the time of one
+//                            round, each step's in the label
 // Bytes per second count the file's bytes for the first two, the control's (CR LF folded) for
 // the decode, over wall-clock time. The files live in a temporary folder, in the page cache after
 // being written. Memory is allocated as in a freshly started program (see main).
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +30,7 @@
 
 #include "CodePage.h"
 #include "MarkedText.h"
+#include "RichEditControl.h"
 #include "TextModeReader.h"
 #include "Unit1.h"
 #include "WorkingFolder.h"
@@ -107,16 +114,26 @@ void BM_Load(benchmark::State& state) {
   const GeneratedFile& file = TheFiles().Get(static_cast<std::size_t>(state.range(0)));
   WorkingFolder folder(file.folder);
   std::size_t loaded = 0;
+  std::size_t runs = 0;
+  std::size_t breaks = 0;
   for (auto _ : state) {
     std::unique_ptr<TForm1> form = LoadForm();
-    loaded = form->RichEdit1->Control().Length();
+    const sys::RichEditControl& control = form->RichEdit1->Control();
+    loaded = control.Length();
     benchmark::DoNotOptimize(loaded);
     state.PauseTiming();  // freeing the form is no part of loading
+    runs = control.ColorRunCount();
+    breaks = control.Lines().ParagraphCount() - 1;
     form.reset();
     state.ResumeTiming();
   }
   if (loaded != file.loadedBytes) state.SkipWithError("the control holds an unexpected number of bytes");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.fileBytes));
+  // What the control holds besides the bytes: five bytes a colour run, four a line break.
+  char label[96];
+  std::snprintf(label, sizeof label, "runs=%zu breaks=%zu index_per_byte=%.3f", runs, breaks,
+                static_cast<double>(5 * runs + 4 * breaks) / static_cast<double>(loaded ? loaded : 1));
+  state.SetLabel(label);
 }
 
 void BM_Decode(benchmark::State& state) {
@@ -145,10 +162,100 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * control.Length()));
 }
 
+// A control holding the generated text of bytes bytes as the loader leaves it: CR LF folded to
+// LF (so that 256 MiB of file fits the default text limit), each byte inserted on its own.
+std::unique_ptr<sys::RichEditControl> LoadedControl(std::size_t bytes) {
+  constexpr sys::ColorRef kColors[] = {0xFF0000, 0x0000FF, 0x008000};
+  const std::string text = markview::bench::GenerateMarkedText(bytes);
+  auto control = std::make_unique<sys::RichEditControl>(0x000000);
+  std::int32_t position = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char byte = text[i];
+    if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    control->SetSelection(position, position);
+    if (byte >= 'A' && byte <= 'C') control->SetSelectionColor(kColors[byte - 'A']);
+    const char one[2] = {byte, '\0'};
+    control->ReplaceSelection(one);
+    ++position;
+  }
+  return control;
+}
+
+// Wall-clock and processor time of one step, in milliseconds: on a shared machine the second
+// says what the step costs, the first what a user would have waited.
+class StepTimer {
+ public:
+  StepTimer() : wall_(std::chrono::steady_clock::now()), cpu_(CpuNow()) {}
+  double WallMs() const { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_).count(); }
+  double CpuMs() const { return CpuNow() - cpu_; }
+
+ private:
+  static double CpuNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  }
+  std::chrono::steady_clock::time_point wall_;
+  double cpu_;
+};
+
+// Keys typed one after the other at the start (atEnd false) or the end of a fresh control; the
+// first key is timed apart too, since it may move the text's gap across the whole text.
+void TypeKeys(benchmark::State& state, bool atEnd) {
+  const auto control = LoadedControl(static_cast<std::size_t>(state.range(0)));
+  const std::size_t length = control->Length();
+  double firstWall = -1;
+  double firstCpu = -1;
+  for (auto _ : state) {
+    const StepTimer timer;
+    const std::int32_t at = atEnd ? -1 : 0;
+    control->SetSelection(at, at);
+    control->EditSelection("x", sys::RichEditControl::EditKind::kTyping);
+    if (firstWall < 0) {
+      firstWall = timer.WallMs();
+      firstCpu = timer.CpuMs();
+    }
+  }
+  if (control->Length() != length + static_cast<std::size_t>(state.iterations())) state.SkipWithError("a key was not inserted");
+  char label[96];
+  std::snprintf(label, sizeof label, "first_key_ms=%.3f first_key_cpu_ms=%.3f", firstWall, firstCpu);
+  state.SetLabel(label);
+}
+void BM_TypeAtStart(benchmark::State& state) { TypeKeys(state, false); }
+void BM_TypeAtEnd(benchmark::State& state) { TypeKeys(state, true); }
+
+void BM_DeleteAllUndo(benchmark::State& state) {
+  const auto control = LoadedControl(static_cast<std::size_t>(state.range(0)));
+  const std::size_t length = control->Length();
+  double deleteWall = 0, deleteCpu = 0, undoWall = 0, undoCpu = 0;
+  for (auto _ : state) {
+    const StepTimer deleting;
+    control->SetSelection(0, -1);  // Ctrl+A
+    control->EditSelection({});    // Delete
+    deleteWall += deleting.WallMs();
+    deleteCpu += deleting.CpuMs();
+    const StepTimer undoing;
+    control->Undo();  // Ctrl+Z
+    undoWall += undoing.WallMs();
+    undoCpu += undoing.CpuMs();
+  }
+  if (control->Length() != length) state.SkipWithError("undo did not bring the text back");
+  char label[160];
+  const auto rounds = static_cast<double>(state.iterations());
+  std::snprintf(label, sizeof label, "delete_ms=%.1f delete_cpu_ms=%.1f undo_ms=%.1f undo_cpu_ms=%.1f", deleteWall / rounds,
+                deleteCpu / rounds, undoWall / rounds, undoCpu / rounds);
+  state.SetLabel(label);
+}
+
 // Rates from wall-clock time: what a user waits for (CPU time is reported beside it).
 BENCHMARK(BM_TextModeRead)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decode)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The edits on 16, 64 and 256 MiB: 50 keys each, as a user types them; three rounds of Ctrl+A,
+// Delete, Ctrl+Z. Filter out /268435456 where memory or time is short.
+BENCHMARK(BM_TypeAtStart)->Arg(16 << 20)->Arg(64 << 20)->Arg(256 << 20)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TypeAtEnd)->Arg(16 << 20)->Arg(64 << 20)->Arg(256 << 20)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeleteAllUndo)->Arg(16 << 20)->Arg(64 << 20)->Arg(256 << 20)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -104,6 +104,17 @@ void CheckDocument(const sys::RichEditControl& control) {
   for (std::size_t paragraph = 0; paragraph + 1 < lines.ParagraphCount(); ++paragraph) {
     Require(sys::LineIndex::IsLineBreak(text[lines.ParagraphEnd(paragraph, text.size())]), "a paragraph ends at a line break");
   }
+  // Every position finds its paragraph, and paragraphs follow each other with nothing between.
+  std::size_t paragraph = 0;
+  for (std::size_t position = 0; position <= text.size(); ++position) {
+    Require(lines.ParagraphIndex(position) == paragraph, "a position finds the paragraph the breaks before it give");
+    Require(lines.ParagraphStart(paragraph) <= position && position <= lines.ParagraphEnd(paragraph, text.size()),
+            "a position lies within its paragraph");
+    if (position < text.size() && sys::LineIndex::IsLineBreak(text[position])) {
+      ++paragraph;
+      Require(lines.ParagraphStart(paragraph) == position + 1, "a paragraph starts right after the break before it");
+    }
+  }
   std::size_t covered = 0;
   control.ForEachColorRun(0, control.Length(), [&](std::size_t from, std::size_t to, sys::ColorRef color) {
     Require(from == covered && to > from, "colour runs cover the text in order");
@@ -218,6 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckView(view, control);
     Require(view.LayoutsMatchFreshWrapping(), "lines kept through edits are the lines of a fresh wrap");
     Require(control.Length() <= limit, "the text limit holds");
+    // The indexes move in steps that edits here and there leave pending: check them every time.
+    CheckDocument(control);
   }
   CheckDocument(control);
 

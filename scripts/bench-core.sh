@@ -10,7 +10,10 @@
 # 3. runs markview_bench (BENCH_REPETITIONS repetitions, 3 by default; medians reported),
 # 4. times vim loading that file and decoding it from code page 950 (hyperfine when present,
 #    else a loop timed with date; VIM_RUNS runs, 5 by default; HYPERFINE= forces the loop),
-# 5. prints a summary table.
+# 5. runs the edit benchmarks once on 16, 64 and 256 MiB (typing at the start and at the end,
+#    Ctrl+A, Delete, Ctrl+Z; EDIT_SIZES="16 64" leaves out 256 MiB, whose control takes about
+#    1.5 GB with its undo record),
+# 6. prints a summary table, the issue's goals beside ours and vim's.
 #
 # vim runs as  vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' FILE : the options go
 # in with --cmd because -c commands run only after the file has been read, so that
@@ -36,9 +39,18 @@ file=$work/marked-16M.txt
 
 echo
 echo "== markview_bench (${repetitions} repetitions, medians)"
-"$build/bench/markview_bench" \
+"$build/bench/markview_bench" --benchmark_filter='^BM_(TextModeRead|Load|Decode)/' \
   --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/bench.csv" --benchmark_out_format=csv "$@"
+
+edit_sizes=${EDIT_SIZES:-16 64 256}
+edit_args=()
+for mib in $edit_sizes; do edit_args+=("$((mib << 20))"); done
+edit_regex="^BM_(TypeAtStart|TypeAtEnd|DeleteAllUndo)/($(IFS='|'; echo "${edit_args[*]}"))/"
+echo
+echo "== markview_bench: edits on $edit_sizes MiB (one run each)"
+"$build/bench/markview_bench" --benchmark_filter="$edit_regex" \
+  --benchmark_out="$work/edits.csv" --benchmark_out_format=csv
 
 echo
 echo "== vim on the same file ($(wc -c <"$file") bytes)"
@@ -120,9 +132,64 @@ row='%-42s %11s %11s %11s  %-13s %s\n'
 printf "$row" "measure" "wall" "cpu" "rate (wall)" "goal" ""
 printf "$row" "ours: read (BM_TextModeRead)" "$read_ms ms" "$read_cpu ms" "$read_mbs MB/s" ">= 1000 MB/s" \
   "$(verdict "$read_mbs" '>=' 1000)"
-printf "$row" "ours: load (BM_Load: FormCreate)" "$load_ms ms" "$load_cpu ms" "$load_mbs MB/s" ">= 200 MB/s" \
-  "$(verdict "$load_mbs" '>=' 200)"
+printf "$row" "ours: load (BM_Load: FormCreate)" "$load_ms ms" "$load_cpu ms" "$load_mbs MB/s" ">= 250 MB/s" \
+  "$(verdict "$load_mbs" '>=' 250)"
 printf "$row" "ours: decode (BM_Decode: cp950)" "$decode_ms ms" "$decode_cpu ms" "$decode_mbs MB/s" "" ""
 printf "$row" "ours: load + decode" "$total_s s" "$total_cpu_s s" "" "< 0.3 s" "$(verdict "$total_s" '<' 0.3)"
 printf "$row" "vim: load + decode cp950 (--cmd fencs)" "$vim_median s" "" "" "" "(fastest run $vim_min s)"
 printf "$row" "vim: as briefed (-c fencs: no decode)" "$vim_latin1_median s" "" "" "" "(fastest run $vim_latin1_min s)"
+
+# The edits' figures from their CSV: the per-key times (cpu_time, per iteration) and the steps'
+# times the label carries (key=value pairs). Prints "<real> <cpu> <label>" of the first row whose
+# name starts with the given prefix.
+edit_row() {
+  awk -F, -v prefix="\"$1/" 'index($0, prefix) == 1 {
+    match($0, /"[^"]*=[^"]*"/); label = substr($0, RSTART + 1, RLENGTH - 2)
+    print $3, $4, label; exit }' "$work/edits.csv"
+}
+label_value() {  # label_value <label> <key>
+  tr ' ' '\n' <<<"$1" | awk -F= -v key="$2" '$1 == key { print $2 }'
+}
+
+echo
+echo "== Edits (processor time of this process; wall time in brackets where it differs much, as"
+echo "   other processes took the processor; goals from the issue)"
+edit_row_format='%-44s %22s %22s %22s  %-12s %s\n'
+header=("measure")
+for mib in $edit_sizes; do header+=("$mib MiB"); done
+printf "$edit_row_format" "${header[@]}" "goal" ""
+print_edit() {  # print_edit <title> <goal> <goal op> <goal value> <function printing "cpu wall" for a size>
+  local title=$1 goal=$2 op=$3 limit=$4 fn=$5 cells=() last_cpu=nan mib cpu wall
+  for mib in $edit_sizes; do
+    read -r cpu wall < <("$fn" "$((mib << 20))")
+    cells+=("$cpu ($wall)")
+    last_cpu=$cpu
+  done
+  local judged=""
+  [ -n "$goal" ] && judged=$(verdict "$last_cpu" "$op" "$limit")
+  printf "$edit_row_format" "$title" "${cells[@]}" "$goal" "$judged"
+}
+key_at_start() { read -r real cpu _ < <(edit_row "BM_TypeAtStart/$1"); echo "$cpu ${real}"; }
+key_at_end() { read -r real cpu _ < <(edit_row "BM_TypeAtEnd/$1"); echo "$cpu ${real}"; }
+first_key() {
+  local real cpu label
+  read -r real cpu label < <(edit_row "BM_TypeAtStart/$1")
+  echo "$(label_value "$label" first_key_cpu_ms) $(label_value "$label" first_key_ms)"
+}
+delete_all() {
+  local real cpu label
+  read -r real cpu label < <(edit_row "BM_DeleteAllUndo/$1")
+  echo "$(label_value "$label" delete_cpu_ms) $(label_value "$label" delete_ms)"
+}
+undo_all() {
+  local real cpu label
+  read -r real cpu label < <(edit_row "BM_DeleteAllUndo/$1")
+  echo "$(label_value "$label" undo_cpu_ms) $(label_value "$label" undo_ms)"
+}
+print_edit "key at the start, us (mean of 50, first incl.)" "< 1000 us" '<' 1000 key_at_start
+print_edit "  of which the first key, ms" "" '' '' first_key
+print_edit "key at the end, us (mean of 50)" "< 1000 us" '<' 1000 key_at_end
+print_edit "Ctrl+A, Delete, ms" "< 300 ms" '<' 300 delete_all
+print_edit "then Ctrl+Z, ms" "< 300 ms" '<' 300 undo_all
+echo "   (the control alone, through its EditSelection and Undo, as a view calls them; vim: not timed"
+echo "   here, as vim -es gives no per-key time apart from its load)"

@@ -19,7 +19,8 @@
 # 4. the actions, through XTEST keys: in the 10 MiB box and in the 1 MiB line, Ctrl+Home then KEYS
 #    keys x (9), each timed from the key to the box repainted; in the 256 MiB box Ctrl+A, timed to
 #    the selection painted, then Ctrl+C, timed to the program owning the clipboard (its plain text
-#    and HTML built), with the peak memory after it,
+#    and HTML built), with the peak memory after it; Ctrl+Home then KEYS keys in boxes of 16, 64
+#    and 256 MiB, their processor time per key beside the 1 MiB line's,
 # 5. the peers on the same files, PEER_RUNS runs each (1, or 3 in --full), each capped at PEER_CAP
 #    seconds (30; a peer that runs out is not run on that file again and shows "> 30 s"):
 #    featherpad FILE and mousepad --encoding=BIG5 FILE, timed by wait_painted to their window
@@ -74,6 +75,9 @@ make_file() {
   fi
 }
 make_file marked-10M.txt 10M
+# Boxes to type at the start of (with the 256 MiB file when it is made).
+make_file marked-16M.txt 16M
+make_file marked-64M.txt 64M
 make_file noline-1M.txt 1M --line-bytes 0
 make_file noline-4M.txt 4M --line-bytes 0
 [ -n "$full" ] && make_file lines200K-10M.txt 10M --line-bytes 200K
@@ -252,6 +256,10 @@ for ((round = 1; round <= action_runs; round++)); do
   run_once markview type-10M "$data/marked-10M.txt" "$round" -a "type:$keys"
   run_once markview type-1M "$data/noline-1M.txt" "$round" -a "type:$keys"
   [ -z "${SKIP_HUGE:-}" ] && run_once markview copy-256M "$huge" "$round" -a copyall
+  # Typing at the start of large boxes: each key must cost what it does at the end of a small one.
+  run_once markview type-16M "$data/marked-16M.txt" "$round" -a "type:$keys"
+  run_once markview type-64M "$data/marked-64M.txt" "$round" -a "type:$keys"
+  [ -z "${SKIP_HUGE:-}" ] && run_once markview type-256M "$huge" "$round" -a "type:$keys"
 done
 echo "   done (load average $(load_now))"
 
@@ -415,7 +423,7 @@ if [ "$ihuge" != none ]; then
   value=$(painted_ms "$ihuge")
   ratio=$(ratio_of "$ihuge" "$(stat -c %s "$huge")")
   goal_row "256 MiB: start to painted" "$(seconds_text "$value") (cpu $(seconds_text "$(cpu_ms "$ihuge")"))" "< 4 s" "$(verdict "$value" 4000)" "$(peers_of "$ihuge")"
-  goal_row "256 MiB: memory growth" "x$ratio" "< x1.5" "$(verdict "$ratio" 1.5)" ""
+  goal_row "256 MiB: memory growth" "x$ratio" "< x1.3" "$(verdict "$ratio" 1.3)" ""
   read -r select_ms _ _ _ < <(stats markview copy-256M select_ms)
   read -r copy_ms _ _ _ < <(stats markview copy-256M copy_ms)
   read -r copy_cpu _ _ _ < <(stats markview copy-256M copy_cpu_ms)
@@ -435,6 +443,17 @@ for pair in "10 MiB box|type-10M|10M" "1 MiB line|type-1M|1M"; do
   value=$(view_ms "$view_label" BM_TypeAndPaint)
   goal_row "typed key repainted, $label (view bench)" "$(seconds_text "$value") (cpu $(seconds_text "$(view_cpu_ms "$view_label" BM_TypeAndPaint)"))" \
     "< 16 ms" "$(verdict "$value" 16)" ""
+done
+# At the start of large boxes: the processor time per key, against the same keys in the 1 MiB line.
+fine_ms() { awk -v ms="$1" 'BEGIN { if (ms !~ /^[0-9.]+$/) print "-"; else printf "%.2f ms", ms }'; }
+read -r small_cpu _ _ _ < <(stats markview type-1M key_cpu_ms)
+for pair in "16 MiB|type-16M" "64 MiB|type-64M" "256 MiB|type-256M"; do
+  IFS='|' read -r label index <<<"$pair"
+  read -r key_ms _ _ _ < <(stats markview "$index" key_ms)
+  read -r key_max _ _ _ < <(stats markview "$index" key_max_ms)
+  read -r key_cpu _ _ _ < <(stats markview "$index" key_cpu_ms)
+  goal_row "key typed at the start, $label box (cpu)" "$(fine_ms "$key_cpu") (wall $(fine_ms "$key_ms"))" \
+    "< 1 ms cpu" "$(verdict "$key_cpu" 1)" "1 MiB line: cpu $(fine_ms "$small_cpu"); slowest of $keys $(seconds_text "$key_max")"
 done
 for pair in "10 MiB|10M|50" "4 MiB one line|4M|100"; do
   IFS='|' read -r label view_label goal <<<"$pair"

@@ -5,49 +5,51 @@
 
 namespace sys {
 
-FormatRuns::Iterator FormatRuns::RunAt(std::size_t position) const {
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
-                                      [](std::size_t p, const Run& run) { return p < run.start; });
-  return after == runs_.begin() ? after : after - 1;
-}
-
 std::size_t FormatRuns::SplitAt(std::size_t position) {
-  if (position >= length_) return runs_.size();
-  const auto run = RunAt(position);
-  const auto index = static_cast<std::size_t>(run - runs_.begin());
-  if (run->start == position) return index;
-  runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(index) + 1, Run{static_cast<std::uint32_t>(position), run->format});
+  if (position >= length_) return runs_.Size();
+  const std::size_t index = RunAt(position);
+  const Run run = runs_.At(index);
+  if (run.start == position) return index;
+  runs_.Insert(index + 1, Run{static_cast<std::uint32_t>(position), run.format});
   return index + 1;
 }
 
-void FormatRuns::Shift(std::size_t firstRun, std::ptrdiff_t by) {
-  for (std::size_t i = firstRun; i < runs_.size(); ++i) {
-    runs_[i].start = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(runs_[i].start) + by);
-  }
-}
-
 void FormatRuns::JoinAt(std::size_t index) {
-  if (index == 0 || index >= runs_.size()) return;
-  if (runs_[index - 1].format == runs_[index].format) runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index == 0 || index >= runs_.Size()) return;
+  if (runs_.At(index - 1).format == runs_.At(index).format) runs_.Erase(index, index + 1);
 }
 
 void FormatRuns::InsertPieces(std::size_t position, const std::vector<Piece>& pieces) {
+  FormatRuns inserted;
+  for (const Piece& piece : pieces) inserted.Insert(inserted.Length(), piece.length, piece.format);
+  InsertRuns(position, inserted);
+}
+
+void FormatRuns::InsertRuns(std::size_t position, const FormatRuns& other) {
+  if (other.length_ == 0) return;
   position = std::min(position, length_);
-  std::vector<Run> added;
-  std::size_t at = position;
-  for (const Piece& piece : pieces) {
-    if (piece.length == 0) continue;
-    if (added.empty() || added.back().format != piece.format) added.push_back({static_cast<std::uint32_t>(at), piece.format});
-    at += piece.length;
-  }
-  if (added.empty()) return;
-  const std::size_t count = at - position;
   const std::size_t index = SplitAt(position);
-  Shift(index, static_cast<std::ptrdiff_t>(count));
-  runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(index), added.begin(), added.end());
-  length_ += count;
-  JoinAt(index + added.size());
+  runs_.Shift(index, static_cast<std::ptrdiff_t>(other.length_));
+  const std::size_t count = other.runs_.Size();
+  runs_.InsertFrom(index, other.runs_, 0, count, static_cast<std::ptrdiff_t>(position));
+  length_ += other.length_;
+  JoinAt(index + count);
   JoinAt(index);
+  RememberLast();
+}
+
+FormatRuns FormatRuns::Slice(std::size_t begin, std::size_t end) const {
+  FormatRuns slice;
+  end = std::min(end, length_);
+  if (begin >= end) return slice;
+  // The runs that hold [begin, end), copied whole, then the first cut to start at begin.
+  const std::size_t first = RunAt(begin);
+  const std::size_t last = runs_.FirstFrom(end);
+  slice.runs_.InsertFrom(0, runs_, first, last, -static_cast<std::ptrdiff_t>(begin));
+  slice.runs_.Set(0, Run{0, runs_.At(first).format});
+  slice.length_ = end - begin;
+  slice.RememberLast();
+  return slice;
 }
 
 void FormatRuns::Erase(std::size_t begin, std::size_t end) {
@@ -55,10 +57,11 @@ void FormatRuns::Erase(std::size_t begin, std::size_t end) {
   if (begin >= end) return;
   const std::size_t first = SplitAt(begin);
   const std::size_t last = SplitAt(end);
-  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first), runs_.begin() + static_cast<std::ptrdiff_t>(last));
-  Shift(first, -static_cast<std::ptrdiff_t>(end - begin));
+  runs_.Erase(first, last);
+  runs_.Shift(first, -static_cast<std::ptrdiff_t>(end - begin));
   length_ -= end - begin;
   JoinAt(first);
+  RememberLast();
 }
 
 void FormatRuns::Set(std::size_t begin, std::size_t end, Format format) {
@@ -66,10 +69,11 @@ void FormatRuns::Set(std::size_t begin, std::size_t end, Format format) {
   if (begin >= end) return;
   const std::size_t first = SplitAt(begin);
   const std::size_t last = SplitAt(end);
-  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first) + 1, runs_.begin() + static_cast<std::ptrdiff_t>(last));
-  runs_[first].format = format;
+  runs_.Erase(first + 1, last);
+  runs_.Set(first, Run{static_cast<std::uint32_t>(begin), format});
   JoinAt(first + 1);
   JoinAt(first);
+  RememberLast();
 }
 
 std::vector<FormatRuns::Piece> FormatRuns::Extract(std::size_t begin, std::size_t end) const {

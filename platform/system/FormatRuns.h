@@ -1,12 +1,13 @@
 // The formats of a text as runs: each run gives one format index to the positions from its start
-// to the next run's start. Appending in the format of the text's end costs nothing but a count.
+// to the next run's start. Appending in the format of the text's end costs nothing but a count;
+// an edit anywhere costs the runs it touches, not those after it (they move in one step).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "TrivialVector.h"
+#include "SteppedPositions.h"
 
 namespace sys {
 
@@ -21,18 +22,22 @@ class FormatRuns {
   };
 
   std::size_t Length() const { return length_; }
-  std::size_t RunCount() const { return runs_.size(); }
+  std::size_t RunCount() const { return runs_.Size(); }
 
   // The format at position, which must be below Length().
   Format At(std::size_t position) const {
-    if (position >= runs_.back().start) return runs_.back().format;  // the end of the text: most asked
-    return RunAt(position)->format;
+    if (position >= last_.start) return last_.format;  // the end of the text: most asked
+    return runs_.At(RunAt(position)).format;
   }
 
   // Inserts count positions of format at position (at most Length()).
   void Insert(std::size_t position, std::size_t count, Format format) {
-    if (position == length_ && count > 0) {  // appending, as loading does
-      if (runs_.empty() || runs_.back().format != format) runs_.push_back({static_cast<std::uint32_t>(length_), format});
+    if (count == 0) return;
+    if (position == length_) {  // appending, as loading does
+      if (runs_.Empty() || last_.format != format) {
+        last_ = {static_cast<std::uint32_t>(length_), format};
+        runs_.Append(last_);
+      }
       length_ += count;
       return;
     }
@@ -40,6 +45,10 @@ class FormatRuns {
   }
   // Inserts the pieces, one after the other, at position (at most Length()).
   void InsertPieces(std::size_t position, const std::vector<Piece>& pieces);
+  // Inserts the formats of other, as they stand, at position (at most Length()).
+  void InsertRuns(std::size_t position, const FormatRuns& other);
+  // The formats of [begin, end) (clamped), as runs of their own starting at 0.
+  FormatRuns Slice(std::size_t begin, std::size_t end) const;
   // Removes the positions in [begin, end), clamped to Length().
   void Erase(std::size_t begin, std::size_t end);
   // Gives [begin, end) (clamped) the format.
@@ -52,9 +61,12 @@ class FormatRuns {
   void ForEach(std::size_t begin, std::size_t end, OnRun&& onRun) const {
     if (end > length_) end = length_;
     if (begin >= end) return;
-    for (auto run = RunAt(begin); run != runs_.end() && run->start < end; ++run) {
-      const std::size_t next = run + 1 != runs_.end() ? (run + 1)->start : length_;
-      onRun(run->start > begin ? run->start : begin, next < end ? next : end, run->format);
+    const std::size_t count = runs_.Size();
+    std::size_t index = RunAt(begin);
+    for (Run run = runs_.At(index); index < count && run.start < end; ++index) {
+      const Run next = index + 1 < count ? runs_.At(index + 1) : Run{static_cast<std::uint32_t>(length_), 0};
+      onRun(run.start > begin ? run.start : begin, next.start < end ? next.start : end, run.format);
+      run = next;
     }
   }
 
@@ -66,17 +78,23 @@ class FormatRuns {
     Format format;
   };
   static_assert(sizeof(Run) == 5);
-  using Iterator = const Run*;
 
-  Iterator RunAt(std::size_t position) const;
+  // The index of the run holding position (below Length()).
+  std::size_t RunAt(std::size_t position) const {
+    const std::size_t after = runs_.FirstAfter(position);
+    return after == 0 ? 0 : after - 1;
+  }
   // Makes a run start at position (0 < position < Length()); returns the index of the run that
   // starts there, or the number of runs for position == Length().
   std::size_t SplitAt(std::size_t position);
-  void Shift(std::size_t firstRun, std::ptrdiff_t by);
   // Joins the run at index with the one before it when they have one format.
   void JoinAt(std::size_t index);
 
-  TrivialVector<Run> runs_;  // by start, the first at 0; neighbours differ in format
+  // The last run again, where appending and asking at the end find it without the step.
+  void RememberLast() { last_ = runs_.Empty() ? Run{0, 0} : runs_.Back(); }
+
+  SteppedPositions<Run> runs_;  // by start, the first at 0; neighbours differ in format
+  Run last_{0, 0};
   std::size_t length_ = 0;
 };
 

@@ -58,25 +58,53 @@ class GapBuffer {
     std::memcpy(hole, source, count * sizeof(T));  // source may be bytes of another type
   }
 
-  // Removes the elements in [begin, end), both clamped to Length().
+  // Opens room for count elements at index (clamped to Length()) and returns it, to be written.
+  T* InsertUninitialized(std::size_t index, std::size_t count) { return OpenHole(index, count); }
+
+  // Removes the elements in [begin, end), both clamped to Length(). The gap moves to whichever
+  // end of the range is nearer, so that removing everything, or what stands just before or
+  // after the gap, moves nothing.
   void Erase(std::size_t begin, std::size_t end) {
     end = std::min(end, length_);
     if (begin >= end) return;
-    MoveGapTo(begin);
-    length_ -= end - begin;  // the gap swallows the erased elements, which sit right after it
+    if (end <= gapStart_) {
+      MoveGapTo(end);
+    } else if (begin > gapStart_) {
+      MoveGapTo(begin);
+    }
+    // The range now borders the gap or straddles it: the gap swallows it.
+    gapStart_ = begin;
+    length_ -= end - begin;
   }
 
-  // Copies the elements in [begin, end) (end at most Length()) to out, without moving the gap.
-  void CopyOut(std::size_t begin, std::size_t end, T* out) const {
+  // Calls change(element) on each element in [begin, end) (end at most Length()), in place.
+  template <class Change>
+  void Transform(std::size_t begin, std::size_t end, Change&& change) {
+    T* data = data_.get();
+    for (std::size_t i = begin; i < std::min(end, gapStart_); ++i) change(data[i]);
+    for (std::size_t i = std::max(begin, gapStart_); i < end; ++i) change(data[i + GapLength()]);
+  }
+
+  // Calls onSpan(first, count) for the one or two stretches of memory that hold [begin, end)
+  // (end at most Length()), in order, without moving the gap.
+  template <class OnSpan>
+  void ForEachSpan(std::size_t begin, std::size_t end, OnSpan&& onSpan) const {
     if (begin >= end) return;
     const T* data = data_.get();
     if (begin < gapStart_) {
       const std::size_t before = std::min(end, gapStart_) - begin;
-      std::memcpy(out, data + begin, before * sizeof(T));
-      out += before;
+      onSpan(data + begin, before);
       begin += before;
     }
-    if (begin < end) std::memcpy(out, data + begin + GapLength(), (end - begin) * sizeof(T));
+    if (begin < end) onSpan(data + begin + GapLength(), end - begin);
+  }
+
+  // Copies the elements in [begin, end) (end at most Length()) to out, without moving the gap.
+  void CopyOut(std::size_t begin, std::size_t end, T* out) const {
+    ForEachSpan(begin, end, [&out](const T* first, std::size_t count) {
+      std::memcpy(out, first, count * sizeof(T));
+      out += count;
+    });
   }
 
   // Removes every element and gives the memory back.
@@ -115,11 +143,14 @@ class GapBuffer {
     gapStart_ = index;
   }
 
-  // Grows by half again (at least by needed), keeping the gap where it is. realloc can extend the
-  // block in place, or (for a large one) move its pages without copying them; only the part after
+  // Grows by half again, by an eighth once large (at least by needed), keeping the gap where it
+  // is. realloc can extend the block in place, or (for a large one) move its pages without
+  // copying them, so a large block may grow in small steps and waste little; only the part after
   // the gap is moved by hand, and when appending there is none.
   void Grow(std::size_t needed) {
-    const std::size_t capacity = std::max({capacity_ + capacity_ / 2, capacity_ + needed, std::size_t{64}});
+    constexpr std::size_t kLargeBytes = std::size_t{8} << 20;
+    const std::size_t step = capacity_ * sizeof(T) < kLargeBytes ? capacity_ / 2 : capacity_ / 8;
+    const std::size_t capacity = std::max({capacity_ + step, capacity_ + needed, std::size_t{64}});
     if (capacity > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
     T* const data = static_cast<T*>(std::realloc(data_.get(), capacity * sizeof(T)));
     if (data == nullptr) throw std::bad_alloc();  // the old block is still there, untouched

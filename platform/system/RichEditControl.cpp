@@ -24,12 +24,10 @@ void RichEditControl::SelectAndTell(std::size_t start, std::size_t end) {
   if (observer_) observer_->SelectionChanged();
 }
 
-void RichEditControl::SetSelectionColor(ColorRef color) {
+void RichEditControl::FormatSelection(ColorRef color) {
   const Format format = FormatOf(color);
-  if (selectionStart_ < selectionEnd_) {
-    formats_.Set(selectionStart_, selectionEnd_, format);
-    if (observer_) observer_->TextChanged(selectionStart_, selectionEnd_ - selectionStart_, selectionEnd_ - selectionStart_);
-  }
+  formats_.Set(selectionStart_, selectionEnd_, format);
+  if (observer_) observer_->TextChanged(selectionStart_, selectionEnd_ - selectionStart_, selectionEnd_ - selectionStart_);
   insertionFormat_ = format;
 }
 
@@ -38,21 +36,23 @@ void RichEditControl::Replace(const char* text) {
   const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (selectionEnd_ - selectionStart_));
   const std::string_view bytes(text, std::min(std::strlen(text), room));
   const std::size_t start = selectionStart_;
-  ReplaceRange(start, selectionEnd_, bytes, {{bytes.size(), insertionFormat_}});
+  FormatRuns formats;
+  formats.Insert(0, bytes.size(), insertionFormat_);
+  ReplaceRange(start, selectionEnd_, bytes, formats);
   const Format format = insertionFormat_;
   SelectAndTell(start + bytes.size(), start + bytes.size());
   insertionFormat_ = format;  // the insertion point keeps the format it inserted in
 }
 
 void RichEditControl::ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes,
-                                   const std::vector<FormatRuns::Piece>& formats) {
+                                   const FormatRuns& formats) {
   const std::size_t removed = end - begin;
   text_.Erase(begin, end);
   formats_.Erase(begin, end);
   lines_.Erased(begin, end);
   const std::size_t oldLength = text_.Length();
   text_.Insert(begin, reinterpret_cast<const TextByte*>(bytes.data()), bytes.size());
-  formats_.InsertPieces(begin, formats);
+  formats_.InsertRuns(begin, formats);
   lines_.Inserted(begin, bytes, oldLength);
   if (observer_ && (removed > 0 || !bytes.empty())) observer_->TextChanged(begin, removed, bytes.size());
 }
@@ -63,9 +63,9 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (end - start));
   bytes = bytes.substr(0, std::min(bytes.size(), room));
   if (start == end && bytes.empty()) return;
-  Edit edit{start, {}, formats_.Extract(start, end), std::string(bytes), {{bytes.size(), insertionFormat_}}, kind};
+  Edit edit{start, {}, formats_.Slice(start, end), std::string(bytes), {}, kind};
   CopyBytes(start, end, edit.removed);
-  if (edit.insertedFormats.front().length == 0) edit.insertedFormats.clear();
+  edit.insertedFormats.Insert(0, bytes.size(), insertionFormat_);
   const Format format = insertionFormat_;
   ReplaceRange(start, end, bytes, edit.insertedFormats);
   redo_.clear();
@@ -73,7 +73,7 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   if (kind == EditKind::kTyping && edit.removed.empty() && last && last->kind == EditKind::kTyping &&
       last->position + last->inserted.size() == start) {
     last->inserted += edit.inserted;
-    last->insertedFormats.insert(last->insertedFormats.end(), edit.insertedFormats.begin(), edit.insertedFormats.end());
+    last->insertedFormats.InsertRuns(last->insertedFormats.Length(), edit.insertedFormats);
   } else {
     undo_.push_back(std::move(edit));
   }
@@ -109,9 +109,7 @@ void RichEditControl::ForgetHistory() {
   UpdatePlain();
 }
 
-RichEditControl::Format RichEditControl::FormatOf(ColorRef color) {
-  const auto found = std::find(palette_.begin(), palette_.end(), color);
-  if (found != palette_.end()) return static_cast<Format>(found - palette_.begin());
+RichEditControl::Format RichEditControl::AddFormat(ColorRef color) {
   // Formats are only ever set by program code, from a handful of colours.
   if (palette_.size() > 255) throw std::length_error("rich-edit control: more than 256 distinct formats");
   palette_.push_back(color);
@@ -121,9 +119,12 @@ RichEditControl::Format RichEditControl::FormatOf(ColorRef color) {
 void RichEditControl::CopyBytes(std::size_t begin, std::size_t end, std::string& out) const {
   end = std::min(end, text_.Length());
   if (begin >= end) return;
-  const std::size_t at = out.size();
-  out.resize(at + (end - begin));
-  text_.CopyOut(begin, end, reinterpret_cast<TextByte*>(out.data() + at));
+  // Appended span by span: resizing first would write every byte twice, and a removed text may
+  // be hundreds of megabytes.
+  out.reserve(out.size() + (end - begin));
+  text_.ForEachSpan(begin, end, [&out](const TextByte* first, std::size_t count) {
+    out.append(reinterpret_cast<const char*>(first), count);
+  });
 }
 
 std::string RichEditControl::Text() const {

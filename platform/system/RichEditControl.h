@@ -63,7 +63,10 @@ class RichEditControl final : public RichEditMessages {
     selectionStart_ = selectionEnd_ = std::min(static_cast<std::size_t>(start), text_.Length());
     insertionFormat_ = FormatBeforeInsertionPoint();
   }
-  void SetSelectionColor(ColorRef color) override;
+  void SetSelectionColor(ColorRef color) override {
+    if (selectionStart_ < selectionEnd_) return FormatSelection(color);
+    insertionFormat_ = FormatOf(color);
+  }
   void ReplaceSelection(const char* text) override {
     const std::size_t length = text_.Length();
     if (selectionStart_ != length || selectionEnd_ != length || text[0] == '\0' || text[1] != '\0' || !plain_) {
@@ -126,21 +129,29 @@ class RichEditControl final : public RichEditMessages {
   struct Edit {
     std::size_t position;
     std::string removed;
-    std::vector<FormatRuns::Piece> removedFormats;
+    FormatRuns removedFormats;
     std::string inserted;
-    std::vector<FormatRuns::Piece> insertedFormats;
+    FormatRuns insertedFormats;
     EditKind kind;
   };
 
   void SetRange(std::int32_t start, std::int32_t end);
   void Replace(const char* text);
   // Replaces [begin, end) with bytes in the given formats and tells the observer.
-  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const std::vector<FormatRuns::Piece>& formats);
+  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats);
   void SelectAndTell(std::size_t start, std::size_t end);
   // Program code changed the text under the history: its positions no longer hold.
   void ForgetHistory();
   void UpdatePlain() { plain_ = observer_ == nullptr && undo_.empty() && redo_.empty(); }
-  Format FormatOf(ColorRef color);
+  void FormatSelection(ColorRef color);
+  // The format of color, made on first need.
+  Format FormatOf(ColorRef color) {
+    for (std::size_t format = 0; format < palette_.size(); ++format) {
+      if (palette_[format] == color) return static_cast<Format>(format);
+    }
+    return AddFormat(color);
+  }
+  Format AddFormat(ColorRef color);
 
   // An insertion point takes the format of the character before it; at the very start, that of
   // the first character; in an empty control, the default. A selection takes its first

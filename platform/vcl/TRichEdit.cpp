@@ -44,16 +44,7 @@ AnsiString TRichEdit::GetSelText() const {
   return AnsiString(std::move(text));
 }
 
-void TRichEdit::SetSelectionColor(TColor color) {
-  // Only a system colour needs the widget set's palette; the loader sets plain colours at every
-  // marker, and finding the widget set walks the owners.
-  Messages().SetSelectionColor(IsSystemColor(color) ? ColorToRGB(color, FindWidgetSet()) : ColorToRGB(color, nullptr));
-}
-
-void TTextAttributes::SetColor(TColor color) {
-  color_ = color;
-  richEdit_.SetSelectionColor(color);
-}
+void TRichEdit::SetSelectionSystemColor(TColor color) { Messages().SetSelectionColor(ColorToRGB(color, FindWidgetSet())); }
 
 void TRichEdit::ReadProperty(std::string_view name, const PropertyValue& value, FormReader& reader) {
   if (name == "MaxLength") {

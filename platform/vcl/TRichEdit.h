@@ -39,8 +39,12 @@ class TRichEdit : public TWinControl {
 
   void ReadProperty(std::string_view name, const PropertyValue& value, FormReader& reader) override;
 
-  // What the text-attribute object sends: EM_SETCHARFORMAT (selection, colour only).
-  void SetSelectionColor(TColor color);
+  // What the text-attribute object sends: EM_SETCHARFORMAT (selection, colour only). Only a
+  // system colour needs the widget set's palette; the loader sets plain colours at every marker.
+  void SetSelectionColor(TColor color) {
+    if (IsSystemColor(color)) return SetSelectionSystemColor(color);
+    Messages().SetSelectionColor(static_cast<sys::ColorRef>(color) & 0xFFFFFF);
+  }
 
  private:
   int GetSelStart() const;
@@ -52,6 +56,8 @@ class TRichEdit : public TWinControl {
   // sys::RichEditMessages instead.
   sys::RichEditControl& Messages() { return Control(); }
   void CreateControl();
+  // Finding the widget set walks the owners.
+  void SetSelectionSystemColor(TColor color);
 
   std::unique_ptr<sys::RichEditControl> control_;
   std::unique_ptr<TTextAttributes> selAttributes_;
@@ -64,3 +70,8 @@ class TRichEdit : public TWinControl {
   // The selected text: setting it replaces the selection, up to the first NUL.
   Property<TRichEdit, AnsiString, &TRichEdit::GetSelText, &TRichEdit::SetSelText> SelText{this};
 };
+
+inline void TTextAttributes::SetColor(TColor color) {
+  color_ = color;
+  richEdit_.SetSelectionColor(color);
+}

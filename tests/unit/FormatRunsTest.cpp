@@ -219,6 +219,36 @@ TEST(FormatRuns, ExtractedPiecesInsertedBackRestoreTheRuns) {
   EXPECT_EQ(runs.RunCount(), 4u);
 }
 
+// A slice is the stretch as runs of its own from 0; inserted anywhere, it brings back those formats.
+TEST(FormatRuns, SliceAndInsertRuns) {
+  struct Case {
+    const char* name;
+    std::size_t begin, end;  // sliced from "aabbbcca"
+    std::string slice;
+    std::size_t at;  // inserted into "aacc" here (past its end: at its end)
+    std::string after;
+    std::size_t runs;  // neighbours of one format join
+  };
+  const Case cases[] = {
+      {"Everything", 0, 8, "aabbbcca", 0, "aabbbccaaacc", 5},
+      {"WithinOneRun", 2, 4, "bb", 4, "aaccbb", 3},
+      {"AcrossRunsJoiningBothNeighbours", 1, 6, "abbbc", 2, "aaabbbccc", 3},
+      {"JoiningTheLeftNeighbour", 0, 1, "a", 2, "aaacc", 2},
+      {"Empty", 3, 3, "", 2, "aacc", 2},
+      {"EndClampedAndPastTheEnd", 6, 99, "ca", 9, "aaccca", 3},
+  };
+  const FormatRuns source = FromLetters("aabbbcca");
+  for (const Case& c : cases) {
+    const FormatRuns slice = source.Slice(c.begin, c.end);
+    EXPECT_EQ(Letters(slice), c.slice) << c.name;
+    EXPECT_EQ(slice.RunCount(), Stretches(c.slice)) << c.name;
+    FormatRuns target = FromLetters("aacc");
+    target.InsertRuns(c.at, slice);
+    EXPECT_EQ(Letters(target), c.after) << c.name;
+    EXPECT_EQ(target.RunCount(), c.runs) << c.name;
+  }
+}
+
 // Random insertions, removals and changes against a plain format per position.
 TEST(FormatRuns, AgreesWithAPlainVectorOverRandomOperations) {
   std::mt19937 random(20261216);
@@ -231,7 +261,7 @@ TEST(FormatRuns, AgreesWithAPlainVectorOverRandomOperations) {
     const std::size_t b = below(length + 2);
     const auto format = static_cast<Format>(below(4));
     std::string what;
-    switch (below(length > 400 ? 6 : 4)) {
+    switch (below(length > 400 ? 7 : 5)) {
       case 0: {  // append, as loading does
         const std::size_t count = 1 + below(3);
         runs.Insert(length, count, format);
@@ -259,6 +289,19 @@ TEST(FormatRuns, AgreesWithAPlainVectorOverRandomOperations) {
         runs.Set(std::min(a, b), std::max(a, b), format);
         for (std::size_t i = std::min(a, b); i < std::min(std::max(a, b), length); ++i) model[i] = format;
         what = "set";
+        break;
+      }
+      case 4: {  // a stretch copied elsewhere as its own runs, as undo keeps and restores it
+        const std::size_t begin = std::min(a, b);
+        const std::size_t end = std::min(std::max(a, b), std::min(begin + 20, length));
+        const FormatRuns slice = runs.Slice(begin, end);
+        const std::size_t to = below(length + 1);
+        runs.InsertRuns(to, slice);
+        if (begin < end) {
+          const std::vector<Format> copied(model.begin() + static_cast<std::ptrdiff_t>(begin), model.begin() + static_cast<std::ptrdiff_t>(end));
+          model.insert(model.begin() + static_cast<std::ptrdiff_t>(to), copied.begin(), copied.end());
+        }
+        what = "slice";
         break;
       }
       default: {

@@ -1,6 +1,7 @@
 // The line-break index: paragraphs end at LF and at CR, and stay found through insertions and removals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,6 +92,52 @@ TEST(LineIndex, Edits) {
     text.insert(c.begin, c.inserted);
     index.Inserted(c.begin, c.inserted, oldLength);
     EXPECT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text)) << c.name;
+  }
+}
+
+// Edits walk through the text as a user's do: many in one place, then elsewhere. Later breaks
+// move with each edit; the index must agree with the text after every step, whichever way the
+// edits went.
+TEST(LineIndex, AgreesWithTheTextAsEditsWalk) {
+  struct Edit {
+    std::size_t position;  // clamped to the text; erased from here first, then inserted
+    std::size_t erased;
+    std::string inserted;
+  };
+  constexpr std::size_t kEnd = ~std::size_t{0};
+  struct Case {
+    const char* name;
+    std::vector<Edit> edits;
+  };
+  const Case cases[] = {
+      {"TypingAtTheStart", {{0, 0, "a"}, {0, 0, "\n"}, {0, 0, "b"}, {0, 0, "\r"}, {0, 0, "c"}}},
+      {"TypingAtTheStartThenTheEnd", {{0, 0, "x\n"}, {0, 0, "y"}, {kEnd, 0, "\nz"}, {kEnd, 0, "\n"}, {0, 0, "\n"}}},
+      {"BackspacingAtTheStart", {{0, 1, ""}, {0, 1, ""}, {0, 1, ""}, {0, 0, "\n"}, {0, 2, ""}}},
+      {"AlternatingEnds", {{0, 0, "\n"}, {kEnd, 0, "\n"}, {0, 1, ""}, {kEnd, 0, "a"}, {1, 0, "\r"}, {kEnd, 0, "\n"}}},
+      {"MiddleThenStartThenMiddle", {{9, 0, "\n\n"}, {0, 0, "a"}, {10, 2, ""}, {3, 0, "\n"}, {12, 1, "q"}}},
+      {"EraseEverythingThenRestore", {{0, kEnd, ""}, {0, 0, "ab\ncd\nef\ngh\nij\n"}, {5, 0, "\r"}}},
+      // Long enough to be searched sixteen bytes at a time, with breaks at either end of a block.
+      {"LongInsertions", {{3, 0, "\n0123456789abcd\r\n0123456789abcde\nxyz"}, {0, 0, std::string(40, 'a') + "\r"}}},
+  };
+  for (const Case& c : cases) {
+    std::string text = "ab\ncd\nef\ngh\nij\n";
+    LineIndex index = IndexOf(text);
+    for (const Edit& edit : c.edits) {
+      const std::size_t at = std::min(edit.position, text.size());
+      const std::size_t end = std::min(text.size(), at + std::min(edit.erased, text.size()));
+      text.erase(at, end - at);
+      index.Erased(at, end);
+      const std::size_t oldLength = text.size();
+      text.insert(at, edit.inserted);
+      index.Inserted(at, edit.inserted, oldLength);
+      ASSERT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text)) << c.name;
+    }
+    // Appending, as loading does, goes on after the edits.
+    for (const char byte : std::string("k\nl\n")) {
+      index.Appended(text.size(), byte);
+      text += byte;
+    }
+    EXPECT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text)) << c.name << ", appending after";
   }
 }
 
