@@ -16,6 +16,7 @@ EditView::EditView(RichEditControl& control, const CodePage& codePage, TextMeasu
       advances_(layout_.Advances()),
       boundaries_(control, codePage, layout_),
       viewport_(layout_, measurer),
+      linePainter_(control, codePage, layout_.Advances(), measurer),
       editing_(*this, control, codePage) {
   control_.SetObserver(this);
 }
@@ -48,83 +49,15 @@ std::size_t EditView::PositionAt(double x, double y) { return PositionInLine(vie
 // Painting
 
 void EditView::Paint(TextPainter& painter) {
+  const LinePainter::Shown shown{
+      SelectionShown() && HasSelection(), SelectionStart(), SelectionEnd(),
+      LineAt(Caret(), caretAtLineEnd_).start, Caret(), focused_ && caretVisible_, preedit_, preeditCursor_};
   const double lineHeight = measurer_.LineHeight();
   std::optional<Line> line = LineAt(viewport_.Top(), false);
   for (double top = 0; line && top < viewport_.Height(); top += lineHeight) {
-    PaintLine(painter, *line, top);
+    linePainter_.Paint(painter, *line, top, shown);
     line = NextLine(*line);
   }
-}
-
-void EditView::PaintLine(TextPainter& painter, const Line& line, double top) {
-  const bool showSelection = SelectionShown() && HasSelection();
-  const std::size_t selectionStart = SelectionStart();
-  const std::size_t selectionEnd = SelectionEnd();
-  const Line caretLine = LineAt(Caret(), caretAtLineEnd_);
-  const bool caretHere = caretLine.start == line.start;
-  const double tabStop = measurer_.TabStopDistance();
-
-  // The run being gathered: characters of one colour and selection state, each unit's x beside it.
-  std::u16string piece;
-  std::vector<double> pieceX;
-  ColorRef pieceColor = 0;
-  bool pieceSelected = false;
-  double x = 0;
-  double caretX = -1;
-  const auto place = [&](std::u16string_view units, double advance) {
-    pieceX.push_back(x);
-    x += advance;
-    pieceX.insert(pieceX.end(), units.size() - 1, x);
-    piece.append(units);
-  };
-  const auto flush = [&] {
-    if (!piece.empty()) {
-      pieceX.push_back(x);
-      painter.DrawText(top, PlacedText{piece, pieceX}, pieceColor, pieceSelected);
-    }
-    piece.clear();
-    pieceX.clear();
-  };
-  const auto preeditAt = [&](std::size_t position) {
-    if (!caretHere || position != Caret()) return;
-    flush();
-    const double preeditX = x;
-    for (char16_t unit : preedit_) place(std::u16string_view(&unit, 1), advances_.Of(unit));
-    if (!piece.empty()) {
-      pieceX.push_back(x);
-      painter.DrawPreedit(top, PlacedText{piece, pieceX});
-    }
-    piece.clear();
-    pieceX.clear();
-    caretX = preeditX;
-    for (int i = 0; i < preeditCursor_ && i < static_cast<int>(preedit_.size()); ++i) caretX += advances_.Of(preedit_[static_cast<std::size_t>(i)]);
-  };
-  ForEachCharacter(control_, codePage_, line.start, line.end, [&](const Character& character) {
-    preeditAt(character.position);
-    const bool selected = showSelection && character.position >= selectionStart && character.position < selectionEnd;
-    if (character.code == '\t') {
-      flush();
-      const double next = NextTabStop(x, tabStop);
-      if (selected) painter.FillSelection(x, top, next - x);
-      x = next;
-      return true;
-    }
-    const ColorRef color = control_.ColorAt(character.position);
-    if (!piece.empty() && (color != pieceColor || selected != pieceSelected)) flush();
-    if (piece.empty()) {
-      pieceColor = color;
-      pieceSelected = selected;
-    }
-    place(character.units, advances_.Of(character.code));
-    return true;
-  });
-  preeditAt(line.end);
-  flush();
-  if (line.lastInParagraph && showSelection && line.end < control_.Length() && line.end >= selectionStart &&
-      line.end < selectionEnd) {
-    painter.FillSelection(x, top, advances_.Of(' '));  // the selected line break
-  }
-  if (caretHere && focused_ && caretVisible_ && caretX >= 0) painter.DrawCaret(caretX, top);
 }
 
 // ---------------------------------------------------------------------------------------------

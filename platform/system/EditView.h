@@ -18,6 +18,7 @@
 #include "ClipboardText.h"
 #include "CodePage.h"
 #include "LayoutCache.h"
+#include "LinePainter.h"
 #include "RichEditControl.h"
 #include "TextBoundaries.h"
 #include "TextEditing.h"
@@ -25,32 +26,6 @@
 #include "Viewport.h"
 
 namespace sys {
-
-// Text as the view laid it out: its UTF-16 units (no tabs, no line breaks) and where each stands.
-// x has one entry per unit and one more: x[i] is the pen's x for unit i, and x[size] the run's
-// end. A character stands at the x of its first unit; its further units (a surrogate pair's
-// second) stand at its end, so that each unit's advance is x[i + 1] - x[i].
-struct PlacedText {
-  std::u16string_view text;
-  std::span<const double> x;
-  double Left() const { return x.front(); }
-  double Right() const { return x.back(); }
-};
-
-// What a backend draws for the view, within one paint, in the view's own pixels. Glyphs go where
-// the view placed them, so that the caret, the selection and clicks meet the ink.
-class TextPainter {
- public:
-  virtual ~TextPainter() = default;
-  // Text with its line's top at top; selected text on the selection's background, which spans
-  // from the text's left to its right.
-  virtual void DrawText(double top, const PlacedText& text, ColorRef color, bool selected) = 0;
-  // The selection's background where no text stands (a selected line break, a tab).
-  virtual void FillSelection(double x, double top, double width) = 0;
-  // Text being composed by an input method, before it is committed.
-  virtual void DrawPreedit(double top, const PlacedText& text) = 0;
-  virtual void DrawCaret(double x, double top) = 0;
-};
 
 // What the view asks of its backend.
 class ViewHost {
@@ -206,7 +181,6 @@ class EditView final : public RichEditControl::Observer {
   void EnsureCaretVisible() { EnsureVisible(Caret(), caretAtLineEnd_); }
   void EnsureVisible(std::size_t position, bool atLineEnd);
 
-  void PaintLine(TextPainter& painter, const Line& line, double top);
 
   RichEditControl& control_;
   const CodePage& codePage_;
@@ -216,6 +190,7 @@ class EditView final : public RichEditControl::Observer {
   AdvanceCache& advances_;  // the layout's
   TextBoundaries boundaries_;
   Viewport viewport_;
+  LinePainter linePainter_;
 
   double width_ = 0;
   bool caretAtStart_ = false;        // the caret at the selection's start, the anchor at its end

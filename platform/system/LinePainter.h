@@ -1,0 +1,71 @@
+// The walk over one visible line for a paint: its characters gathered into runs of one colour and
+// selection state, each unit placed where the layout put it, tabs and a selected line break as
+// selection fills, the text being composed at the caret, and the caret.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "CodePage.h"
+#include "LayoutCache.h"
+#include "RichEditControl.h"
+#include "TextLayout.h"
+
+namespace sys {
+
+// Text as the view laid it out: its UTF-16 units (no tabs, no line breaks) and where each stands.
+// x has one entry per unit and one more: x[i] is the pen's x for unit i, and x[size] the run's
+// end. A character stands at the x of its first unit; its further units (a surrogate pair's
+// second) stand at its end, so that each unit's advance is x[i + 1] - x[i].
+struct PlacedText {
+  std::u16string_view text;
+  std::span<const double> x;
+  double Left() const { return x.front(); }
+  double Right() const { return x.back(); }
+};
+
+// What a backend draws for the view, within one paint, in the view's own pixels. Glyphs go where
+// the view placed them, so that the caret, the selection and clicks meet the ink.
+class TextPainter {
+ public:
+  virtual ~TextPainter() = default;
+  // Text with its line's top at top; selected text on the selection's background, which spans
+  // from the text's left to its right.
+  virtual void DrawText(double top, const PlacedText& text, ColorRef color, bool selected) = 0;
+  // The selection's background where no text stands (a selected line break, a tab).
+  virtual void FillSelection(double x, double top, double width) = 0;
+  // Text being composed by an input method, before it is committed.
+  virtual void DrawPreedit(double top, const PlacedText& text) = 0;
+  virtual void DrawCaret(double x, double top) = 0;
+};
+
+class LinePainter {
+ public:
+  using Line = LayoutCache::Line;
+  // What a paint shows besides the text.
+  struct Shown {
+    bool selection;  // whether the selection is highlighted
+    std::size_t selectionStart;
+    std::size_t selectionEnd;
+    std::size_t caretLineStart;  // the start of the line the caret shows on
+    std::size_t caret;
+    bool caretVisible;  // focused, and in the blink's visible phase
+    std::u16string_view preedit;
+    int preeditCursor;
+  };
+
+  LinePainter(const RichEditControl& control, const CodePage& codePage, AdvanceCache& advances, TextMeasurer& measurer)
+      : control_(control), codePage_(codePage), advances_(advances), measurer_(measurer) {}
+
+  // Draws line, its top at top, through painter.
+  void Paint(TextPainter& painter, const Line& line, double top, const Shown& shown);
+
+ private:
+  const RichEditControl& control_;
+  const CodePage& codePage_;
+  AdvanceCache& advances_;
+  TextMeasurer& measurer_;
+};
+
+}  // namespace sys
