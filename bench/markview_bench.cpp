@@ -123,7 +123,7 @@ void BM_Load(benchmark::State& state) {
     benchmark::DoNotOptimize(loaded);
     state.PauseTiming();  // freeing the form is no part of loading
     runs = control.ColorRunCount();
-    breaks = control.Lines().ParagraphCount() - 1;
+    breaks = control.Paragraphs().ParagraphCount() - 1;
     form.reset();
     state.ResumeTiming();
   }

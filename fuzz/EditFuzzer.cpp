@@ -98,21 +98,21 @@ Snapshot Take(const sys::RichEditControl& control) {
 // The line index and the colour runs agree with the bytes and the per-byte colours.
 void CheckDocument(const sys::RichEditControl& control) {
   const std::string text = control.Text();
-  const sys::LineIndex& lines = control.Lines();
-  Require(lines.ParagraphCount() == 1 + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), sys::LineIndex::IsLineBreak)),
+  const sys::ParagraphIndex& paragraphs = control.Paragraphs();
+  Require(paragraphs.ParagraphCount() == 1 + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), sys::ParagraphIndex::IsLineBreak)),
           "one paragraph per line break, and one more");
-  for (std::size_t paragraph = 0; paragraph + 1 < lines.ParagraphCount(); ++paragraph) {
-    Require(sys::LineIndex::IsLineBreak(text[lines.ParagraphEnd(paragraph, text.size())]), "a paragraph ends at a line break");
+  for (std::size_t paragraph = 0; paragraph + 1 < paragraphs.ParagraphCount(); ++paragraph) {
+    Require(sys::ParagraphIndex::IsLineBreak(text[paragraphs.ParagraphEnd(paragraph, text.size())]), "a paragraph ends at a line break");
   }
   // Every position finds its paragraph, and paragraphs follow each other with nothing between.
   std::size_t paragraph = 0;
   for (std::size_t position = 0; position <= text.size(); ++position) {
-    Require(lines.ParagraphIndex(position) == paragraph, "a position finds the paragraph the breaks before it give");
-    Require(lines.ParagraphStart(paragraph) <= position && position <= lines.ParagraphEnd(paragraph, text.size()),
+    Require(paragraphs.ParagraphAt(position) == paragraph, "a position finds the paragraph the breaks before it give");
+    Require(paragraphs.ParagraphStart(paragraph) <= position && position <= paragraphs.ParagraphEnd(paragraph, text.size()),
             "a position lies within its paragraph");
-    if (position < text.size() && sys::LineIndex::IsLineBreak(text[position])) {
+    if (position < text.size() && sys::ParagraphIndex::IsLineBreak(text[position])) {
       ++paragraph;
-      Require(lines.ParagraphStart(paragraph) == position + 1, "a paragraph starts right after the break before it");
+      Require(paragraphs.ParagraphStart(paragraph) == position + 1, "a paragraph starts right after the break before it");
     }
   }
   std::size_t covered = 0;

@@ -426,7 +426,7 @@ TEST_F(EditViewTest, EnterInsertsALineBreak) {
   EXPECT_EQ(Text(), "abc\ndef");
   EXPECT_EQ(view.Caret(), 4u);
   EXPECT_EQ(control_->ColorAt(3), kBlue) << "the colour of the character before it";
-  EXPECT_EQ(control_->Lines().ParagraphCount(), 2u);
+  EXPECT_EQ(control_->Paragraphs().ParagraphCount(), 2u);
   const RecordingPainter painter = Paint();
   EXPECT_EQ(painter.TextOnRow(0), u"abc");
   EXPECT_EQ(painter.TextOnRow(1), u"def");
@@ -765,7 +765,7 @@ TEST_F(EditViewTest, PastedLineBreaksMakeParagraphs) {
   view.SetCaret(1, false);
   view.Paste(u"one\r\ntwo\rthree");
   EXPECT_EQ(Text(), "[one\ntwo\nthree]");
-  EXPECT_EQ(control_->Lines().ParagraphCount(), 3u);
+  EXPECT_EQ(control_->Paragraphs().ParagraphCount(), 3u);
   const RecordingPainter painter = Paint();
   EXPECT_EQ(painter.TextOnRow(0), u"[one");
   EXPECT_EQ(painter.TextOnRow(1), u"two");

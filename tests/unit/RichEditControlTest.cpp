@@ -254,7 +254,7 @@ TEST(RichEditControlUndo, RestoresBytesAndColoursExactly) {
     EXPECT_NE(after, before) << c.name;
     ASSERT_TRUE(control.Undo()) << c.name;
     EXPECT_EQ(SnapshotOf(control), before) << c.name;
-    EXPECT_EQ(control.Lines().ParagraphCount(), 2u) << c.name;
+    EXPECT_EQ(control.Paragraphs().ParagraphCount(), 2u) << c.name;
     ASSERT_TRUE(control.Redo()) << c.name;
     EXPECT_EQ(SnapshotOf(control), after) << c.name;
     ASSERT_TRUE(control.Undo()) << c.name;
@@ -473,15 +473,15 @@ TEST(RichEditControl, LoadersFastPathAndGeneralPathAgree) {
   EXPECT_EQ(fast.ColorRunCount(), general.ColorRunCount());
   EXPECT_EQ(fast.SelectionStart(), general.SelectionStart());
   EXPECT_EQ(fast.InsertionColor(), general.InsertionColor());
-  ASSERT_EQ(fast.Lines().ParagraphCount(), general.Lines().ParagraphCount());
-  for (std::size_t i = 0; i < fast.Lines().ParagraphCount(); ++i) {
-    ASSERT_EQ(fast.Lines().ParagraphStart(i), general.Lines().ParagraphStart(i)) << i;
-    ASSERT_EQ(fast.Lines().ParagraphEnd(i, fast.Length()), general.Lines().ParagraphEnd(i, general.Length())) << i;
+  ASSERT_EQ(fast.Paragraphs().ParagraphCount(), general.Paragraphs().ParagraphCount());
+  for (std::size_t i = 0; i < fast.Paragraphs().ParagraphCount(); ++i) {
+    ASSERT_EQ(fast.Paragraphs().ParagraphStart(i), general.Paragraphs().ParagraphStart(i)) << i;
+    ASSERT_EQ(fast.Paragraphs().ParagraphEnd(i, fast.Length()), general.Paragraphs().ParagraphEnd(i, general.Length())) << i;
   }
   // And the line index agrees with the bytes.
   std::size_t breaks = 0;
   for (char c : fast.Text()) breaks += c == '\n' || c == '\r';
-  EXPECT_EQ(fast.Lines().ParagraphCount(), breaks + 1);
+  EXPECT_EQ(fast.Paragraphs().ParagraphCount(), breaks + 1);
   general.SetObserver(nullptr);
 }
 

@@ -178,7 +178,7 @@ TEST_F(Win32Box, WheelNotchesAddUpAndScrollBySystemLines) {
   const auto lineAtTop = [&] {
     Mouse(WM_LBUTTONDOWN, 1, 2, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, 1, 2);
-    return Control().Lines().ParagraphIndex(Control().SelectionStart());
+    return Control().Paragraphs().ParagraphAt(Control().SelectionStart());
   };
   ::SendMessageW(box_, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA / 3), 0);
   ::SendMessageW(box_, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA / 3), 0);

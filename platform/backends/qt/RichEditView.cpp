@@ -452,10 +452,10 @@ QVariant RichEditView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition: {
       // The caret's paragraph, at most a couple of hundred bytes either side of the caret.
       const sys::RichEditControl& control = editor.Control();
-      const sys::LineIndex& lines = control.Lines();
-      const std::size_t paragraph = lines.ParagraphIndex(editor.Caret());
-      const std::size_t start = lines.ParagraphStart(paragraph);
-      const std::size_t end = lines.ParagraphEnd(paragraph, control.Length());
+      const sys::ParagraphIndex& paragraphs = control.Paragraphs();
+      const std::size_t paragraph = paragraphs.ParagraphAt(editor.Caret());
+      const std::size_t start = paragraphs.ParagraphStart(paragraph);
+      const std::size_t end = paragraphs.ParagraphEnd(paragraph, control.Length());
       if (end - start > 512) return query == Qt::ImSurroundingText ? QVariant(QString()) : QVariant(0);
       const std::size_t caret = std::clamp(editor.Caret(), start, end);
       const std::size_t anchor = std::clamp(editor.Anchor(), start, end);

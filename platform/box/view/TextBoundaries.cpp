@@ -8,8 +8,8 @@ namespace sys {
 std::size_t TextBoundaries::PreviousCharacter(std::size_t position) {
   if (position == 0) return 0;
   position = std::min(position, control_.Length());
-  const LineIndex& lines = control_.Lines();
-  if (position == lines.ParagraphStart(lines.ParagraphIndex(position))) return position - 1;  // the line break
+  const ParagraphIndex& paragraphs = control_.Paragraphs();
+  if (position == paragraphs.ParagraphStart(paragraphs.ParagraphAt(position))) return position - 1;  // the line break
   std::size_t previous = position - 1;
   ForEachCharacter(control_, codePage_, layout_.LineAt(position, true).start, position, [&](const Character& character) {
     previous = character.position;
@@ -21,10 +21,10 @@ std::size_t TextBoundaries::PreviousCharacter(std::size_t position) {
 std::size_t TextBoundaries::NextCharacter(std::size_t position) {
   const std::size_t length = control_.Length();
   if (position >= length) return length;
-  if (LineIndex::IsLineBreak(control_.ByteAt(position))) return position + 1;
+  if (ParagraphIndex::IsLineBreak(control_.ByteAt(position))) return position + 1;
   std::size_t next = position + 1;
-  const LineIndex& lines = control_.Lines();
-  const std::size_t end = lines.ParagraphEnd(lines.ParagraphIndex(position), length);
+  const ParagraphIndex& paragraphs = control_.Paragraphs();
+  const std::size_t end = paragraphs.ParagraphEnd(paragraphs.ParagraphAt(position), length);
   ForEachCharacter(control_, codePage_, position, std::min(end, position + 4), [&](const Character& character) {
     next = character.position + character.byteCount;
     return false;
@@ -44,12 +44,12 @@ CharacterClass ClassAt(const RichEditControl& control, const CodePage& codePage,
 }  // namespace
 
 std::pair<std::size_t, std::size_t> TextBoundaries::WordAround(std::size_t position) {
-  const LineIndex& lines = control_.Lines();
+  const ParagraphIndex& paragraphs = control_.Paragraphs();
   const std::size_t length = control_.Length();
   position = std::min(position, length);
-  const std::size_t paragraph = lines.ParagraphIndex(position);
-  const std::size_t start = lines.ParagraphStart(paragraph);
-  const std::size_t end = lines.ParagraphEnd(paragraph, length);
+  const std::size_t paragraph = paragraphs.ParagraphAt(position);
+  const std::size_t start = paragraphs.ParagraphStart(paragraph);
+  const std::size_t end = paragraphs.ParagraphEnd(paragraph, length);
   if (start == end) return {position, position};
   if (position == end) position = PreviousCharacter(position);  // past the last word: that word
   const CharacterClass kind = ClassAt(control_, codePage_, position);
@@ -82,7 +82,7 @@ std::pair<std::size_t, std::size_t> TextBoundaries::WordAround(std::size_t posit
 std::size_t TextBoundaries::WordRight(std::size_t position) {
   const std::size_t length = control_.Length();
   if (position >= length) return length;
-  if (LineIndex::IsLineBreak(control_.ByteAt(position))) return position + 1;
+  if (ParagraphIndex::IsLineBreak(control_.ByteAt(position))) return position + 1;
   std::size_t next = WordAround(position).second;
   if (next < length && ClassAt(control_, codePage_, next) == CharacterClass::kSpace) next = WordAround(next).second;
   return next;
@@ -91,10 +91,10 @@ std::size_t TextBoundaries::WordRight(std::size_t position) {
 std::size_t TextBoundaries::WordLeft(std::size_t position) {
   if (position == 0) return 0;
   std::size_t previous = PreviousCharacter(position);
-  if (LineIndex::IsLineBreak(control_.ByteAt(previous))) return previous;
+  if (ParagraphIndex::IsLineBreak(control_.ByteAt(previous))) return previous;
   if (ClassAt(control_, codePage_, previous) == CharacterClass::kSpace) {
     previous = WordAround(previous).first;
-    if (previous == 0 || LineIndex::IsLineBreak(control_.ByteAt(previous - 1))) return previous;
+    if (previous == 0 || ParagraphIndex::IsLineBreak(control_.ByteAt(previous - 1))) return previous;
     previous = PreviousCharacter(previous);
   }
   return WordAround(previous).first;

@@ -11,7 +11,7 @@
 
 namespace sys {
 
-class LineIndex {
+class ParagraphIndex {
  public:
   static bool IsLineBreak(char byte) { return byte == '\n' || byte == '\r'; }
 
@@ -27,7 +27,7 @@ class LineIndex {
   std::size_t ParagraphCount() const { return breaks_.Size() + 1; }
   // The paragraph holding position: it runs from Start to End, where its line break (if any)
   // stands. A line break belongs to the paragraph it ends.
-  std::size_t ParagraphIndex(std::size_t position) const { return breaks_.FirstFrom(position); }
+  std::size_t ParagraphAt(std::size_t position) const { return breaks_.FirstFrom(position); }
   std::size_t ParagraphStart(std::size_t index) const { return index == 0 ? 0 : breaks_.StartAt(index - 1) + std::size_t{1}; }
   // The end of paragraph index, in a text of textLength bytes.
   std::size_t ParagraphEnd(std::size_t index, std::size_t textLength) const {

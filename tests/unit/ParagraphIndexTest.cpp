@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "LineIndex.h"
+#include "ParagraphIndex.h"
 
 namespace {
 
-using sys::LineIndex;
+using sys::ParagraphIndex;
 
 // The paragraphs as the index has them, written "start-end" for a text of textLength bytes.
-std::string Paragraphs(const LineIndex& index, std::size_t textLength) {
+std::string Paragraphs(const ParagraphIndex& index, std::size_t textLength) {
   std::string out;
   for (std::size_t i = 0; i < index.ParagraphCount(); ++i) {
     out += std::to_string(index.ParagraphStart(i)) + "-" + std::to_string(index.ParagraphEnd(i, textLength)) + " ";
@@ -34,36 +34,36 @@ std::string ParagraphsOf(const std::string& text) {
   return out + std::to_string(start) + "-" + std::to_string(text.size()) + " ";
 }
 
-LineIndex IndexOf(const std::string& text) {
-  LineIndex index;
+ParagraphIndex IndexOf(const std::string& text) {
+  ParagraphIndex index;
   for (std::size_t i = 0; i < text.size(); ++i) index.Appended(i, text[i]);
   return index;
 }
 
-TEST(LineIndex, EmptyTextIsOneEmptyParagraph) {
-  const LineIndex index;
+TEST(ParagraphIndex, EmptyTextIsOneEmptyParagraph) {
+  const ParagraphIndex index;
   EXPECT_EQ(index.ParagraphCount(), 1u);
   EXPECT_EQ(Paragraphs(index, 0), "0-0 ");
-  EXPECT_EQ(index.ParagraphIndex(0), 0u);
+  EXPECT_EQ(index.ParagraphAt(0), 0u);
 }
 
-TEST(LineIndex, BreaksAtLfAndAtCr) {
+TEST(ParagraphIndex, BreaksAtLfAndAtCr) {
   for (const std::string text : {"ab\ncd", "ab\rcd", "a\r\nb", "\n\n", "no break", "\r", "end\n"}) {
     EXPECT_EQ(Paragraphs(IndexOf(text), text.size()), ParagraphsOf(text)) << text;
   }
 }
 
-TEST(LineIndex, ALineBreakBelongsToTheParagraphItEnds) {
-  const LineIndex index = IndexOf("ab\ncd\n");
+TEST(ParagraphIndex, ALineBreakBelongsToTheParagraphItEnds) {
+  const ParagraphIndex index = IndexOf("ab\ncd\n");
   struct Case {
     std::size_t position, paragraph;
   };
   for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{3, 1}, Case{5, 1}, Case{6, 2}}) {
-    EXPECT_EQ(index.ParagraphIndex(c.position), c.paragraph) << "at " << c.position;
+    EXPECT_EQ(index.ParagraphAt(c.position), c.paragraph) << "at " << c.position;
   }
 }
 
-TEST(LineIndex, Edits) {
+TEST(ParagraphIndex, Edits) {
   struct Case {
     const char* name;
     std::string before;
@@ -84,7 +84,7 @@ TEST(LineIndex, Edits) {
       {"EraseEverything", "\n\n\n", 0, 3, ""},
   };
   for (const Case& c : cases) {
-    LineIndex index = IndexOf(c.before);
+    ParagraphIndex index = IndexOf(c.before);
     std::string text = c.before;
     text.erase(c.begin, c.end - c.begin);
     index.Erased(c.begin, c.end);
@@ -98,7 +98,7 @@ TEST(LineIndex, Edits) {
 // Edits walk through the text as a user's do: many in one place, then elsewhere. Later breaks
 // move with each edit; the index must agree with the text after every step, whichever way the
 // edits went.
-TEST(LineIndex, AgreesWithTheTextAsEditsWalk) {
+TEST(ParagraphIndex, AgreesWithTheTextAsEditsWalk) {
   struct Edit {
     std::size_t position;  // clamped to the text; erased from here first, then inserted
     std::size_t erased;
@@ -121,7 +121,7 @@ TEST(LineIndex, AgreesWithTheTextAsEditsWalk) {
   };
   for (const Case& c : cases) {
     std::string text = "ab\ncd\nef\ngh\nij\n";
-    LineIndex index = IndexOf(text);
+    ParagraphIndex index = IndexOf(text);
     for (const Edit& edit : c.edits) {
       const std::size_t at = std::min(edit.position, text.size());
       const std::size_t end = std::min(text.size(), at + std::min(edit.erased, text.size()));
@@ -141,11 +141,11 @@ TEST(LineIndex, AgreesWithTheTextAsEditsWalk) {
   }
 }
 
-TEST(LineIndex, AgreesWithTheTextOverRandomEdits) {
+TEST(ParagraphIndex, AgreesWithTheTextOverRandomEdits) {
   std::mt19937 random(8);
   const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const char alphabet[] = "ab\n\r";
-  LineIndex index;
+  ParagraphIndex index;
   std::string text;
   for (int step = 0; step < 3000; ++step) {
     const std::size_t at = below(text.size() + 1);
@@ -162,7 +162,7 @@ TEST(LineIndex, AgreesWithTheTextOverRandomEdits) {
     }
     ASSERT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text)) << "step " << step;
     for (std::size_t position = 0; position <= text.size(); ++position) {
-      const std::size_t paragraph = index.ParagraphIndex(position);
+      const std::size_t paragraph = index.ParagraphAt(position);
       ASSERT_LE(index.ParagraphStart(paragraph), position);
       ASSERT_LE(position, index.ParagraphEnd(paragraph, text.size()));
     }

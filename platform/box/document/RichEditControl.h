@@ -14,7 +14,7 @@
 #include "ColorRef.h"
 #include "FormatRuns.h"
 #include "GapBuffer.h"
-#include "LineIndex.h"
+#include "ParagraphIndex.h"
 #include "RichEditMessages.h"
 
 namespace sys {
@@ -75,7 +75,7 @@ class RichEditControl final : public RichEditMessages {
     if (length >= textLimit_) return;
     text_.InsertOne(length, static_cast<TextByte>(text[0]));
     formats_.Insert(length, 1, insertionFormat_);
-    lines_.Appended(length, text[0]);
+    paragraphs_.Appended(length, text[0]);
     selectionEnd_ = ++selectionStart_;
   }
 
@@ -97,7 +97,7 @@ class RichEditControl final : public RichEditMessages {
   std::size_t SelectionEnd() const { return selectionEnd_; }
   ColorRef DefaultColor() const { return palette_[0]; }
   ColorRef InsertionColor() const { return palette_[insertionFormat_]; }
-  const LineIndex& Lines() const { return lines_; }
+  const ParagraphIndex& Paragraphs() const { return paragraphs_; }
 
   // The byte at index and its colour; index must be below Length().
   char ByteAt(std::size_t index) const { return static_cast<char>(text_.At(index)); }
@@ -164,7 +164,7 @@ class RichEditControl final : public RichEditMessages {
 
   GapBuffer<TextByte> text_;
   FormatRuns formats_;                      // over text_'s positions
-  LineIndex lines_;
+  ParagraphIndex paragraphs_;
   std::vector<ColorRef> palette_;           // the distinct formats; [0] is the default
   std::size_t textLimit_;
   std::size_t selectionStart_ = 0;

@@ -196,9 +196,9 @@ void EditView::MousePress(double x, double y, int clicks, bool extend) {
   const std::size_t position = PositionInLine(clicked, x);
   dragClicks_ = clicks;
   if (clicks >= 3) {
-    const LineIndex& lines = control_.Lines();
-    const std::size_t paragraph = lines.ParagraphIndex(position);
-    dragUnit_ = {lines.ParagraphStart(paragraph), lines.ParagraphEnd(paragraph, control_.Length())};
+    const ParagraphIndex& paragraphs = control_.Paragraphs();
+    const std::size_t paragraph = paragraphs.ParagraphAt(position);
+    dragUnit_ = {paragraphs.ParagraphStart(paragraph), paragraphs.ParagraphEnd(paragraph, control_.Length())};
     SetCaretAndAnchor(dragUnit_.first, dragUnit_.second, false);
   } else if (clicks == 2) {
     dragUnit_ = boundaries_.WordAround(position);
@@ -219,9 +219,9 @@ void EditView::MouseDrag(double x, double y) {
   if (dragClicks_ >= 2) {
     std::pair<std::size_t, std::size_t> unit = boundaries_.WordAround(position);
     if (dragClicks_ >= 3) {
-      const LineIndex& lines = control_.Lines();
-      const std::size_t paragraph = lines.ParagraphIndex(position);
-      unit = {lines.ParagraphStart(paragraph), lines.ParagraphEnd(paragraph, control_.Length())};
+      const ParagraphIndex& paragraphs = control_.Paragraphs();
+      const std::size_t paragraph = paragraphs.ParagraphAt(position);
+      unit = {paragraphs.ParagraphStart(paragraph), paragraphs.ParagraphEnd(paragraph, control_.Length())};
     }
     if (position < dragUnit_.first) {
       SetCaretAndAnchor(dragUnit_.second, unit.first, false);

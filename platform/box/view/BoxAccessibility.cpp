@@ -6,7 +6,7 @@
 #include <climits>
 #include <span>
 
-#include "LineIndex.h"
+#include "ParagraphIndex.h"
 #include "TextLayout.h"
 
 namespace sys {
@@ -153,9 +153,9 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
   const Located at = Walk(SIZE_MAX, std::max(offset, 0));
   const std::size_t length = control_.Length();
   if (at.byte >= length) return {at.offset, at.offset};
-  const bool lineBreak = LineIndex::IsLineBreak(control_.ByteAt(at.byte));
+  const bool lineBreak = ParagraphIndex::IsLineBreak(control_.ByteAt(at.byte));
   const auto withBreak = [&](std::size_t start, std::size_t end) {
-    if (end < length && LineIndex::IsLineBreak(control_.ByteAt(end))) ++end;
+    if (end < length && ParagraphIndex::IsLineBreak(control_.ByteAt(end))) ++end;
     return std::make_pair(OffsetOf(start), OffsetOf(end));
   };
   switch (boundary) {
@@ -178,9 +178,9 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
       return withBreak(start, end);
     }
     case Boundary::kParagraph: {
-      const LineIndex& lines = control_.Lines();
-      const std::size_t paragraph = lines.ParagraphIndex(at.byte);
-      return withBreak(lines.ParagraphStart(paragraph), lines.ParagraphEnd(paragraph, length));
+      const ParagraphIndex& paragraphs = control_.Paragraphs();
+      const std::size_t paragraph = paragraphs.ParagraphAt(at.byte);
+      return withBreak(paragraphs.ParagraphStart(paragraph), paragraphs.ParagraphEnd(paragraph, length));
     }
   }
   return {at.offset, at.offset};

@@ -49,11 +49,11 @@ void RichEditControl::ReplaceRange(std::size_t begin, std::size_t end, std::stri
   const std::size_t removed = end - begin;
   text_.Erase(begin, end);
   formats_.Erase(begin, end);
-  lines_.Erased(begin, end);
+  paragraphs_.Erased(begin, end);
   const std::size_t oldLength = text_.Length();
   text_.Insert(begin, reinterpret_cast<const TextByte*>(bytes.data()), bytes.size());
   formats_.InsertRuns(begin, formats);
-  lines_.Inserted(begin, bytes, oldLength);
+  paragraphs_.Inserted(begin, bytes, oldLength);
   if (observer_ && (removed > 0 || !bytes.empty())) observer_->TextChanged(begin, removed, bytes.size());
 }
 

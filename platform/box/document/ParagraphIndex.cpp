@@ -1,5 +1,5 @@
 // The line-break index under edits.
-#include "LineIndex.h"
+#include "ParagraphIndex.h"
 
 #include <bit>
 
@@ -30,20 +30,20 @@ void ForEachBreak(std::string_view bytes, OnBreak&& onBreak) {
   }
 #endif
   for (; i < size; ++i) {
-    if (LineIndex::IsLineBreak(data[i])) onBreak(i);
+    if (ParagraphIndex::IsLineBreak(data[i])) onBreak(i);
   }
 }
 
 }  // namespace
 
-void LineIndex::Inserted(std::size_t position, std::string_view bytes, std::size_t /*oldLength*/) {
+void ParagraphIndex::Inserted(std::size_t position, std::string_view bytes, std::size_t /*oldLength*/) {
   if (bytes.empty()) return;
   std::size_t index = breaks_.FirstFrom(position);
   breaks_.Shift(index, static_cast<std::ptrdiff_t>(bytes.size()));
   ForEachBreak(bytes, [&](std::size_t offset) { breaks_.Insert(index++, {static_cast<std::uint32_t>(position + offset)}); });
 }
 
-void LineIndex::Erased(std::size_t begin, std::size_t end) {
+void ParagraphIndex::Erased(std::size_t begin, std::size_t end) {
   if (begin >= end) return;
   const std::size_t first = breaks_.FirstFrom(begin);
   const std::size_t last = breaks_.FirstFrom(end);

@@ -7,7 +7,7 @@ namespace sys {
 
 LayoutCache::LayoutCache(const RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer)
     : control_(control), codePage_(codePage), measurer_(measurer), advances_(measurer),
-      paragraphCount_(control.Lines().ParagraphCount()) {}
+      paragraphCount_(control.Paragraphs().ParagraphCount()) {}
 
 void LayoutCache::SetWidth(double width) {
   if (width == width_) return;
@@ -25,27 +25,27 @@ const LayoutCache::ParagraphLayout& LayoutCache::LayoutOf(std::size_t paragraph)
   if (found != layouts_.end()) return found->second;
   // Only paragraphs on screen or passed on the way are laid out; a handful is all that stays.
   if (layouts_.size() > 512) layouts_.clear();
-  const LineIndex& lines = control_.Lines();
-  const std::size_t start = lines.ParagraphStart(paragraph);
-  const std::size_t end = lines.ParagraphEnd(paragraph, control_.Length());
+  const ParagraphIndex& paragraphs = control_.Paragraphs();
+  const std::size_t start = paragraphs.ParagraphStart(paragraph);
+  const std::size_t end = paragraphs.ParagraphEnd(paragraph, control_.Length());
   ParagraphLayout layout{WrapParagraph(control_, codePage_, start, end, std::max(width_, 1.0), advances_,
                                        measurer_.TabStopDistance())};
   return layouts_.emplace(paragraph, std::move(layout)).first->second;
 }
 
 LayoutCache::Line LayoutCache::MakeLine(std::size_t paragraph, std::size_t index) {
-  const LineIndex& lines = control_.Lines();
-  const std::size_t start = lines.ParagraphStart(paragraph);
+  const ParagraphIndex& paragraphs = control_.Paragraphs();
+  const std::size_t start = paragraphs.ParagraphStart(paragraph);
   const std::vector<std::uint32_t>& starts = LayoutOf(paragraph).lineStarts;
   const bool last = index + 1 >= starts.size();
-  return Line{start + starts[index], last ? lines.ParagraphEnd(paragraph, control_.Length()) : start + starts[index + 1],
+  return Line{start + starts[index], last ? paragraphs.ParagraphEnd(paragraph, control_.Length()) : start + starts[index + 1],
               paragraph, static_cast<std::uint32_t>(index), last};
 }
 
 LayoutCache::Line LayoutCache::LineAt(std::size_t position, bool atLineEnd) {
   position = std::min(position, control_.Length());
-  const std::size_t paragraph = control_.Lines().ParagraphIndex(position);
-  const std::size_t offset = position - control_.Lines().ParagraphStart(paragraph);
+  const std::size_t paragraph = control_.Paragraphs().ParagraphAt(position);
+  const std::size_t offset = position - control_.Paragraphs().ParagraphStart(paragraph);
   const std::vector<std::uint32_t>& starts = LayoutOf(paragraph).lineStarts;
   auto index = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
   if (atLineEnd && index > 0 && starts[index] == offset) --index;
@@ -54,7 +54,7 @@ LayoutCache::Line LayoutCache::LineAt(std::size_t position, bool atLineEnd) {
 
 std::optional<LayoutCache::Line> LayoutCache::NextLine(const Line& line) {
   if (!line.lastInParagraph) return MakeLine(line.paragraph, line.indexInParagraph + std::size_t{1});
-  if (line.paragraph + 1 >= control_.Lines().ParagraphCount()) return std::nullopt;
+  if (line.paragraph + 1 >= control_.Paragraphs().ParagraphCount()) return std::nullopt;
   return MakeLine(line.paragraph + 1, 0);
 }
 
@@ -94,12 +94,12 @@ std::size_t LayoutCache::PositionInLine(const Line& line, double x) {
 // numbers; a change within one paragraph wraps it again from the line before the change only as
 // far as its lines differ from before.
 void LayoutCache::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
-  const LineIndex& lines = control_.Lines();
-  const std::size_t count = lines.ParagraphCount();
+  const ParagraphIndex& paragraphs = control_.Paragraphs();
+  const std::size_t count = paragraphs.ParagraphCount();
   const auto shift = static_cast<std::ptrdiff_t>(count) - static_cast<std::ptrdiff_t>(paragraphCount_);
   paragraphCount_ = count;
-  const std::size_t first = lines.ParagraphIndex(position);
-  const std::size_t lastNew = lines.ParagraphIndex(position + added);
+  const std::size_t first = paragraphs.ParagraphAt(position);
+  const std::size_t lastNew = paragraphs.ParagraphAt(position + added);
   const auto lastOld = static_cast<std::ptrdiff_t>(lastNew) - shift;
 
   std::optional<ParagraphLayout> edited;
@@ -120,9 +120,9 @@ void LayoutCache::TextChanged(std::size_t position, std::size_t removed, std::si
 
 LayoutCache::ParagraphLayout LayoutCache::Rewrap(std::size_t paragraph, ParagraphLayout old, std::size_t position,
                                               std::size_t removed, std::size_t added) {
-  const LineIndex& lines = control_.Lines();
-  const std::size_t start = lines.ParagraphStart(paragraph);
-  const std::size_t end = lines.ParagraphEnd(paragraph, control_.Length());
+  const ParagraphIndex& paragraphs = control_.Paragraphs();
+  const std::size_t start = paragraphs.ParagraphStart(paragraph);
+  const std::size_t end = paragraphs.ParagraphEnd(paragraph, control_.Length());
   const auto edit = static_cast<std::uint32_t>(position - start);
   const std::vector<std::uint32_t>& before = old.lineStarts;
   // The line before the one holding the change may take in what the change freed.
@@ -151,11 +151,11 @@ LayoutCache::ParagraphLayout LayoutCache::Rewrap(std::size_t paragraph, Paragrap
 }
 
 bool LayoutCache::MatchesFreshWrapping() {
-  const LineIndex& lines = control_.Lines();
+  const ParagraphIndex& paragraphs = control_.Paragraphs();
   for (const auto& [paragraph, layout] : layouts_) {
-    if (paragraph >= lines.ParagraphCount()) return false;
-    const std::size_t start = lines.ParagraphStart(paragraph);
-    const std::size_t end = lines.ParagraphEnd(paragraph, control_.Length());
+    if (paragraph >= paragraphs.ParagraphCount()) return false;
+    const std::size_t start = paragraphs.ParagraphStart(paragraph);
+    const std::size_t end = paragraphs.ParagraphEnd(paragraph, control_.Length());
     if (layout.lineStarts != WrapParagraph(control_, codePage_, start, end, std::max(width_, 1.0), advances_,
                                            measurer_.TabStopDistance())) {
       return false;
