@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,7 +126,17 @@ class RichEditControl final : public RichEditMessages {
   enum class TextByte : char {};
   using Format = FormatRuns::Format;  // into palette_
 
-  // One edit as the undo history keeps it: what stood at position before, and after.
+  // A whole text as the control keeps it: its bytes, their formats and its line breaks.
+  struct Document {
+    GapBuffer<TextByte> text;
+    FormatRuns formats;
+    LineIndex lines;
+  };
+
+  // One edit as the undo history keeps it: what stood at position before, and after. An edit
+  // that removed the whole text keeps that text in otherText, as it stood, instead of a copy in
+  // removed: undoing and redoing the edit exchange it with the control's, so that both cost the
+  // same however long the text.
   struct Edit {
     std::size_t position;
     std::string removed;
@@ -133,12 +144,23 @@ class RichEditControl final : public RichEditMessages {
     std::string inserted;
     FormatRuns insertedFormats;
     EditKind kind;
+    std::unique_ptr<Document> otherText;
   };
 
   void SetRange(std::int32_t start, std::int32_t end);
   void Replace(const char* text);
   // Replaces [begin, end) with bytes in the given formats and tells the observer.
-  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats);
+  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats) {
+    ReplaceQuietly(begin, end, bytes, formats);
+    TellTextChanged(begin, end - begin, bytes.size());
+  }
+  void ReplaceQuietly(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats);
+  // Exchanges the whole text with other's, moving no byte; ExchangeText also tells the observer.
+  void SwapText(Document& other);
+  void ExchangeText(Document& other);
+  void TellTextChanged(std::size_t position, std::size_t removed, std::size_t added) {
+    if (observer_ && (removed > 0 || added > 0)) observer_->TextChanged(position, removed, added);
+  }
   void SelectAndTell(std::size_t start, std::size_t end);
   // Program code changed the text under the history: its positions no longer hold.
   void ForgetHistory();
