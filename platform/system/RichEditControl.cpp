@@ -15,6 +15,7 @@ void RichEditControl::SetRange(std::int32_t start, std::int32_t end) {
   const std::size_t last = end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
   const std::size_t first = start < 0 ? last : std::min<std::size_t>(static_cast<std::size_t>(start), length);
   SelectAndTell(std::min(first, last), std::max(first, last));
+  UpdateAppendPoint();
 }
 
 void RichEditControl::SelectAndTell(std::size_t start, std::size_t end) {
@@ -42,6 +43,7 @@ void RichEditControl::Replace(const char* text) {
   const Format format = insertionFormat_;
   SelectAndTell(start + bytes.size(), start + bytes.size());
   insertionFormat_ = format;  // the insertion point keeps the format it inserted in
+  UpdateAppendPoint();
 }
 
 void RichEditControl::ReplaceQuietly(std::size_t begin, std::size_t end, std::string_view bytes,
@@ -99,6 +101,7 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   plain_ = false;
   SelectAndTell(start + bytes.size(), start + bytes.size());
   insertionFormat_ = format;
+  UpdateAppendPoint();
 }
 
 bool RichEditControl::Undo() {
@@ -112,6 +115,7 @@ bool RichEditControl::Undo() {
   }
   const std::size_t restored = edit.otherText ? text_.Length() : edit.position + edit.removed.size();
   SelectAndTell(restored, restored);
+  UpdateAppendPoint();
   redo_.push_back(std::move(edit));
   return true;
 }
@@ -126,6 +130,7 @@ bool RichEditControl::Redo() {
     ReplaceRange(edit.position, edit.position + edit.removed.size(), edit.inserted, edit.insertedFormats);
   }
   SelectAndTell(edit.position + edit.inserted.size(), edit.position + edit.inserted.size());
+  UpdateAppendPoint();
   edit.kind = EditKind::kOther;  // typing after a redo starts a step of its own
   undo_.push_back(std::move(edit));
   return true;
