@@ -537,6 +537,47 @@ TEST(RichEditControlObserver, SeesTheNewStateWhenTold) {
 
 // The loader's inline path (no observer, no history) and the general one (an observer is
 // watching) must build the same document from the same messages.
+// The append point remembers what the last message left; each way of leaving it must be seen.
+TEST(RichEditControl, AppendPointFollowsEveryOtherMessage) {
+  struct Case {
+    const char* name;
+    void (*between)(RichEditControl&);  // after "ab" in blue, before "z" is put at the end
+    std::string text;
+    std::vector<ColorRef> colors;
+  };
+  const Case cases[] = {
+      {"ColourSetThenInsertionPointSetAgain", [](RichEditControl& c) { c.SetSelectionColor(kRed); },
+       "abz", {kBlue, kBlue, kBlue}},
+      {"ColourSetThenNothingInserted",
+       [](RichEditControl& c) { c.SetSelectionColor(kRed); c.ReplaceSelection(""); },
+       "abz", {kBlue, kBlue, kBlue}},
+      {"ColourSetAwayFromTheEnd",
+       [](RichEditControl& c) { c.SetSelection(0, 0); c.SetSelectionColor(kRed); },
+       "abz", {kBlue, kBlue, kBlue}},
+      {"ReplacedInTheMiddle",
+       [](RichEditControl& c) { InsertAt(c, 1, "xy", kRed); },
+       "axybz", {kBlue, kRed, kRed, kBlue, kBlue}},
+      {"LastByteRecoloured",
+       [](RichEditControl& c) { c.SetSelection(1, 2); c.SetSelectionColor(kGreen); },
+       "abz", {kBlue, kGreen, kGreen}},
+      {"SelectionToTheEnd",
+       [](RichEditControl& c) { c.SetSelection(1, -1); },
+       "abz", {kBlue, kBlue, kBlue}},
+  };
+  for (const Case& c : cases) {
+    RichEditControl control(kDefault);
+    Load(control, "ab", kBlue);
+    c.between(control);
+    const auto end = static_cast<std::int32_t>(control.Length());
+    control.SetSelection(end, end);
+    control.ReplaceSelection("z");
+    EXPECT_EQ(control.Text(), c.text) << c.name;
+    EXPECT_EQ(Colors(control), c.colors) << c.name;
+    EXPECT_EQ(control.SelectionStart(), c.text.size()) << c.name;
+    EXPECT_EQ(control.SelectionEnd(), c.text.size()) << c.name;
+  }
+}
+
 TEST(RichEditControl, LoadersFastPathAndGeneralPathAgree) {
   std::mt19937 random(950);
   std::string file;
