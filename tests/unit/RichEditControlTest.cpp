@@ -2,6 +2,8 @@
 // edits with their undo history, and what its observer is told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -184,6 +186,12 @@ void Load(RichEditControl& control, const std::string& text, ColorRef color) {
   }
 }
 
+// Loads the four parts, one after the other, in the default colour, blue, red and green.
+void LoadInFourColours(RichEditControl& control, const std::array<std::string, 4>& parts) {
+  const ColorRef colors[] = {kDefault, kBlue, kRed, kGreen};
+  for (std::size_t i = 0; i < parts.size(); ++i) Load(control, parts[i], colors[i]);
+}
+
 // A user's edit: selects [start, end) and replaces it.
 void Edit(RichEditControl& control, std::int32_t start, std::int32_t end, const std::string& bytes, Kind kind = Kind::kOther) {
   control.SetSelection(start, end);
@@ -244,10 +252,7 @@ TEST(RichEditControlUndo, RestoresBytesAndColoursExactly) {
   };
   for (const Case& c : cases) {
     RichEditControl control(kDefault);
-    Load(control, "ab", kDefault);
-    Load(control, "Acd", kBlue);
-    Load(control, "Bef\n", kRed);
-    Load(control, "Cgh", kGreen);
+    LoadInFourColours(control, {"ab", "Acd", "Bef\n", "Cgh"});
     const Snapshot before = SnapshotOf(control);
     Edit(control, c.start, c.end, c.bytes);
     const Snapshot after = SnapshotOf(control);
@@ -260,6 +265,90 @@ TEST(RichEditControlUndo, RestoresBytesAndColoursExactly) {
     ASSERT_TRUE(control.Undo()) << c.name;
     EXPECT_EQ(SnapshotOf(control), before) << c.name;
   }
+}
+
+// Where each paragraph starts and ends, as the line index answers.
+std::vector<std::pair<std::size_t, std::size_t>> ParagraphsOf(const RichEditControl& control) {
+  std::vector<std::pair<std::size_t, std::size_t>> paragraphs;
+  const sys::ParagraphIndex& paragraphs = control.Paragraphs();
+  for (std::size_t i = 0; i < paragraphs.ParagraphCount(); ++i) {
+    paragraphs.emplace_back(paragraphs.ParagraphStart(i), paragraphs.ParagraphEnd(i, control.Length()));
+  }
+  return paragraphs;
+}
+
+// Removing the whole text hands it to the history instead of copying it: undo and redo must
+// bring back the very bytes, colours and line breaks, and edits around it must still join and
+// undo in their steps.
+TEST(RichEditControlUndo, RemovingTheWholeTextComesBackWhole) {
+  struct Case {
+    const char* name;
+    std::string replacement;
+    Kind kind;
+    std::string typedAfter;  // typed at the insertion point after the edit
+  };
+  const Case cases[] = {
+      {"DeleteAll", "", Kind::kOther, ""},
+      {"ReplaceAllByTyping", "x", Kind::kTyping, ""},
+      {"ReplaceAllByTypingThenTypeOn", "x", Kind::kTyping, "yz\n"},
+      {"ReplaceAllWithLines", "p\nq\rr", Kind::kOther, ""},
+  };
+  for (const Case& c : cases) {
+    RichEditControl control(kDefault);
+    LoadInFourColours(control, {"ab\n", "Acd\r\n", "Bef\n\n", "Cgh"});
+    const Snapshot before = SnapshotOf(control);
+    const auto paragraphsBefore = ParagraphsOf(control);
+    Edit(control, 0, static_cast<std::int32_t>(control.Length()), c.replacement, c.kind);
+    if (!c.typedAfter.empty()) control.EditSelection(c.typedAfter, Kind::kTyping);
+    const std::string expected = c.replacement + c.typedAfter;
+    ASSERT_EQ(control.Text(), expected) << c.name;
+    const Snapshot after = SnapshotOf(control);
+    const auto paragraphsAfter = ParagraphsOf(control);
+    EXPECT_EQ(control.Paragraphs().ParagraphCount(),
+              1 + static_cast<std::size_t>(std::count_if(expected.begin(), expected.end(), sys::ParagraphIndex::IsLineBreak)))
+        << c.name;
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(control.Undo()) << c.name;
+      EXPECT_EQ(SnapshotOf(control), before) << c.name << " round " << round;
+      EXPECT_EQ(ParagraphsOf(control), paragraphsBefore) << c.name << " round " << round;
+      EXPECT_EQ(control.ColorRunCount(), 4u) << c.name;
+      EXPECT_EQ(control.SelectionStart(), before.text.size()) << c.name;
+      EXPECT_FALSE(control.CanUndo()) << c.name << ": the typing after joined the edit's step";
+      ASSERT_TRUE(control.Redo()) << c.name;
+      EXPECT_EQ(SnapshotOf(control), after) << c.name << " round " << round;
+      EXPECT_EQ(ParagraphsOf(control), paragraphsAfter) << c.name << " round " << round;
+      EXPECT_EQ(control.SelectionStart(), expected.size()) << c.name;
+    }
+  }
+}
+
+TEST(RichEditControlUndo, TypingAfterDeletingEverythingUndoesInTwoSteps) {
+  RichEditControl control(kDefault);
+  Load(control, "one\n", kBlue);
+  Load(control, "two", kRed);
+  const Snapshot loaded = SnapshotOf(control);
+  Edit(control, 0, 7, "");
+  EXPECT_EQ(control.Length(), 0u);
+  EXPECT_EQ(control.Paragraphs().ParagraphCount(), 1u);
+  control.SetSelectionColor(kGreen);
+  control.EditSelection("n", Kind::kTyping);
+  control.EditSelection("\new", Kind::kTyping);
+  EXPECT_EQ(SnapshotOf(control), (Snapshot{"n\new", std::vector<ColorRef>(4, kGreen)}));
+  EXPECT_EQ(ParagraphsOf(control), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {2, 4}}));
+  ASSERT_TRUE(control.Undo());
+  EXPECT_EQ(control.Length(), 0u);
+  EXPECT_EQ(control.Paragraphs().ParagraphCount(), 1u);
+  ASSERT_TRUE(control.Undo());
+  EXPECT_EQ(SnapshotOf(control), loaded);
+  EXPECT_EQ(ParagraphsOf(control), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 3}, {4, 7}}));
+  EXPECT_FALSE(control.CanUndo());
+  // Both steps come back in order, and the text can be taken away again.
+  ASSERT_TRUE(control.Redo());
+  ASSERT_TRUE(control.Redo());
+  EXPECT_EQ(control.Text(), "n\new");
+  Edit(control, 0, 5, "");
+  ASSERT_TRUE(control.Undo());
+  EXPECT_EQ(SnapshotOf(control), (Snapshot{"n\new", std::vector<ColorRef>(4, kGreen)}));
 }
 
 TEST(RichEditControlUndo, EditsTakeTheInsertionPointsColour) {
@@ -411,6 +500,10 @@ TEST(RichEditControlObserver, IsToldOfEveryChange) {
        Calls{"selection", "text 0 -2 +1", "selection", "text 0 -1 +2", "selection"}},
       {"Redo", [](RichEditControl& c) { Edit(c, 0, 2, "q"); c.Undo(); c.Redo(); },
        Calls{"selection", "text 0 -2 +1", "selection", "text 0 -1 +2", "selection", "text 0 -2 +1", "selection"}},
+      {"UndoRedoEverythingReplaced", [](RichEditControl& c) { Edit(c, 0, 6, "q"); c.Undo(); c.Redo(); },
+       Calls{"selection", "text 0 -6 +1", "selection", "text 0 -1 +6", "selection", "text 0 -6 +1", "selection"}},
+      {"UndoEverythingDeleted", [](RichEditControl& c) { Edit(c, 0, 6, ""); c.Undo(); },
+       Calls{"selection", "text 0 -6 +0", "selection", "text 0 -0 +6", "selection"}},
       {"NothingToUndo", [](RichEditControl& c) { c.Undo(); c.Redo(); }, Calls{}},
   };
   for (const Case& c : cases) {
@@ -444,6 +537,47 @@ TEST(RichEditControlObserver, SeesTheNewStateWhenTold) {
 
 // The loader's inline path (no observer, no history) and the general one (an observer is
 // watching) must build the same document from the same messages.
+// The append point remembers what the last message left; each way of leaving it must be seen.
+TEST(RichEditControl, AppendPointFollowsEveryOtherMessage) {
+  struct Case {
+    const char* name;
+    void (*between)(RichEditControl&);  // after "ab" in blue, before "z" is put at the end
+    std::string text;
+    std::vector<ColorRef> colors;
+  };
+  const Case cases[] = {
+      {"ColourSetThenInsertionPointSetAgain", [](RichEditControl& c) { c.SetSelectionColor(kRed); },
+       "abz", {kBlue, kBlue, kBlue}},
+      {"ColourSetThenNothingInserted",
+       [](RichEditControl& c) { c.SetSelectionColor(kRed); c.ReplaceSelection(""); },
+       "abz", {kBlue, kBlue, kBlue}},
+      {"ColourSetAwayFromTheEnd",
+       [](RichEditControl& c) { c.SetSelection(0, 0); c.SetSelectionColor(kRed); },
+       "abz", {kBlue, kBlue, kBlue}},
+      {"ReplacedInTheMiddle",
+       [](RichEditControl& c) { InsertAt(c, 1, "xy", kRed); },
+       "axybz", {kBlue, kRed, kRed, kBlue, kBlue}},
+      {"LastByteRecoloured",
+       [](RichEditControl& c) { c.SetSelection(1, 2); c.SetSelectionColor(kGreen); },
+       "abz", {kBlue, kGreen, kGreen}},
+      {"SelectionToTheEnd",
+       [](RichEditControl& c) { c.SetSelection(1, -1); },
+       "abz", {kBlue, kBlue, kBlue}},
+  };
+  for (const Case& c : cases) {
+    RichEditControl control(kDefault);
+    Load(control, "ab", kBlue);
+    c.between(control);
+    const auto end = static_cast<std::int32_t>(control.Length());
+    control.SetSelection(end, end);
+    control.ReplaceSelection("z");
+    EXPECT_EQ(control.Text(), c.text) << c.name;
+    EXPECT_EQ(Colors(control), c.colors) << c.name;
+    EXPECT_EQ(control.SelectionStart(), c.text.size()) << c.name;
+    EXPECT_EQ(control.SelectionEnd(), c.text.size()) << c.name;
+  }
+}
+
 TEST(RichEditControl, LoadersFastPathAndGeneralPathAgree) {
   std::mt19937 random(950);
   std::string file;

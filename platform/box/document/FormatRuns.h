@@ -34,14 +34,16 @@ class FormatRuns {
   void Insert(std::size_t position, std::size_t count, Format format) {
     if (count == 0) return;
     if (position == length_) {  // appending, as loading does
-      if (runs_.Empty() || last_.format != format) {
-        last_ = {static_cast<std::uint32_t>(length_), format};
-        runs_.Append(last_);
-      }
+      if (runs_.Empty() || last_.format != format) StartRun(format);
       length_ += count;
       return;
     }
     InsertPieces(position, {{count, format}});
+  }
+  // Appends one position of format: loading's case, a compare or two and a count.
+  void AppendOne(Format format) {
+    if (runs_.Empty() || last_.format != format) StartRun(format);
+    ++length_;
   }
   // Inserts the pieces, one after the other, at position (at most Length()).
   void InsertPieces(std::size_t position, const std::vector<Piece>& pieces);
@@ -90,6 +92,11 @@ class FormatRuns {
   // Joins the run at index with the one before it when they have one format.
   void JoinAt(std::size_t index);
 
+  // Starts a run of format at the end; out of line, so that appending inline stays short.
+  [[gnu::noinline]] void StartRun(Format format) {
+    last_ = {static_cast<std::uint32_t>(length_), format};
+    runs_.Append(last_);
+  }
   // The last run again, where appending and asking at the end find it without the step.
   void RememberLast() { last_ = runs_.Empty() ? Run{0, 0} : runs_.Back(); }
 

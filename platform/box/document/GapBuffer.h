@@ -122,7 +122,8 @@ class GapBuffer {
  private:
   std::size_t GapLength() const { return capacity_ - length_; }
 
-  T* OpenHole(std::size_t index, std::size_t count) {
+  // Out of line: the inline insertions that need more than a store stay short.
+  [[gnu::noinline]] T* OpenHole(std::size_t index, std::size_t count) {
     index = std::min(index, length_);
     if (count > GapLength()) Grow(count);
     MoveGapTo(index);

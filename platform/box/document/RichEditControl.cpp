@@ -15,6 +15,7 @@ void RichEditControl::SetRange(std::int32_t start, std::int32_t end) {
   const std::size_t last = end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
   const std::size_t first = start < 0 ? last : std::min<std::size_t>(static_cast<std::size_t>(start), length);
   SelectAndTell(std::min(first, last), std::max(first, last));
+  UpdateAppendPoint();
 }
 
 void RichEditControl::SelectAndTell(std::size_t start, std::size_t end) {
@@ -42,11 +43,11 @@ void RichEditControl::Replace(const char* text) {
   const Format format = insertionFormat_;
   SelectAndTell(start + bytes.size(), start + bytes.size());
   insertionFormat_ = format;  // the insertion point keeps the format it inserted in
+  UpdateAppendPoint();
 }
 
-void RichEditControl::ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes,
-                                   const FormatRuns& formats) {
-  const std::size_t removed = end - begin;
+void RichEditControl::ReplaceQuietly(std::size_t begin, std::size_t end, std::string_view bytes,
+                                     const FormatRuns& formats) {
   text_.Erase(begin, end);
   formats_.Erase(begin, end);
   paragraphs_.Erased(begin, end);
@@ -54,7 +55,18 @@ void RichEditControl::ReplaceRange(std::size_t begin, std::size_t end, std::stri
   text_.Insert(begin, reinterpret_cast<const TextByte*>(bytes.data()), bytes.size());
   formats_.InsertRuns(begin, formats);
   paragraphs_.Inserted(begin, bytes, oldLength);
-  if (observer_ && (removed > 0 || !bytes.empty())) observer_->TextChanged(begin, removed, bytes.size());
+}
+
+void RichEditControl::SwapText(Document& other) {
+  std::swap(text_, other.text);
+  std::swap(formats_, other.formats);
+  std::swap(paragraphs_, other.paragraphs);
+}
+
+void RichEditControl::ExchangeText(Document& other) {
+  const std::size_t removed = text_.Length();
+  SwapText(other);
+  TellTextChanged(0, removed, text_.Length());
 }
 
 void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
@@ -63,11 +75,20 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (end - start));
   bytes = bytes.substr(0, std::min(bytes.size(), room));
   if (start == end && bytes.empty()) return;
-  Edit edit{start, {}, formats_.Slice(start, end), std::string(bytes), {}, kind};
-  CopyBytes(start, end, edit.removed);
+  Edit edit{start, {}, {}, std::string(bytes), {}, kind, nullptr};
   edit.insertedFormats.Insert(0, bytes.size(), insertionFormat_);
   const Format format = insertionFormat_;
-  ReplaceRange(start, end, bytes, edit.insertedFormats);
+  if (start == 0 && end > 0 && end == text_.Length()) {
+    // The whole text goes: the record takes it as it stands, and the control starts afresh.
+    edit.otherText = std::make_unique<Document>();
+    SwapText(*edit.otherText);
+    ReplaceQuietly(0, 0, bytes, edit.insertedFormats);
+    TellTextChanged(0, end, bytes.size());
+  } else {
+    edit.removedFormats = formats_.Slice(start, end);
+    CopyBytes(start, end, edit.removed);
+    ReplaceRange(start, end, bytes, edit.insertedFormats);
+  }
   redo_.clear();
   Edit* last = undo_.empty() ? nullptr : &undo_.back();
   if (kind == EditKind::kTyping && edit.removed.empty() && last && last->kind == EditKind::kTyping &&
@@ -80,14 +101,21 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   plain_ = false;
   SelectAndTell(start + bytes.size(), start + bytes.size());
   insertionFormat_ = format;
+  UpdateAppendPoint();
 }
 
 bool RichEditControl::Undo() {
   if (undo_.empty()) return false;
   Edit edit = std::move(undo_.back());
   undo_.pop_back();
-  ReplaceRange(edit.position, edit.position + edit.inserted.size(), edit.removed, edit.removedFormats);
-  SelectAndTell(edit.position + edit.removed.size(), edit.position + edit.removed.size());
+  if (edit.otherText) {
+    ExchangeText(*edit.otherText);
+  } else {
+    ReplaceRange(edit.position, edit.position + edit.inserted.size(), edit.removed, edit.removedFormats);
+  }
+  const std::size_t restored = edit.otherText ? text_.Length() : edit.position + edit.removed.size();
+  SelectAndTell(restored, restored);
+  UpdateAppendPoint();
   redo_.push_back(std::move(edit));
   return true;
 }
@@ -96,8 +124,13 @@ bool RichEditControl::Redo() {
   if (redo_.empty()) return false;
   Edit edit = std::move(redo_.back());
   redo_.pop_back();
-  ReplaceRange(edit.position, edit.position + edit.removed.size(), edit.inserted, edit.insertedFormats);
+  if (edit.otherText) {
+    ExchangeText(*edit.otherText);  // the text as the edit left it, typing joined to it included
+  } else {
+    ReplaceRange(edit.position, edit.position + edit.removed.size(), edit.inserted, edit.insertedFormats);
+  }
   SelectAndTell(edit.position + edit.inserted.size(), edit.position + edit.inserted.size());
+  UpdateAppendPoint();
   edit.kind = EditKind::kOther;  // typing after a redo starts a step of its own
   undo_.push_back(std::move(edit));
   return true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,30 +54,27 @@ class RichEditControl final : public RichEditMessages {
   void SetObserver(Observer* observer) {
     observer_ = observer;
     UpdatePlain();
+    UpdateAppendPoint();
   }
 
-  // The messages. An insertion point, and one character into it at the end of the text, are what
-  // loading does byte after byte: those cases are handled here, inline, where a caller that knows
-  // this class gets them without a call; everything else goes to the general code.
+  // The messages. An insertion point at the end of the text, and one character into it there,
+  // are what loading does byte after byte: those cases are handled here, inline, where a caller
+  // that knows this class gets them without a call, each in a compare or two against what the
+  // last message left; everything else goes to the general code.
   void SetSelection(std::int32_t start, std::int32_t end) override {
-    if (start != end || start < 0 || !plain_) return SetRange(start, end);
-    selectionStart_ = selectionEnd_ = std::min(static_cast<std::size_t>(start), text_.Length());
-    insertionFormat_ = FormatBeforeInsertionPoint();
+    // Zero-extended, a position never meets kNoPoint: a negative start takes the general way.
+    if (start == end && static_cast<std::uint32_t>(start) == settledAt_) return;
+    SetRange(start, end);
   }
   void SetSelectionColor(ColorRef color) override {
     if (selectionStart_ < selectionEnd_) return FormatSelection(color);
     insertionFormat_ = FormatOf(color);
+    settledAt_ = kNoPoint;  // the insertion point's format is no longer that of the byte before it
   }
   void ReplaceSelection(const char* text) override {
-    const std::size_t length = text_.Length();
-    if (selectionStart_ != length || selectionEnd_ != length || text[0] == '\0' || text[1] != '\0' || !plain_) {
-      return Replace(text);
-    }
-    if (length >= textLimit_) return;
-    text_.InsertOne(length, static_cast<TextByte>(text[0]));
-    formats_.Insert(length, 1, insertionFormat_);
-    paragraphs_.Appended(length, text[0]);
-    selectionEnd_ = ++selectionStart_;
+    // One compare tells the append point from the rest, a full control included.
+    if (appendAt_ < textLimit_ && text[0] != '\0' && text[1] == '\0') return AppendOne(text[0]);
+    Replace(text);
   }
 
   // A user's edit: replaces the selection with bytes (as much as fits under the text limit) in
@@ -125,7 +123,17 @@ class RichEditControl final : public RichEditMessages {
   enum class TextByte : char {};
   using Format = FormatRuns::Format;  // into palette_
 
-  // One edit as the undo history keeps it: what stood at position before, and after.
+  // A whole text as the control keeps it: its bytes, their formats and its line breaks.
+  struct Document {
+    GapBuffer<TextByte> text;
+    FormatRuns formats;
+    ParagraphIndex paragraphs;
+  };
+
+  // One edit as the undo history keeps it: what stood at position before, and after. An edit
+  // that removed the whole text keeps that text in otherText, as it stood, instead of a copy in
+  // removed: undoing and redoing the edit exchange it with the control's, so that both cost the
+  // same however long the text.
   struct Edit {
     std::size_t position;
     std::string removed;
@@ -133,12 +141,41 @@ class RichEditControl final : public RichEditMessages {
     std::string inserted;
     FormatRuns insertedFormats;
     EditKind kind;
+    std::unique_ptr<Document> otherText;
   };
+
+  static constexpr std::size_t kNoPoint = ~std::size_t{0};
+
+  // The append point's one byte: in the insertion point's format, after which the insertion
+  // point, now at the new end, has the format of the byte before it.
+  [[gnu::always_inline]] void AppendOne(char byte) {
+    const std::size_t at = appendAt_;
+    text_.InsertOne(at, static_cast<TextByte>(byte));
+    formats_.AppendOne(insertionFormat_);
+    paragraphs_.Appended(at, byte);
+    selectionStart_ = selectionEnd_ = appendAt_ = settledAt_ = at + 1;
+  }
+  // Sets appendAt_ and settledAt_ from the state; every general path ends with it.
+  void UpdateAppendPoint() {
+    const bool atEnd = plain_ && selectionStart_ == selectionEnd_ && selectionStart_ == text_.Length();
+    appendAt_ = atEnd ? selectionStart_ : kNoPoint;
+    settledAt_ = atEnd && insertionFormat_ == FormatBeforeInsertionPoint() ? selectionStart_ : kNoPoint;
+  }
 
   void SetRange(std::int32_t start, std::int32_t end);
   void Replace(const char* text);
   // Replaces [begin, end) with bytes in the given formats and tells the observer.
-  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats);
+  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats) {
+    ReplaceQuietly(begin, end, bytes, formats);
+    TellTextChanged(begin, end - begin, bytes.size());
+  }
+  void ReplaceQuietly(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats);
+  // Exchanges the whole text with other's, moving no byte; ExchangeText also tells the observer.
+  void SwapText(Document& other);
+  void ExchangeText(Document& other);
+  void TellTextChanged(std::size_t position, std::size_t removed, std::size_t added) {
+    if (observer_ && (removed > 0 || added > 0)) observer_->TextChanged(position, removed, added);
+  }
   void SelectAndTell(std::size_t start, std::size_t end);
   // Program code changed the text under the history: its positions no longer hold.
   void ForgetHistory();
@@ -176,6 +213,11 @@ class RichEditControl final : public RichEditMessages {
   // Nobody observes the control and it has no history: an insertion needs telling and
   // recording nowhere, which lets loading take the short way.
   bool plain_ = true;
+  // The append point: the control is plain and its selection empty at the end of the text. Then
+  // appendAt_ is that end, else kNoPoint; settledAt_ is the same where, moreover, the insertion
+  // point has the format the byte before it gives it, so that selecting it again changes nothing.
+  std::size_t appendAt_ = 0;
+  std::size_t settledAt_ = 0;
 };
 
 }  // namespace sys
