@@ -95,7 +95,7 @@ Snapshot Take(const sys::RichEditControl& control) {
   return snapshot;
 }
 
-// The line index and the colour runs agree with the bytes and the per-byte colours.
+// The paragraph index and the colour runs agree with the bytes and the per-byte colours.
 void CheckDocument(const sys::RichEditControl& control) {
   const std::string text = control.Text();
   const sys::ParagraphIndex& paragraphs = control.Paragraphs();

@@ -267,14 +267,14 @@ TEST(RichEditControlUndo, RestoresBytesAndColoursExactly) {
   }
 }
 
-// Where each paragraph starts and ends, as the line index answers.
+// Where each paragraph starts and ends, as the paragraph index answers.
 std::vector<std::pair<std::size_t, std::size_t>> ParagraphsOf(const RichEditControl& control) {
-  std::vector<std::pair<std::size_t, std::size_t>> paragraphs;
+  std::vector<std::pair<std::size_t, std::size_t>> bounds;
   const sys::ParagraphIndex& paragraphs = control.Paragraphs();
   for (std::size_t i = 0; i < paragraphs.ParagraphCount(); ++i) {
-    paragraphs.emplace_back(paragraphs.ParagraphStart(i), paragraphs.ParagraphEnd(i, control.Length()));
+    bounds.emplace_back(paragraphs.ParagraphStart(i), paragraphs.ParagraphEnd(i, control.Length()));
   }
-  return paragraphs;
+  return bounds;
 }
 
 // Removing the whole text hands it to the history instead of copying it: undo and redo must
@@ -612,7 +612,7 @@ TEST(RichEditControl, LoadersFastPathAndGeneralPathAgree) {
     ASSERT_EQ(fast.Paragraphs().ParagraphStart(i), general.Paragraphs().ParagraphStart(i)) << i;
     ASSERT_EQ(fast.Paragraphs().ParagraphEnd(i, fast.Length()), general.Paragraphs().ParagraphEnd(i, general.Length())) << i;
   }
-  // And the line index agrees with the bytes.
+  // And the paragraph index agrees with the bytes.
   std::size_t breaks = 0;
   for (char c : fast.Text()) breaks += c == '\n' || c == '\r';
   EXPECT_EQ(fast.Paragraphs().ParagraphCount(), breaks + 1);

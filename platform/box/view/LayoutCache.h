@@ -21,7 +21,7 @@ class LayoutCache {
   struct Line {
     std::size_t start;
     std::size_t end;
-    std::size_t paragraph;      // index in the control's line index
+    std::size_t paragraph;      // index in the control's paragraph index
     std::uint32_t indexInParagraph;
     bool lastInParagraph;
   };
