@@ -2,7 +2,7 @@
 //   BM_TextModeRead/<bytes>  reading the file through sys::TextModeReader, byte by byte
 //   BM_Load/<bytes>          the whole loader: a fresh TForm1, Initialize(), FormCreate reading
 //                            1.txt from the current folder into the box's control
-//   BM_Decode/<bytes>        the control's content decoded for the screen with code page 950
+//   BM_Decode/<bytes>        the control's content walked as the view paints it, decoded with code page 950
 //   BM_TypeAtStart/<bytes>   a user's key typed at the start of a loaded control (50 keys, the
 //                            first of them, which moves the text's gap there, in the label)
 //   BM_TypeAtEnd/<bytes>     the same at the end, for comparison
@@ -31,6 +31,7 @@
 #include "CodePage.h"
 #include "MarkedText.h"
 #include "RichEditControl.h"
+#include "TextLayout.h"
 #include "TextModeReader.h"
 #include "Unit1.h"
 #include "WorkingFolder.h"
@@ -149,16 +150,24 @@ void BM_Decode(benchmark::State& state) {
     return;
   }
   const sys::CodePage& codePage = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
-  const auto out = std::make_unique_for_overwrite<char16_t[]>(control.Length());
-  std::vector<sys::ColorRun> runs;
   std::size_t units = 0;
+  std::size_t runs = 0;
   for (auto _ : state) {
-    units = control.DecodeForScreen(codePage, out.get(), runs);
+    // The walk the view paints with: each character decoded, in the colour of its first byte.
+    units = 0;
+    runs = 0;
+    sys::ColorRef last = 0;
+    sys::ForEachCharacter(control, codePage, 0, control.Length(), [&](const sys::Character& character) {
+      const sys::ColorRef color = control.ColorAt(character.position);
+      if (runs == 0 || color != last) ++runs;
+      last = color;
+      units += character.units.size();
+      return true;
+    });
     benchmark::DoNotOptimize(units);
-    benchmark::ClobberMemory();
   }
   // A label, not counters: the CSV reporter wants the same counters in every benchmark.
-  state.SetLabel("units=" + std::to_string(units) + " runs=" + std::to_string(runs.size()));
+  state.SetLabel("units=" + std::to_string(units) + " runs=" + std::to_string(runs));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * control.Length()));
 }
 

@@ -9,13 +9,13 @@
 #include "CodePageConverter.h"
 #include "RichEditControl.h"
 #include "SystemLocale.h"
+#include "TextLayout.h"
 
 namespace {
 
 using sys::CodePage;
 using sys::CodePageId;
 using sys::ColorRef;
-using sys::ColorRun;
 
 struct DecodeCase {
   const char* name;
@@ -163,15 +163,31 @@ TEST(SystemLocale, EastAsianCodeSetsOtherThanJapanese) {
   }
 }
 
-struct Screen {
-  std::u16string text;
-  std::vector<ColorRun> runs;
+// A stretch of the screen's text in one colour, from start (in UTF-16 units) to the next's.
+struct ScreenRun {
+  std::size_t start;
+  ColorRef color;
+  friend bool operator==(const ScreenRun&, const ScreenRun&) = default;
 };
 
-Screen DecodeControl(sys::RichEditControl& control) {
+struct Screen {
+  std::u16string text;
+  std::vector<ScreenRun> runs;
+};
+
+// The control's text as the view walks it to paint: characters decoded from character starts, each
+// in the colour of its first byte.
+Screen DecodeControl(const sys::RichEditControl& control) {
   Screen screen;
-  screen.text.resize(control.Length());
-  screen.text.resize(control.DecodeForScreen(CodePage::Get(CodePageId::kTraditionalChinese), screen.text.data(), screen.runs));
+  sys::ForEachCharacter(control, CodePage::Get(CodePageId::kTraditionalChinese), 0, control.Length(),
+                        [&](const sys::Character& character) {
+                          const ColorRef color = control.ColorAt(character.position);
+                          if (screen.runs.empty() || screen.runs.back().color != color) {
+                            screen.runs.push_back({screen.text.size(), color});
+                          }
+                          screen.text.append(character.units);
+                          return true;
+                        });
   return screen;
 }
 
@@ -195,17 +211,17 @@ TEST(CodePage, EncodesWhatItCanHoldAndQuestionMarksTheRest) {
   for (const auto& c : cases) EXPECT_EQ(big5.Encode(c.text), c.bytes) << c.name;
 }
 
-TEST(DecodeForScreen, CharacterSplitOverTwoInsertionsTakesItsFirstBytesColour) {
+TEST(ScreenText, CharacterSplitOverTwoInsertionsTakesItsFirstBytesColour) {
   sys::RichEditControl control(kDefault);
   control.ReplaceSelection("x\xA4");  // the lead byte in the default colour
   control.SetSelectionColor(kBlue);
   control.ReplaceSelection("\x41y");  // its trail byte, an A, in blue
   const Screen screen = DecodeControl(control);
   EXPECT_EQ(screen.text, u"x\u4E59y");
-  EXPECT_EQ(screen.runs, (std::vector<ColorRun>{{0, kDefault}, {2, kBlue}}));
+  EXPECT_EQ(screen.runs, (std::vector<ScreenRun>{{0, kDefault}, {2, kBlue}}));
 }
 
-TEST(DecodeForScreen, RunsFollowColourChangesInUnitsOfDecodedText) {
+TEST(ScreenText, RunsFollowColourChangesInUnitsOfDecodedText) {
   sys::RichEditControl control(kDefault);
   control.ReplaceSelection("\xA4\xA4");
   control.SetSelectionColor(kBlue);
@@ -213,11 +229,11 @@ TEST(DecodeForScreen, RunsFollowColourChangesInUnitsOfDecodedText) {
   control.SetSelectionColor(kRed);
   control.ReplaceSelection("B\xFF\r\n");
   const Screen screen = DecodeControl(control);
-  EXPECT_EQ(screen.text, u"中A文B\uFFFD\n\n") << "an undecodable byte shows U+FFFD; a CR is a line break";
-  EXPECT_EQ(screen.runs, (std::vector<ColorRun>{{0, kDefault}, {1, kBlue}, {3, kRed}}));
+  EXPECT_EQ(screen.text, u"中A文B\uFFFD\r\n") << "an undecodable byte shows U+FFFD";
+  EXPECT_EQ(screen.runs, (std::vector<ScreenRun>{{0, kDefault}, {1, kBlue}, {3, kRed}}));
 }
 
-TEST(DecodeForScreen, EmptyControlHasNoRuns) {
+TEST(ScreenText, EmptyControlHasNoRuns) {
   sys::RichEditControl control(kDefault);
   const Screen screen = DecodeControl(control);
   EXPECT_TRUE(screen.text.empty());

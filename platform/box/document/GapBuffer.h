@@ -9,7 +9,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <span>
 #include <type_traits>
 
 namespace sys {
@@ -38,16 +37,6 @@ class GapBuffer {
       return;
     }
     *OpenHole(index, 1) = value;
-  }
-
-  // Inserts count copies of value at index (clamped to Length()).
-  void InsertFill(std::size_t index, std::size_t count, T value) {
-    T* hole = OpenHole(index, count);
-    if (count == 1) {
-      *hole = value;  // the common case, without a call to memset (see Insert)
-    } else {
-      std::fill_n(hole, count, value);
-    }
   }
 
   // Inserts count elements read from source at index (clamped to Length()).
@@ -111,12 +100,6 @@ class GapBuffer {
   void Release() {
     data_.reset();
     capacity_ = length_ = gapStart_ = 0;
-  }
-
-  // All elements as one contiguous span; moves the gap to the end first.
-  std::span<const T> Contiguous() {
-    MoveGapTo(length_);
-    return {data_.get(), length_};
   }
 
  private:

@@ -166,24 +166,4 @@ std::string RichEditControl::Text() const {
   return text;
 }
 
-std::size_t RichEditControl::DecodeForScreen(const CodePage& codePage, char16_t* out, std::vector<ColorRun>& runs) const {
-  const std::string bytes = Text();
-  runs.clear();
-  // The colour runs over bytes, walked along with the decoder, which goes forward only.
-  std::vector<std::pair<std::size_t, Format>> byteRuns;
-  formats_.ForEach(0, bytes.size(), [&](std::size_t from, std::size_t, Format format) { byteRuns.emplace_back(from, format); });
-  std::size_t next = 0;  // the first byte run not yet reached
-  int lastFormat = -1;
-  const std::size_t written = codePage.Decode(bytes, out, [&](std::size_t byteIndex, std::size_t unitIndex) {
-    while (next < byteRuns.size() && byteRuns[next].first <= byteIndex) ++next;
-    const Format format = byteRuns[next - 1].second;
-    if (static_cast<int>(format) != lastFormat) {
-      runs.push_back({static_cast<std::uint32_t>(unitIndex), palette_[format]});
-      lastFormat = static_cast<int>(format);
-    }
-  });
-  std::replace(out, out + written, u'\r', u'\n');
-  return written;
-}
-
 }  // namespace sys

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "CodePage.h"
 #include "ColorRef.h"
 #include "FormatRuns.h"
 #include "GapBuffer.h"
@@ -19,13 +18,6 @@
 #include "RichEditMessages.h"
 
 namespace sys {
-
-// A stretch of decoded text in one colour; it runs from start to the next run's start.
-struct ColorRun {
-  std::uint32_t start;  // in UTF-16 units of the decoded text, which the text limit keeps below 2^32
-  ColorRef color;
-  friend bool operator==(const ColorRun&, const ColorRun&) = default;
-};
 
 class RichEditControl final : public RichEditMessages {
  public:
@@ -111,11 +103,6 @@ class RichEditControl final : public RichEditMessages {
     });
   }
   std::size_t ColorRunCount() const { return formats_.RunCount(); }
-
-  // The text decoded with codePage into out, which needs room for Length() units; a CR becomes a
-  // line break (LF). Every character takes the colour of its first byte; runs gets one entry per
-  // change of colour, the first at 0. Returns the number of units written.
-  std::size_t DecodeForScreen(const CodePage& codePage, char16_t* out, std::vector<ColorRun>& runs) const;
 
  private:
   // The text buffer holds these rather than plain chars: a store of a char may change any object,
