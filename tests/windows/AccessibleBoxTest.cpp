@@ -15,6 +15,7 @@
 #include "TApplication.h"
 #include "TestFiles.h"
 #include "Unit1.h"
+#include "Win32Form.h"
 #include "Win32WidgetSet.h"
 
 namespace {
@@ -65,27 +66,15 @@ class HeardEvents {
   HWINEVENTHOOK hook_ = nullptr;
 };
 
-class AccessibleBoxTest : public ::testing::Test {
+class AccessibleBoxTest : public Win32Form {
  protected:
   // No COM set up here: the box enters COM in its thread itself, as markview.exe does not.
   ~AccessibleBoxTest() override {
     if (accessible_) accessible_->Release();
-    application_.reset();
-    Application = nullptr;
-    Form1 = nullptr;
-    ReleaseKeys();
   }
 
   void Show(std::string_view bytes) {
-    WriteFile("1.txt", bytes);
-    auto widgetSet = std::make_unique<win32::Win32WidgetSet>();
-    widgetSet_ = widgetSet.get();
-    application_ = std::make_unique<TApplication>(std::move(widgetSet), "C:\\markview.exe");
-    Application = application_.get();
-    Application->CreateForm(&Form1);
-    Form1->Show();
-    box_ = ::FindWindowExW(widgetSet_->WindowOf(*Form1)->Handle(), nullptr, L"MarkviewRichEdit", nullptr);
-    ASSERT_NE(box_, nullptr);
+    Win32Form::Show(bytes);
     Pump();
   }
 
@@ -99,37 +88,20 @@ class AccessibleBoxTest : public ::testing::Test {
 
   // Runs the messages that wait, the box's posted events and the hook's calls among them.
   static void Pump() {
-    MSG message;
     for (int round = 0; round < 3; ++round) {
-      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
+      Win32Form::Pump();
       ::Sleep(10);
     }
   }
   void Press(WPARAM key, bool shift = false) {
-    std::array<BYTE, 256> state{};
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    ::SetKeyboardState(state.data());
-    ::SendMessageW(box_, WM_KEYDOWN, key, 1);
-    ::SendMessageW(box_, WM_KEYUP, key, 0xC0000001);
-    ReleaseKeys();
+    Win32Form::Press(key, false, shift);
     Pump();
   }
   void Type(wchar_t character) {
     ::SendMessageW(box_, WM_CHAR, character, 1);
     Pump();
   }
-  static void ReleaseKeys() {
-    std::array<BYTE, 256> none{};
-    ::SetKeyboardState(none.data());
-  }
 
-  ScopedWorkingFolder folder_;
-  win32::Win32WidgetSet* widgetSet_ = nullptr;
-  std::unique_ptr<TApplication> application_;
-  HWND box_ = nullptr;
   IAccessible* accessible_ = nullptr;
 };
 

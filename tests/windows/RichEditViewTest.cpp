@@ -15,35 +15,22 @@
 #include "TApplication.h"
 #include "TestFiles.h"
 #include "Unit1.h"
+#include "Win32Form.h"
 #include "Win32WidgetSet.h"
 
 namespace {
 
 constexpr int kRowY = 5;  // within the first line shown
 
-class Win32Box : public ::testing::Test {
+// The form shown, with the box focused as a click into it leaves it.
+class Win32Box : public Win32Form {
  protected:
   void Show(std::string_view bytes) {
-    WriteFile("1.txt", bytes);
-    auto widgetSet = std::make_unique<win32::Win32WidgetSet>();
-    widgetSet_ = widgetSet.get();
-    application_ = std::make_unique<TApplication>(std::move(widgetSet), "C:\\markview.exe");
-    Application = application_.get();
-    Application->CreateForm(&Form1);
-    Form1->Show();
-    box_ = ::FindWindowExW(widgetSet_->WindowOf(*Form1)->Handle(), nullptr, L"MarkviewRichEdit", nullptr);
-    ASSERT_NE(box_, nullptr);
+    Win32Form::Show(bytes);
     ::SetFocus(box_);
-  }
-  ~Win32Box() override {
-    application_.reset();
-    Application = nullptr;
-    Form1 = nullptr;
-    SetKeys(false, false);
   }
 
   const sys::RichEditControl& Control() const { return Form1->RichEdit1->Control(); }
-  std::string Text() const { return Control().Text(); }
   std::pair<std::size_t, std::size_t> Selection() const { return {Control().SelectionStart(), Control().SelectionEnd()}; }
   RECT Client() const {
     RECT client{};
@@ -51,39 +38,9 @@ class Win32Box : public ::testing::Test {
     return client;
   }
 
-  static void SetKeys(bool control, bool shift, bool alt = false) {
-    std::array<BYTE, 256> state{};
-    state[VK_CONTROL] = control ? 0x80 : 0;
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    state[VK_MENU] = alt ? 0x80 : 0;
-    ::SetKeyboardState(state.data());
-  }
-  void Press(WPARAM key, bool control = false, bool shift = false, bool alt = false) {
-    SetKeys(control, shift, alt);
-    ::SendMessageW(box_, WM_KEYDOWN, key, 1);
-    ::SendMessageW(box_, WM_KEYUP, key, 0xC0000001);
-    SetKeys(false, false);
-  }
   void Mouse(UINT message, int x, int y, WPARAM keys = 0) { ::SendMessageW(box_, message, keys, MAKELPARAM(x, y)); }
   // Posted messages carry the time they were posted, as the system's input does.
   void Post(UINT message, int x, int y, WPARAM keys = 0) { ::PostMessageW(box_, message, keys, MAKELPARAM(x, y)); }
-  // Handles the thread's messages for milliseconds (0: until none is left).
-  static void Pump(DWORD milliseconds = 0) {
-    const DWORD start = ::GetTickCount();
-    MSG message;
-    do {
-      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-      if (milliseconds > 0) ::Sleep(5);
-    } while (::GetTickCount() - start < milliseconds);
-  }
-
-  ScopedWorkingFolder folder_;
-  win32::Win32WidgetSet* widgetSet_ = nullptr;
-  std::unique_ptr<TApplication> application_;
-  HWND box_ = nullptr;
 };
 
 void SetClipboardText(std::u16string_view text) {

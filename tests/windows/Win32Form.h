@@ -41,12 +41,9 @@ class Win32Form : public ::testing::Test {
 
   std::string Text() const { return Form1->RichEdit1->Control().Text(); }
 
-  // A key pressed and let go with Ctrl and Shift held as given, as the keyboard's state shows.
-  void Press(WPARAM key, bool control = false, bool shift = false) {
-    std::array<BYTE, 256> state{};
-    state[VK_CONTROL] = control ? 0x80 : 0;
-    state[VK_SHIFT] = shift ? 0x80 : 0;
-    ::SetKeyboardState(state.data());
+  // A key pressed and let go with Ctrl, Shift and Alt held as given, as the keyboard's state shows.
+  void Press(WPARAM key, bool control = false, bool shift = false, bool alt = false) {
+    SetKeys(control, shift, alt);
     ::SendMessageW(box_, WM_KEYDOWN, key, 1);
     ::SendMessageW(box_, WM_KEYUP, key, 0xC0000001);
     ReleaseKeys();
@@ -54,9 +51,25 @@ class Win32Form : public ::testing::Test {
   void Type(std::u16string_view text) {
     for (char16_t unit : text) ::SendMessageW(box_, WM_CHAR, unit, 1);
   }
-  static void ReleaseKeys() {
-    std::array<BYTE, 256> none{};
-    ::SetKeyboardState(none.data());
+  static void SetKeys(bool control, bool shift, bool alt = false) {
+    std::array<BYTE, 256> state{};
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    state[VK_MENU] = alt ? 0x80 : 0;
+    ::SetKeyboardState(state.data());
+  }
+  static void ReleaseKeys() { SetKeys(false, false); }
+  // Handles the thread's messages for milliseconds (0: until none is left).
+  static void Pump(DWORD milliseconds = 0) {
+    const DWORD start = ::GetTickCount();
+    MSG message;
+    do {
+      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
+      if (milliseconds > 0) ::Sleep(5);
+    } while (::GetTickCount() - start < milliseconds);
   }
 
   ScopedWorkingFolder folder_;
