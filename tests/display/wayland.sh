@@ -258,6 +258,14 @@ read -r cx cy < <(convert "$(wayland_shot)" -crop "24x30+$((wx + ww - 24))+$wy" 
   awk -F'[,: ()]+' 'NR > 1 && $3 + $4 + $5 < 300 { if (!n++ || $1 < l) l = $1; if ($1 > r) r = $1; if (n == 1 || $2 < t) t = $2; if ($2 > b) b = $2 }
                     END { if (n) print int((l + r) / 2), int((t + b) / 2) }')
 [ -n "${cx:-}" ] || fail "no close button in the window's title bar"
-xdotool mousemove $((ox + wx + ww - 24 + cx)) $((oy + wy + cy)) click 1
-wait_exit 20
+# The pointer first rests on the button, so that the compositor has told the window it is there
+# before the press; a click that comes before the window has followed the pointer is clicked again
+# (the button closes the window once, whatever the number of clicks).
+xdotool mousemove $((ox + wx + ww - 24 + cx)) $((oy + wy + cy))
+for _ in 1 2 3; do
+  sleep 0.5
+  xdotool click 1
+  wait_until 5 markview_gone && break
+done
+wait_exit 10
 assert_eq "exit status after the close button" 0 "$MARKVIEW_STATUS"
