@@ -29,13 +29,20 @@
 #    featherpad FILE and mousepad --encoding=BIG5 FILE, timed by wait_painted to their window
 #    mapped and text in their text area (no colours to wait for: any ink on a light background),
 #    then ended with SIGTERM; vim decoding cp950 without a window (PEERS="vim" to run only vim,
-#    PEERS= for none; a HOME of their own, so that no saved session or setting changes them),
+#    PEERS= for none; a HOME of their own, so that no saved session or setting changes them; on
+#    the 256 MiB file vim alone in the quick set, 3 runs),
 # 6. markview_view_bench (offscreen) on the 10 MiB, 4 MiB-line and 1 MiB-line files, and BM_Load of
 #    markview_bench (SKIP_VIEW=1 leaves both out),
 # 7. markview_memory_probe on the empty, 10 MiB and 256 MiB files: the load alone in a process
 #    with no window, what the control keeps and what the load's peak adds,
-# 8. prints a table per file, the memory table and the goals tables: ours, the goal, met or missed,
-#    the peers.
+# 8. prints a table per file, the memory table and two goals tables (ours, the goal, met or missed,
+#    the peers): the window's (start to painted, Ctrl+A Ctrl+C, keys repainted, Ctrl+End), and
+#    those of edits, loading and memory: the 10 MiB file painted against vim's decode in the same
+#    run (wall time; both processor times beside), each key at the start of 16, 64 and 256 MiB
+#    against the keys at the end of the 256 MiB box (processor time; at most 1 ms more, since the
+#    paint costs the same anywhere) and the first key apart, the peak growth on 10 MiB and 256 MiB
+#    (under x1.5 and x1.3) with the growth less the fonts' pages, the control's alone and vim's
+#    beside it, and BM_Load.
 #
 # vim runs as  vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' FILE : options given
 # with -c take effect only after the file has been read (Latin-1, nothing decoded). vim -es draws
@@ -586,10 +593,10 @@ for pair in "10 MiB marked|marked-10M.txt|1.5" "256 MiB|$huge|1.3"; do
   index=$(index_of "$file")
   [ "$index" = none ] && continue
   bytes=$(stat -c %s "$(path_of "$file")")
-  read -r total control _ < <(memory_parts "$index")
+  read -r total control _ _ fonts _ < <(memory_parts "$index")
   ratio=$(growth_ratio "$(stats markview "$index" hwm_kb | cut -d' ' -f1)" "$(stats markview 0 hwm_kb | cut -d' ' -f1)" "$bytes")
   goal_row "$label: peak memory growth" "x$ratio" "< x$goal" "$(verdict "$ratio" "$goal")" \
-    "control alone $(kb_text "$control" "$bytes"); vim $(vim_growth "$index" "$bytes")"
+    "less the fonts' pages $(kb_text "$(minus "$total" "$fonts")" "$bytes"); control alone $(kb_text "$control" "$bytes"); vim $(vim_growth "$index" "$bytes")"
 done
 read -r value value_cpu < <(load_mbs)
 goal_row "load (FormCreate, 16 MiB, BM_Load)" "$value MB/s (cpu $value_cpu)" ">= 250 MB/s" \
