@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Times the real program from its start to its window painted, a key typed and a copy of all its text, with its peak memory, beside featherpad, mousepad and vim.
+# Times the real program from its start to its window painted, keys typed and a copy of all its text, with its peak memory and what makes it up, beside featherpad, mousepad and vim.
 #
 #   scripts/bench-window.sh          the quick set (a few minutes)
 #   scripts/bench-window.sh --full   more runs, the 200 KiB-line file, the peers on the 256 MiB file
 #
 # 1. configures a Release tree in build-bench-window and builds markview, markview_generate,
-#    wait_painted, markview_view_bench and markview_bench (override: BUILD_DIR),
+#    wait_painted, markview_memory_probe, markview_view_bench and markview_bench (override: BUILD_DIR),
 # 2. generates the inputs in BUILD_DIR/bench-window-data (kept, made again when the generator is
 #    rebuilt): marked Big5 text of 10 MiB in ~60-byte CR LF lines, 1 MiB and 4 MiB with no line
 #    break (~78,000 and ~313,000 markers), 1 MiB of ABCABC... (no break opportunity at all), and in
@@ -13,31 +13,49 @@
 #    is generated for the run and deleted after it (SKIP_HUGE=1 leaves it out),
 # 3. starts its own Xvfb (no window manager) and runs the program RUNS times on each file (3, or 5
 #    in --full), each run in a fresh folder holding the file as 1.txt (a hard link), the cases
-#    taking turns so that a change in the machine's load falls on all alike. wait_painted spawns the
-#    program and reports the times from the spawn to the window's mapping and to its text painted,
-#    the processor time the program had used by then, and its VmHWM 300 ms after the paint,
+#    taking turns so that a change in the machine's load falls on all alike, after one untimed start
+#    (it starts the session bus the toolkit asks for, which stays for the other runs). wait_painted
+#    spawns the program and reports the times from the spawn to the window's mapping and to its
+#    text painted, the processor time the program had used by then, and its VmHWM, VmRSS, RssAnon
+#    and the resident pages of font files 300 ms after the paint,
 # 4. the actions, through XTEST keys: in the 10 MiB box and in the 1 MiB line, Ctrl+Home then KEYS
 #    keys x (9), each timed from the key to the box repainted; in the 256 MiB box Ctrl+A, timed to
 #    the selection painted, then Ctrl+C, timed to the program owning the clipboard (its plain text
 #    and HTML built), with the peak memory after it; Ctrl+Home then KEYS keys in boxes of 16, 64
-#    and 256 MiB, their processor time per key beside the 1 MiB line's,
+#    and 256 MiB, and the same keys at the start of the 256 MiB box's last line (its end), each
+#    key's processor time counted until the program is idle again, the first key apart,
 # 5. the peers on the same files, PEER_RUNS runs each (1, or 3 in --full), each capped at PEER_CAP
 #    seconds (30; a peer that runs out is not run on that file again and shows "> 30 s"):
 #    featherpad FILE and mousepad --encoding=BIG5 FILE, timed by wait_painted to their window
 #    mapped and text in their text area (no colours to wait for: any ink on a light background),
 #    then ended with SIGTERM; vim decoding cp950 without a window (PEERS="vim" to run only vim,
-#    PEERS= for none; a HOME of their own, so that no saved session or setting changes them),
+#    PEERS= for none; a HOME of their own, so that no saved session or setting changes them; on
+#    the 256 MiB file vim alone in the quick set, 3 runs),
 # 6. markview_view_bench (offscreen) on the 10 MiB, 4 MiB-line and 1 MiB-line files, and BM_Load of
 #    markview_bench (SKIP_VIEW=1 leaves both out),
-# 7. prints a table per file and the goals table: ours, the goal, met or missed, the peers.
+# 7. markview_memory_probe on the empty, 10 MiB and 256 MiB files: the load alone in a process
+#    with no window, what the control keeps and what the load's peak adds,
+# 8. prints a table per file, the memory table and two goals tables (ours, the goal, met or missed,
+#    the peers): the window's (start to painted, Ctrl+A Ctrl+C, keys repainted, Ctrl+End), and
+#    those of edits, loading and memory: the 10 MiB file painted against vim's decode in the same
+#    run (wall time; both processor times beside), each key at the start of 16, 64 and 256 MiB
+#    against the keys at the end of the 256 MiB box (processor time; at most 1 ms more, since the
+#    paint costs the same anywhere) and the first key apart, the peak growth on 10 MiB and 256 MiB
+#    (under x1.5 and x1.3) with the growth less the fonts' pages, the control's alone and vim's
+#    beside it, and BM_Load.
 #
 # vim runs as  vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' FILE : options given
 # with -c take effect only after the file has been read (Latin-1, nothing decoded). vim -es draws
 # nothing: its figure is a floor for reading and decoding, not the start of an editor's window.
 #
 # "painted" for the empty file is the box painted white; "growth" is a case's median VmHWM less the
-# empty file's (each program its own), "x" that growth over the file's size. The machine is shared:
-# the load average is printed at the start, after each round and at the end.
+# empty file's (each program its own), "x" that growth over the file's size. The memory table parts
+# that growth: the control's text, runs and breaks (the probe's resident growth), the fonts' pages
+# (resident pages of mapped font files), the rest of the heap (RssAnon's growth less the control:
+# glyph caches, the view's layout cache, the toolkit), other file pages, and the peak's part that
+# was freed again before it was read (VmHWM less VmRSS: the reader's buffer, buffers' copies while
+# growing); each less the empty file's. The machine is shared: the load average is printed at the
+# start, after each round and at the end; processor times stand beside wall-clock times.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -54,11 +72,12 @@ started=$(date +%s)
 
 bash "$root/scripts/install-deps.sh" run bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j2 markview markview_generate wait_painted markview_view_bench markview_bench
+ninja -C "$build" -j2 markview markview_generate wait_painted markview_memory_probe markview_view_bench markview_bench
 
 markview=$build/markview
 generate=$build/bench/markview_generate
 wait_painted=$build/bench/window/wait_painted
+memory_probe=$build/bench/window/markview_memory_probe
 
 # ---------------------------------------------------------------------------------------------
 # Input files
@@ -88,7 +107,7 @@ cp "$root/sample/1.txt" "$data/sample.txt"
 : >"$data/empty.txt"
 markers() { tr -cd 'ABC' <"$data/$1" | wc -c; }
 
-# Cases: name | file | goal start -> painted (ms) | goal growth (x size) | peers run it
+# Cases: name | file | goal start -> painted (ms) | goal growth (x size) | peers run it (yes, vim, no)
 CASES=(
   "empty|empty.txt|||yes"
   "sample|sample.txt|||yes"
@@ -120,7 +139,7 @@ trap 'exit 130' INT TERM
 if [ -z "${SKIP_HUGE:-}" ]; then
   echo "== generating the 256 MiB file (deleted at the end)"
   "$generate" 256M "$huge"
-  CASES+=("256 MiB, 60-byte CR LF lines|$huge|4000|1.5|$([ -n "$full" ] && echo yes || echo no)")
+  CASES+=("256 MiB, 60-byte CR LF lines|$huge|4000|1.3|$([ -n "$full" ] && echo yes || echo vim)")
 fi
 
 # The programs must come up on our display, unscaled, whatever the caller's environment says.
@@ -144,6 +163,14 @@ start_display() {
 # Runs: one line each in $work/runs, "WHO CASE key=value...", or "WHO CASE failed"
 
 path_of() { case $1 in /*) echo "$1" ;; *) echo "$data/$1" ;; esac; }
+# index_of FILE: the case holding FILE, "none" when no case does.
+index_of() {
+  local i
+  for i in "${!CASES[@]}"; do [[ "${CASES[$i]}" == *"|$1|"* ]] && { echo "$i"; return; }; done
+  echo none
+}
+# field_of LINE FIELD: the value of FIELD=VALUE in a run's line, "nan" when it has none.
+field_of() { awk -v f="$2" '{ for (k = 1; k <= NF; k++) { split($k, kv, "="); if (kv[1] == f) { print kv[2]; exit } } print "nan" }' <<<"$1"; }
 
 # The peers' command lines and the part of their window that holds the text (x,y,w,h; their
 # default window sizes: featherpad 700x500 below its menu, tool and tab bars; mousepad 640x480
@@ -164,13 +191,15 @@ run_once() {
   mkdir "$folder"
   ln "$file" "$folder/1.txt" 2>/dev/null || cp "$file" "$folder/1.txt"
   [ -s "$file" ] || options+=(-b)
+  # A HOME of its own that exists: without one the session bus cannot be started, and the
+  # toolkit waits seconds for it at each start.
+  mkdir -p "$work/home-$who"
   if [ "$who" = markview ]; then
     command=("$markview")
     options+=(-t 90)
   else
     IFS='|' read -r command region <<<"$(peer_command "$who")"
     read -r -a command <<<"$command"
-    mkdir -p "$work/home-$who"
     options+=(-i -x -n 1.txt -r "$region" -t "$peer_cap")
   fi
   if line=$(HOME=$work/home-$who NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
@@ -193,6 +222,13 @@ stats() {
     awk '{ v[NR] = $1 } END { if (NR == 0) { print "nan nan nan 0"; exit }
            m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR], NR }'
 }
+# median_run WHO INDEX: the line of the run of one case whose peak memory is the median (the lower
+# of the two middle ones for an even count), so that the parts of its memory come from one run.
+median_run() {
+  awk -v who="$1" -v i="$2" '$1 == who && $2 == i && $3 != "failed" {
+      for (k = 3; k <= NF; k++) { split($k, kv, "="); if (kv[1] == "hwm_kb") print kv[2], $0 } }' "$work/runs" |
+    sort -g | awk '{ line[NR] = $0 } END { if (NR) { sub(/^[^ ]* /, "", line[int((NR + 1) / 2)]); print line[int((NR + 1) / 2)] } }'
+}
 failures() { awk -v who="$1" -v i="$2" '$1 == who && $2 == i && $3 == "failed"' "$work/runs" | wc -l; }
 
 # ---------------------------------------------------------------------------------------------
@@ -207,7 +243,7 @@ vim_seconds() {
   if [ -n "$hyperfine" ]; then
     "$hyperfine" --style none --shell=none --runs "$count" --export-csv "$work/vim.csv" \
       "$(printf '%q ' "${command[@]}")" >/dev/null 2>&1
-    awk -F, 'NR == 2 { printf "%.3f\n", $4 }' "$work/vim.csv"  # command,mean,stddev,median,...
+    awk -F, 'NR == 2 { printf "%.3f\n", $4 }' "$work/vim.csv"  # command,mean,stddev,median,user,system,...
   else
     local i start end
     : >"$work/vim-times"
@@ -237,6 +273,7 @@ load_now() { cut -d' ' -f1 /proc/loadavg; }
 
 start_display
 : >"$work/runs"
+run_once markview warm-up "$data/sample.txt" 0
 echo
 echo "== markview on Xvfb $DISPLAY: $runs runs of each case, in turns (load average at start $load_at_start)"
 for ((round = 1; round <= runs; round++)); do
@@ -259,21 +296,28 @@ for ((round = 1; round <= action_runs; round++)); do
   # Typing at the start of large boxes: each key must cost what it does at the end of a small one.
   run_once markview type-16M "$data/marked-16M.txt" "$round" -a "type:$keys"
   run_once markview type-64M "$data/marked-64M.txt" "$round" -a "type:$keys"
-  [ -z "${SKIP_HUGE:-}" ] && run_once markview type-256M "$huge" "$round" -a "type:$keys"
+  if [ -z "${SKIP_HUGE:-}" ]; then
+    run_once markview type-256M "$huge" "$round" -a "type:$keys"
+    run_once markview typeend-256M "$huge" "$round" -a "typeend:$keys"
+  fi
 done
 echo "   done (load average $(load_now))"
 
-declare -A vim_time vim_peak
+declare -A vim_time vim_peak vim_cpu
 for peer in $peers; do
   # A first start in a fresh HOME builds the peer's caches (mousepad: 50 MB more): not timed.
   [ "$peer" = vim ] || run_once "$peer" warm-up "$data/sample.txt" 0
   echo "== $peer on the same files ($([ "$peer" = vim ] && echo "${VIM_RUNS:-5}" || echo "$peer_runs") runs, capped at $peer_cap s)"
   for index in "${!CASES[@]}"; do
     IFS='|' read -r name file _ _ peers_run <<<"${CASES[$index]}"
-    [ "$peers_run" = yes ] || continue
+    [ "$peers_run" = yes ] || { [ "$peers_run" = vim ] && [ "$peer" = vim ]; } || continue
     file=$(path_of "$file")
     if [ "$peer" = vim ]; then
-      vim_time[$index]=$(vim_seconds "$file" "${VIM_RUNS:-5}")
+      # The 256 MiB file takes vim seconds a run: three runs in the quick set.
+      vim_time[$index]=$(vim_seconds "$file" "$([ "$file" = "$huge" ] && [ -z "$full" ] && echo 3 || echo "${VIM_RUNS:-5}")")
+      # its processor time (user + system, mean of the runs), when hyperfine timed it
+      [ -n "$hyperfine" ] && [ -s "$work/vim.csv" ] &&
+        vim_cpu[$index]=$(awk -F, 'NR == 2 { printf "%.0f\n", ($5 + $6) * 1000 }' "$work/vim.csv") && rm -f "$work/vim.csv"
       vim_peak[$index]=$(vim_peak_kb "$file")
       continue
     fi
@@ -315,6 +359,30 @@ if [ -z "${SKIP_VIEW:-}" ]; then
     --benchmark_report_aggregates_only=true --benchmark_out="$work/load.csv" --benchmark_out_format=csv 2>&1 |
     grep -E '^BM_.*median' || true
 fi
+
+# ---------------------------------------------------------------------------------------------
+# The load alone, with no window: what the control keeps
+
+declare -A probe
+# probe_file FILE: markview_memory_probe's line for FILE (see its header), "failed" when it failed.
+probe_file() {
+  local folder=$work/probe
+  mkdir "$folder"
+  ln "$1" "$folder/1.txt" 2>/dev/null || cp "$1" "$folder/1.txt"
+  "$memory_probe" "$folder" 2>>"$work/run.log" || echo failed
+  rm -rf "$folder"
+}
+echo
+echo "== markview_memory_probe: the load alone, no window"
+for file in empty.txt marked-10M.txt "$huge"; do
+  [ "$file" = "$huge" ] && [ -n "${SKIP_HUGE:-}" ] && continue
+  index=$(index_of "$file")
+  probe[$index]=$(probe_file "$(path_of "$file")")
+  echo "   $(basename "$file"): ${probe[$index]}"
+done
+# probe_kb INDEX FIELD: a field of the probe's line for a case, "nan" when not probed.
+probe_kb() { field_of "${probe[$1]:-}" "$2"; }
+
 # view_ms LABEL NAME: the median wall ms of a view benchmark, "nan" when not run.
 view_ms() { awk -v l="$1" -v n="$2" '$1 == l && $2 == n { print $3; found = 1 } END { if (!found) print "nan" }' "$view_csv"; }
 view_cpu_ms() { awk -v l="$1" -v n="$2" '$1 == l && $2 == n { print $4; found = 1 } END { if (!found) print "nan" }' "$view_csv"; }
@@ -331,6 +399,8 @@ load_mbs() {
 
 mib() { awk -v k="$1" 'BEGIN { if (k !~ /^-?[0-9.]+$/) print "-"; else printf "%.1fM", k / 1024 }'; }
 size_text() { awk -v b="$1" 'BEGIN { if (b >= 1048576) printf "%.0fM", b / 1048576; else printf "%dB", b }'; }
+# cpu_text MS: a processor time, with two decimals under 10 ms.
+cpu_text() { awk -v ms="$1" 'BEGIN { if (ms !~ /^[0-9.]+$/) print "-"; else if (ms < 10) printf "%.2f ms\n", ms; else if (ms < 1000) printf "%.0f ms\n", ms; else printf "%.2f s\n", ms / 1000 }'; }
 seconds_text() { awk -v ms="$1" 'BEGIN { if (ms !~ /^[0-9.]+$/) print "-"; else if (ms < 1000) printf "%.0f ms", ms; else printf "%.2f s", ms / 1000 }'; }
 verdict() {  # verdict VALUE GOAL: met when VALUE < GOAL
   awk -v v="$1" -v g="$2" 'BEGIN { if (g == "") print ""; else if (v !~ /^[0-9.]+$/) print "?";
@@ -381,12 +451,6 @@ for index in "${!CASES[@]}"; do
     "$(growth_text mousepad "$index" "$bytes")" "$vim_s" "$(mib "${vim_peak[$index]:--}")"
 done
 
-# The goals, from the runs above. index_of FILE: the case holding FILE.
-index_of() {
-  local i
-  for i in "${!CASES[@]}"; do [[ "${CASES[$i]}" == *"|$1|"* ]] && { echo "$i"; return; }; done
-  echo none
-}
 painted_ms() { stats markview "$1" painted_ms | cut -d' ' -f1; }
 cpu_ms() { stats markview "$1" cpu_ms | cut -d' ' -f1; }
 ratio_of() {
@@ -398,17 +462,22 @@ ratio_of() {
 peers_of() {  # peers_of INDEX: the peers' start -> painted on that case
   local text="" peer
   for peer in featherpad mousepad; do has_peer "$peer" && text+="$peer $(painted_text "$peer" "$1"); "; done
-  has_peer vim && text+="vim ${vim_time[$1]:--} s"
+  has_peer vim && text+="vim $(vim_text "$1")"
   echo "$text"
 }
+# vim_text INDEX: vim's decode of a case's file, "-" when not run.
+vim_text() {
+  local seconds=${vim_time[$1]:--}
+  [[ "$seconds" =~ ^[0-9.]+$ ]] && seconds_text "$(awk -v s="$seconds" 'BEGIN { print s * 1000 }')" || echo "$seconds"
+}
 goal_row() {  # goal_row CASE OURS GOAL VERDICT PEERS
-  printf '%-44s %-22s %-14s %-7s %s\n' "$1" "$2" "$3" "$4" "$5"
+  printf '%-47s %-26s %-14s %-7s %s\n' "$1" "$2" "$3" "$4" "$5"
 }
 
 i10=$(index_of marked-10M.txt) i1=$(index_of noline-1M.txt) i4=$(index_of noline-4M.txt) iabc=$(index_of abc-1M.txt)
 ihuge=$(index_of "$huge")
 echo
-echo "== Goals (medians; window figures on Xvfb, view figures offscreen; load average now $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "== Goals of the window (medians; window figures on Xvfb, view figures offscreen; load average now $(cut -d' ' -f1-3 /proc/loadavg))"
 goal_row "case" "ours" "goal" "" "peers"
 for pair in "1 MiB one line|$i1|300" "4 MiB one line|$i4|500" "10 MiB, CR LF lines|$i10|300" "1 MiB of ABCABC...|$iabc|500"; do
   IFS='|' read -r label index goal <<<"$pair"
@@ -417,13 +486,9 @@ for pair in "1 MiB one line|$i1|300" "4 MiB one line|$i4|500" "10 MiB, CR LF lin
     "< $(seconds_text "$goal")" "$(verdict "$value" "$goal")" \
     "$(peers_of "$index")"
 done
-ratio=$(ratio_of "$i10" "$(stat -c %s "$data/marked-10M.txt")")
-goal_row "10 MiB: memory growth over the empty file" "x$ratio" "< x1.5" "$(verdict "$ratio" 1.5)" ""
 if [ "$ihuge" != none ]; then
   value=$(painted_ms "$ihuge")
-  ratio=$(ratio_of "$ihuge" "$(stat -c %s "$huge")")
   goal_row "256 MiB: start to painted" "$(seconds_text "$value") (cpu $(seconds_text "$(cpu_ms "$ihuge")"))" "< 4 s" "$(verdict "$value" 4000)" "$(peers_of "$ihuge")"
-  goal_row "256 MiB: memory growth" "x$ratio" "< x1.3" "$(verdict "$ratio" 1.3)" ""
   read -r select_ms _ _ _ < <(stats markview copy-256M select_ms)
   read -r copy_ms _ _ _ < <(stats markview copy-256M copy_ms)
   read -r copy_cpu _ _ _ < <(stats markview copy-256M copy_cpu_ms)
@@ -438,22 +503,12 @@ for pair in "10 MiB box|type-10M|10M" "1 MiB line|type-1M|1M"; do
   read -r key_ms _ _ _ < <(stats markview "$index" key_ms)
   read -r key_max _ _ _ < <(stats markview "$index" key_max_ms)
   read -r key_cpu _ _ _ < <(stats markview "$index" key_cpu_ms)
-  goal_row "typed key repainted, $label (window)" "$(seconds_text "$key_ms") (cpu $(seconds_text "$key_cpu"))" "< 16 ms" \
-    "$(verdict "$key_ms" 16)" "slowest of $keys keys $(seconds_text "$key_max")"
+  read -r first_ms _ _ _ < <(stats markview "$index" first_key_ms)
+  goal_row "typed key repainted, $label (window)" "$(seconds_text "$key_ms") (cpu $(cpu_text "$key_cpu"))" "< 16 ms" \
+    "$(verdict "$key_ms" 16)" "after the first; slowest of them $(seconds_text "$key_max"), the first $(seconds_text "$first_ms")"
   value=$(view_ms "$view_label" BM_TypeAndPaint)
   goal_row "typed key repainted, $label (view bench)" "$(seconds_text "$value") (cpu $(seconds_text "$(view_cpu_ms "$view_label" BM_TypeAndPaint)"))" \
     "< 16 ms" "$(verdict "$value" 16)" ""
-done
-# At the start of large boxes: the processor time per key, against the same keys in the 1 MiB line.
-fine_ms() { awk -v ms="$1" 'BEGIN { if (ms !~ /^[0-9.]+$/) print "-"; else printf "%.2f ms", ms }'; }
-read -r small_cpu _ _ _ < <(stats markview type-1M key_cpu_ms)
-for pair in "16 MiB|type-16M" "64 MiB|type-64M" "256 MiB|type-256M"; do
-  IFS='|' read -r label index <<<"$pair"
-  read -r key_ms _ _ _ < <(stats markview "$index" key_ms)
-  read -r key_max _ _ _ < <(stats markview "$index" key_max_ms)
-  read -r key_cpu _ _ _ < <(stats markview "$index" key_cpu_ms)
-  goal_row "key typed at the start, $label box (cpu)" "$(fine_ms "$key_cpu") (wall $(fine_ms "$key_ms"))" \
-    "< 1 ms cpu" "$(verdict "$key_cpu" 1)" "1 MiB line: cpu $(fine_ms "$small_cpu"); slowest of $keys $(seconds_text "$key_max")"
 done
 for pair in "10 MiB|10M|50" "4 MiB one line|4M|100"; do
   IFS='|' read -r label view_label goal <<<"$pair"
@@ -461,8 +516,90 @@ for pair in "10 MiB|10M|50" "4 MiB one line|4M|100"; do
   goal_row "Ctrl+End and paint, $label (fresh view)" "$(seconds_text "$value")" "< $goal ms" "$(verdict "$value" "$goal")" \
     "open and first paint $(seconds_text "$(view_ms "$view_label" BM_OpenAndPaint)")"
 done
+
+# ---------------------------------------------------------------------------------------------
+# Memory by part, and the goals of edits, loading and memory
+
+kb_text() {  # kb_text KB BYTES: "MiB (xRATIO)" of a growth against a file's size
+  awk -v k="$1" -v b="$2" 'BEGIN { if (k !~ /^-?[0-9.]+$/) { print "-"; exit }
+                                   printf "%.1fM", k / 1024; if (b >= 1048576) printf " (x%.2f)", k * 1024 / b; printf "\n" }'
+}
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { if (a !~ /^-?[0-9.]+$/ || b !~ /^-?[0-9.]+$/) print "nan"; else print a - b }'; }
+# memory_parts INDEX: "total control counted loadpeak fonts heap files freed" in kB, each less the
+# empty file's (see the header), from the run with the median peak and the probe.
+memory_parts() {
+  local run empty hwm rss anon font hwm0 rss0 anon0 font0 control heap files
+  run=$(median_run markview "$1") empty=$(median_run markview 0)
+  hwm=$(field_of "$run" hwm_kb) rss=$(field_of "$run" rss_kb) anon=$(field_of "$run" anon_kb) font=$(field_of "$run" font_kb)
+  hwm0=$(field_of "$empty" hwm_kb) rss0=$(field_of "$empty" rss_kb) anon0=$(field_of "$empty" anon_kb)
+  font0=$(field_of "$empty" font_kb)
+  control=$(minus "$(probe_kb "$1" held_kb)" "$(probe_kb 0 held_kb)")
+  heap=$(minus "$(minus "$anon" "$anon0")" "$control")
+  files=$(minus "$(minus "$(minus "$rss" "$anon")" "$(minus "$rss0" "$anon0")")" "$(minus "$font" "$font0")")
+  echo "$(minus "$hwm" "$hwm0") $control $(probe_kb "$1" counted_kb)" \
+    "$(minus "$(probe_kb "$1" peak_kb)" "$(probe_kb "$1" held_kb)") $(minus "$font" "$font0") $heap $files" \
+    "$(minus "$(minus "$hwm" "$rss")" "$(minus "$hwm0" "$rss0")")"
+}
+echo
+echo "== Memory growth over the empty file, by part (MiB, x the file's size; markview's run with the median peak)"
+echo "   control: what the load keeps in a process with no window (text, runs, breaks; counted: at 5 bytes a run,"
+echo "   4 a break); load's peak: what the load used beyond that and freed (the reader's buffer, copies while growing);"
+echo "   fonts: resident font files' pages; heap: the rest of RssAnon's growth (glyph caches, layout cache, toolkit);"
+echo "   files: other file pages; freed: the peak's part freed again before it was read (VmHWM - VmRSS)"
+mrow='%-28s %5s | %-15s | %-15s %-8s | %-14s | %-15s | %-15s | %-15s | %-15s\n'
+printf "$mrow" "file" "size" "growth (peak)" "control" "counted" "load's peak" "fonts' pages" "heap (rest)" "files" "freed"
+for file in marked-10M.txt "$huge"; do
+  index=$(index_of "$file")
+  [ "$index" = none ] && continue
+  bytes=$(stat -c %s "$(path_of "$file")")
+  read -r total control counted loadpeak fonts heap files freed < <(memory_parts "$index")
+  IFS='|' read -r name _ <<<"${CASES[$index]}"
+  printf "$mrow" "$name" "$(size_text "$bytes")" "$(kb_text "$total" "$bytes")" "$(kb_text "$control" "$bytes")" \
+    "$(mib "$counted")" "$(kb_text "$loadpeak" "$bytes")" "$(kb_text "$fonts" "$bytes")" "$(kb_text "$heap" "$bytes")" \
+    "$(kb_text "$files" "$bytes")" "$(kb_text "$freed" "$bytes")"
+done
+
+vim_growth() {  # vim_growth INDEX BYTES: vim's peak over its own on the empty file
+  kb_text "$(minus "${vim_peak[$1]:-nan}" "${vim_peak[0]:-nan}")" "$2"
+}
+echo
+echo "== Goals of edits, loading and memory (medians; load average now $(cut -d' ' -f1-3 /proc/loadavg))"
+goal_row "case" "ours" "goal" "" "beside"
+value=$(painted_ms "$i10")
+vim_ms=$(awk -v s="${vim_time[$i10]:-}" 'BEGIN { if (s ~ /^[0-9.]+$/) print s * 1000; else print "" }')
+goal_row "10 MiB marked: start to window painted" "$(seconds_text "$value") (cpu $(seconds_text "$(cpu_ms "$i10")"))" \
+  "< vim $(vim_text "$i10")" "$(verdict "$value" "$vim_ms")" \
+  "vim decoding cp950 in this run, no window (cpu $(seconds_text "${vim_cpu[$i10]:--}"))"
+# Keys at the start of large boxes against the same keys at the end of the largest: processor time
+# from each key until the program is idle again, the first key (which may reorganise) apart.
+end_index=typeend-256M
+read -r end_cpu _ _ _ < <(stats markview "$end_index" key_cpu_ms)
+read -r end_first _ _ _ < <(stats markview "$end_index" first_key_cpu_ms)
+for pair in "16 MiB|type-16M" "64 MiB|type-64M" "256 MiB|type-256M"; do
+  IFS='|' read -r label index <<<"$pair"
+  read -r key_cpu _ _ _ < <(stats markview "$index" key_cpu_ms)
+  read -r key_ms _ _ _ < <(stats markview "$index" key_ms)
+  read -r first_cpu _ _ _ < <(stats markview "$index" first_key_cpu_ms)
+  read -r first_ms _ _ _ < <(stats markview "$index" first_key_ms)
+  limit=$(awk -v e="$end_cpu" 'BEGIN { if (e ~ /^[0-9.]+$/) print e + 1 }')
+  goal_row "key at the start, $label box: each (cpu)" "$(cpu_text "$key_cpu") (wall $(cpu_text "$key_ms"))" \
+    "< end + 1 ms" "$(verdict "$key_cpu" "$limit")" "the keys after the first at the end of the 256 MiB box $(cpu_text "$end_cpu")"
+  limit=$(awk -v e="$end_first" 'BEGIN { if (e ~ /^[0-9.]+$/) print e + 1 }')
+  goal_row "key at the start, $label box: the first (cpu)" "$(cpu_text "$first_cpu") (wall $(cpu_text "$first_ms"))" \
+    "< end + 1 ms" "$(verdict "$first_cpu" "$limit")" "the first key at the end $(cpu_text "$end_first")"
+done
+for pair in "10 MiB marked|marked-10M.txt|1.5" "256 MiB|$huge|1.3"; do
+  IFS='|' read -r label file goal <<<"$pair"
+  index=$(index_of "$file")
+  [ "$index" = none ] && continue
+  bytes=$(stat -c %s "$(path_of "$file")")
+  read -r total control _ _ fonts _ < <(memory_parts "$index")
+  ratio=$(growth_ratio "$(stats markview "$index" hwm_kb | cut -d' ' -f1)" "$(stats markview 0 hwm_kb | cut -d' ' -f1)" "$bytes")
+  goal_row "$label: peak memory growth" "x$ratio" "< x$goal" "$(verdict "$ratio" "$goal")" \
+    "less the fonts' pages $(kb_text "$(minus "$total" "$fonts")" "$bytes"); control alone $(kb_text "$control" "$bytes"); vim $(vim_growth "$index" "$bytes")"
+done
 read -r value value_cpu < <(load_mbs)
-goal_row "load (FormCreate, 16 MiB)" "$value MB/s (cpu $value_cpu)" ">= 250 MB/s" \
+goal_row "load (FormCreate, 16 MiB, BM_Load)" "$value MB/s (cpu $value_cpu)" ">= 250 MB/s" \
   "$(awk -v v="$value" 'BEGIN { if (v !~ /^[0-9.]+$/) print "?"; else print (v >= 250) ? "met" : "MISSED" }')" ""
 echo
 echo "   whole run: $(($(date +%s) - started)) s"

@@ -17,19 +17,27 @@
  *                has ink; the form's patch is not looked at
  *   -a ACTION    once painted and settled, act as a user and time the program's answer:
  *                type:N   Ctrl+Home, then N times the key x, each timed from the key to the
- *                         region changed (key_ms: the median, key_max_ms the slowest,
- *                         key_cpu_ms the median of the program's processor time in that span)
+ *                         region changed, the next key sent once the program is idle again
+ *                         (under 1 ms of processor time in 50 ms). The first key is reported
+ *                         apart (first_key_ms, first_key_cpu_ms); of the others key_ms is the
+ *                         median, key_max_ms the slowest, key_cpu_ms the median of the program's
+ *                         processor time from the key to idle again (N >= 2 for these)
+ *                typeend:N  the same after Ctrl+End, Up, Home: the keys at the start of the
+ *                         text's last line that holds any (a lone typed character at the very
+ *                         end would change too few pixels to be seen)
  *                copyall  Ctrl+A, timed to the selection painted (select_ms), then Ctrl+C, timed
  *                         to the program owning the CLIPBOARD selection (copy_ms)
  *                Keys go in through the XTEST extension, to the window given the input focus.
  *
  * Prints one line on stdout:
- *   pid=P mapped_ms=M painted_ms=T cpu_ms=C hwm_kb=H rss_kb=R status=S
+ *   pid=P mapped_ms=M painted_ms=T cpu_ms=C hwm_kb=H rss_kb=R anon_kb=A font_kb=F status=S
  * mapped_ms and painted_ms count from just before the program is spawned (CLOCK_MONOTONIC), so
  * they hold the whole start: exec, dynamic linking, the toolkit's start, loading, layout, paint.
  * cpu_ms is the processor time all the program's threads had used when the paint was seen (it
  * tells waiting for a busy processor apart from work). hwm_kb and rss_kb are VmHWM and VmRSS after
- * the settling time (after the action, with -a: so hwm_kb holds the action's peak too). status is
+ * the settling time (after the action, with -a: so hwm_kb holds the action's peak too); anon_kb
+ * is the part of rss_kb not backed by files (RssAnon: the heap, the toolkit's caches) and font_kb
+ * the resident pages of mapped font files and fontconfig's caches, from /proc/PID/smaps. status is
  * the program's exit status once closed, "running" with -k, "terminated" with -x.
  *
  * "Painted" means the toolkit has drawn the window: a patch of the form's own background (at
@@ -86,7 +94,8 @@ struct options {
     int keep;
     int terminate;
     int ink_only;
-    int keys;      /* -a type:N */
+    int keys;      /* -a type:N or typeend:N */
+    int at_end;    /* -a typeend:N */
     int copy_all;  /* -a copyall */
     char **program;
 };
@@ -110,14 +119,14 @@ static void sleep_ms(int ms)
 static int usage(void)
 {
     fprintf(stderr, "usage: wait_painted [-C DIR] [-n NAME] [-r X,Y,W,H] [-b] [-s MS] [-t SECONDS] "
-                    "[-o FILE] [-d FILE] [-k] [-x] [-i] [-a type:N|copyall] -- PROGRAM [ARGUMENT...]\n");
+                    "[-o FILE] [-d FILE] [-k] [-x] [-i] [-a type:N|typeend:N|copyall] -- PROGRAM [ARGUMENT...]\n");
     return 2;
 }
 
 /* Fills options from the command line; 0 on bad usage. */
 static int parse_options(int argc, char **argv, struct options *o)
 {
-    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, 0, 0, 0, 0, NULL};
+    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, 0, 0, 0, 0, 0, NULL};
     int c;
     while ((c = getopt(argc, argv, "+C:n:r:bs:t:o:d:kxia:")) != -1) {
         switch (c) {
@@ -139,7 +148,11 @@ static int parse_options(int argc, char **argv, struct options *o)
         case 'a':
             if (strcmp(optarg, "copyall") == 0)
                 o->copy_all = 1;
-            else if (sscanf(optarg, "type:%d", &o->keys) != 1 || o->keys <= 0 || o->keys > kMaxKeys)
+            else if (sscanf(optarg, "typeend:%d", &o->keys) == 1)
+                o->at_end = 1;
+            else if (sscanf(optarg, "type:%d", &o->keys) != 1)
+                return 0;
+            if (!o->copy_all && (o->keys <= 0 || o->keys > kMaxKeys))
                 return 0;
             break;
         default: return 0;
@@ -215,6 +228,43 @@ static long status_kb(pid_t pid, const char *field)
             value = strtol(line + length + 1, NULL, 10);
     fclose(status);
     return value;
+}
+
+/* True when a mapping's path is a font file or fontconfig's cache. */
+static int is_font_path(const char *path)
+{
+    static const char *const kinds[] = {".ttf", ".ttc", ".otf", ".otc", ".pfb", ".pcf", ".pcf.gz", "fontconfig/"};
+    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i) {
+        const char *found = strcasestr(path, kinds[i]);
+        if (found && (kinds[i][strlen(kinds[i]) - 1] == '/' || found[strlen(kinds[i])] == '\0'))
+            return 1;
+    }
+    return 0;
+}
+
+/* The resident kB of the mappings of font files and fontconfig's caches (see is_font_path), or -1. */
+static long font_kb(pid_t pid)
+{
+    char path[64], line[4096];
+    snprintf(path, sizeof path, "/proc/%d/smaps", (int)pid);
+    FILE *maps = fopen(path, "r");
+    if (!maps)
+        return -1;
+    long total = 0;
+    int in_font = 0;
+    while (fgets(line, sizeof line, maps)) {
+        long kb;
+        if (sscanf(line, "Rss: %ld kB", &kb) == 1) {
+            total += in_font ? kb : 0;
+        } else if (strchr(line, '-') && line[0] != ' ' && strchr(line, ' ')) {
+            /* a mapping's header: address range, permissions, offset, device, inode, path */
+            line[strcspn(line, "\n")] = '\0';
+            const char *name = strchr(line, '/');
+            in_font = name && is_font_path(name);
+        }
+    }
+    fclose(maps);
+    return total;
 }
 
 static int x_error_seen;
@@ -482,26 +532,52 @@ static double median_of(double *values, int count)
     return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
 }
 
-/* Ctrl+Home, then the key x o->keys times; writes key_ms (median), key_max_ms and key_cpu_ms (the
-   median of the program's processor time from a key to its paint) into fields. */
+/* Waits until the program has gone idle: under 1 ms of processor time in 50 ms (a caret's blink
+   costs far less), and at least min_ms after from; gives up at the time limit. */
+static void wait_idle(pid_t pid, const struct options *o, int64_t from, int min_ms)
+{
+    const int64_t deadline = from + (int64_t)o->timeout_s * 1000000000;
+    int64_t before = cpu_ns(pid);
+    int status;
+    while (now_ns() < deadline && still_running(pid, &status)) {
+        sleep_ms(50);
+        const int64_t now = cpu_ns(pid);
+        if (now - before < 1000000 && ms_since(from) >= min_ms)
+            return;
+        before = now;
+    }
+}
+
+/* Ctrl+Home (Ctrl+End, Up, Home with typeend), then the key x o->keys times, each after the program has
+   gone idle. The first key (it may move what the text keeps in order to edit there) is reported
+   apart: first_key_ms, and first_key_cpu_ms, the program's processor time from the key until it
+   was idle again; of the others key_ms and key_cpu_ms are the medians, key_max_ms the slowest. */
 static int act_typing(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
 {
     double times[kMaxKeys], cpu[kMaxKeys];
-    press_key(display, XK_Home, 1);
-    sleep_ms(300);
+    press_key(display, o->at_end ? XK_End : XK_Home, 1);
+    if (o->at_end) {
+        press_key(display, XK_Up, 0);
+        press_key(display, XK_Home, 0);
+    }
+    wait_idle(pid, o, now_ns(), 300);
     for (int i = 0; i < o->keys; ++i) {
-        const int64_t cpu_before = cpu_ns(pid);
+        const int64_t cpu_before = cpu_ns(pid), from = now_ns();
         times[i] = time_key(display, window, o, pid, XK_x, 0);
-        cpu[i] = (double)(cpu_ns(pid) - cpu_before) / 1e6;
         if (times[i] < 0) {
             fprintf(stderr, "wait_painted: key %d was not painted within %d s\n", i + 1, o->timeout_s);
             return 0;
         }
-        sleep_ms(150);  /* the program settles, as between a typist's keys */
+        wait_idle(pid, o, from, 150);  /* the program settles, as between a typist's keys */
+        cpu[i] = (double)(cpu_ns(pid) - cpu_before) / 1e6;
     }
-    const double median = median_of(times, o->keys);
-    snprintf(fields, size, "key_ms=%.1f key_max_ms=%.1f key_cpu_ms=%.1f ", median, times[o->keys - 1],
-             median_of(cpu, o->keys));
+    const int rest = o->keys > 1 ? o->keys - 1 : 1, first = o->keys > 1;
+    double slowest = 0;
+    for (int i = first; i < o->keys; ++i)
+        slowest = times[i] > slowest ? times[i] : slowest;
+    const double first_ms = times[0], first_cpu = cpu[0];
+    snprintf(fields, size, "first_key_ms=%.1f first_key_cpu_ms=%.2f key_ms=%.1f key_max_ms=%.1f key_cpu_ms=%.2f ",
+             first_ms, first_cpu, median_of(times + first, rest), slowest, median_of(cpu + first, rest));
     return 1;
 }
 
@@ -620,7 +696,7 @@ int main(int argc, char **argv)
         return 1;
     }
     sleep_ms(o.settle_ms);
-    char action_fields[160];
+    char action_fields[256];
     if (!act(display, window, &o, pid, action_fields, sizeof action_fields)) {
         end_program(pid);
         return 1;
@@ -628,8 +704,8 @@ int main(int argc, char **argv)
     if (action_fields[0])
         sleep_ms(o.settle_ms);
     const long hwm_kb = status_kb(pid, "VmHWM"), rss_kb = status_kb(pid, "VmRSS");
-    printf("pid=%d mapped_ms=%.1f painted_ms=%.1f cpu_ms=%.1f hwm_kb=%ld rss_kb=%ld %s", (int)pid, mapped_ms,
-           painted_ms, cpu_ms, hwm_kb, rss_kb, action_fields);
+    printf("pid=%d mapped_ms=%.1f painted_ms=%.1f cpu_ms=%.1f hwm_kb=%ld rss_kb=%ld anon_kb=%ld font_kb=%ld %s", (int)pid,
+           mapped_ms, painted_ms, cpu_ms, hwm_kb, rss_kb, status_kb(pid, "RssAnon"), font_kb(pid), action_fields);
     if (o.keep) {
         printf("status=running\n");
         return 0;
