@@ -28,10 +28,11 @@ declare -A purposes=(
   [run]="${build_tools[*]} qt6-base-dev libfontconfig-dev fonts-wqy-zenhei ${virtual_display[*]}"
   # GoogleTest; Xlib for the display tests' helpers; xrdb (x11-xserver-utils); the sources of
   # the locales below; Python for the helpers that speak a protocol (a Unix socket, AT-SPI); a D-Bus
-  # session and the AT-SPI registry for the accessibility test; weston and Qt's Wayland plugin for
-  # the Wayland test.
+  # session and the AT-SPI registry for the accessibility test; weston, its development files (the
+  # test's module that closes windows as a compositor does) and Qt's Wayland plugin for the Wayland
+  # test.
   [test]="libgtest-dev libx11-dev x11-xserver-utils locales python3 dbus-x11 at-spi2-core
-          python3-pyatspi weston qt6-wayland"
+          python3-pyatspi weston libweston-10-dev qt6-wayland"
   # The cross compiler (POSIX threads), its resource compiler, GoogleTest's sources to build with
   # it, wine to run what it builds and its fonts (the frame's caption buttons), the Big5 font wine's
   # font mapper gives the box, the display tests' tools (xrdb among them) and Xlib (wm_delete,

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Display test: markview as a native Wayland client of weston: its size, colours and crisp text at
-# output scale 1 and 2 (headless backend), typing and closing (weston's X11 backend on Xvfb).
+# output scale 1 and 2 and closing (headless backend), typing (weston's X11 backend on Xvfb).
 #
 # The compositor places the window and Qt draws its decoration (title bar, close button) inside the
 # window's surface, so the surface is the form's outer size, 696x480 logical pixels, wherever it
 # stands. weston's headless backend has no seat, so no keyboard or pointer reaches a client there;
 # typing is tested under weston's X11 backend, whose seat takes Xvfb's input
 # (xdotool), through the same Wayland protocol a desktop's compositor speaks. Screenshots are the
-# compositor's own (weston-screenshooter, allowed by weston --debug), in device pixels.
+# compositor's own (weston-screenshooter, allowed by weston --debug), in device pixels. The window
+# is closed as a desktop's compositor closes it when its user asks (Alt+F4, or the close button of
+# a server-side decoration): weston_close (WESTON_CLOSE, a weston module built with the tests) sends
+# the window xdg_toplevel.close, and the program must end with status 0.
 #
-# Exits 77 (skipped) when weston or Qt's Wayland plugin (MARKVIEW_QT_PLUGINS/platforms) is missing.
+# Exits 77 (skipped) when weston, Qt's Wayland plugin (MARKVIEW_QT_PLUGINS/platforms) or the
+# weston_close module (built when libweston-10-dev is installed) is missing.
 
 skip_status=77
 for tool in weston weston-screenshooter; do
@@ -19,6 +23,8 @@ done
 wayland_plugin=${MARKVIEW_QT_PLUGINS:-}/platforms/libqwayland-generic.so
 [ -z "${MARKVIEW_QT_PLUGINS:-}" ] || [ -e "$wayland_plugin" ] ||
   { echo "wayland: skipped: no $wayland_plugin (qt6-wayland)"; exit "$skip_status"; }
+[ -n "${WESTON_CLOSE:-}" ] && [ -e "$WESTON_CLOSE" ] ||
+  { echo "wayland: skipped: no weston_close module (libweston-10-dev, then build the tests)"; exit "$skip_status"; }
 
 source "$(dirname "$0")/lib.sh"
 
@@ -40,22 +46,34 @@ animation=none
 startup-animation=none
 EOF
 
+WESTON_NAME=""
 WESTON_RUNTIME=""
 WESTON_PID=""
-# start_weston NAME BACKEND_OPTION...: a weston of its own with the pixman renderer, in a runtime
-# folder of its own (WORK/NAME), waiting until its socket is there.
+# start_weston NAME BACKEND_OPTION...: a weston of its own with the pixman renderer and the
+# weston_close module, in a runtime folder of its own (WORK/NAME), waiting until its socket is there.
 start_weston() {
   local name=$1
   shift
+  WESTON_NAME=$name
   WESTON_RUNTIME=$WORK/$name
   mkdir -m 700 "$WESTON_RUNTIME"
   XDG_RUNTIME_DIR=$WESTON_RUNTIME weston --socket="$SOCKET" --config="$WORK/weston.ini" --debug \
-    --idle-time=0 --use-pixman --log="$WORK/$name-weston.log" "$@" >/dev/null 2>&1 &
+    --idle-time=0 --use-pixman --modules="$WESTON_CLOSE" --log="$WORK/$name-weston.log" "$@" >/dev/null 2>&1 &
   WESTON_PID=$!
   track_helper "$WESTON_PID"
   wait_until 10 test -S "$WESTON_RUNTIME/$SOCKET" ||
     fail "weston $* did not open its socket; log: $(cat "$WORK/$name-weston.log")"
   log "weston $* running in $WESTON_RUNTIME"
+}
+
+# close_on_wayland: the compositor asks the program's window to close; the program must end with
+# status 0.
+close_on_wayland() {
+  local asked
+  kill -USR2 "$WESTON_PID"
+  wait_exit 10
+  asked=$(sed -n 's/.*weston_close: asked \([0-9]*\) windows.*/\1/p' "$WORK/$WESTON_NAME-weston.log" | tail -n1)
+  assert_eq "windows the compositor asked to close" 1 "$asked"
 }
 
 stop_weston() {
@@ -174,7 +192,7 @@ read -r box_width box_height <<<"$BOX_SIZE"
 declare -A text_region text_shot
 
 # ---------------------------------------------------------------------------------------------
-# Headless, output scale 1 and 2: size, colours and glyphs.
+# Headless, output scale 1 and 2: size, colours and glyphs, then the window closed.
 for scale in 1 2; do
   start_weston "headless-$scale" --backend=headless-backend.so --width=1280 --height=1024 --scale="$scale"
   start_markview_on_wayland "$fixture"
@@ -190,7 +208,8 @@ for scale in 1 2; do
   # The text line: the box's interior, 24 logical pixels high (one line of the 8-point font).
   text_shot[$scale]=$(xargs <<<"$shot")
   text_region[$scale]="$((wx + bx + 3 * scale)) $((wy + by + 3 * scale)) $((bw - 6 * scale)) $((24 * scale))"
-  stop_markview
+  close_on_wayland
+  assert_eq "scale $scale: exit status after the compositor closed the window" 0 "$MARKVIEW_STATUS"
   stop_weston
 done
 
@@ -251,8 +270,4 @@ after=$(ink_end "$(xargs <<<"$shot")")
 # Each letter adds its advance: more than 4 and fewer than 16 pixels at this font size.
 assert_near "ink grown by typing ${#TYPED} letters (pixels)" $((10 * ${#TYPED})) $((after - before)) $((6 * ${#TYPED}))
 assert_eq "colours after typing (the letters take the colour at the caret)" "$EXPECTED_COLOURS" "$(xargs <<<"$colours")"
-
-# Closing by Qt's close button under weston's X11 backend is not checked here: in full parallel
-# runs the click sometimes never reached the window (the program stayed open), while it closed with
-# status 0 in every run alone; a check that fails by the machine's load would only block.
 stop_markview
