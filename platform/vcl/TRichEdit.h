@@ -1,9 +1,10 @@
 // The rich-text box: a window control whose selection properties each send one message to its
-// rich-edit control, which is created on first need.
+// rich-edit control, which it holds from its creation on.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "AnsiString.h"
 #include "CodePage.h"
@@ -17,9 +18,10 @@ class TRichEdit : public TWinControl {
   explicit TRichEdit(TComponent* owner);
   ~TRichEdit() override;
 
-  // The box's control, created on first need from the box's font and MaxLength.
+  // The box's control, with the default colour of the box's font and a text limit of MaxLength.
+  // Until it holds anything or is handed out here, a change to either makes it anew.
   sys::RichEditControl& Control() {
-    if (!control_) CreateControl();
+    handedOut_ = true;
     return *control_;
   }
 
@@ -31,13 +33,21 @@ class TRichEdit : public TWinControl {
   const sys::CodePage& ScreenCodePage() const;
 
   // Whether the control holds as much text as its limit allows: nothing more would show.
-  bool Full() { return Control().Full(); }
+  bool Full() const { return control_->Full(); }
 
   // Text limit in bytes; 0 leaves the control's own default.
   int MaxLength() const { return maxLength_; }
-  void SetMaxLength(int maxLength) { maxLength_ = maxLength; }
+  void SetMaxLength(int maxLength) {
+    maxLength_ = maxLength;
+    SettingsChanged();
+  }
 
   void ReadProperty(std::string_view name, const PropertyValue& value, FormReader& reader) override;
+
+ protected:
+  void FontChanged() override { SettingsChanged(); }
+
+ public:
 
   // What the text-attribute object sends: EM_SETCHARFORMAT (selection, colour only). Only a
   // system colour needs the widget set's palette; the loader sets plain colours at every marker.
@@ -51,17 +61,22 @@ class TRichEdit : public TWinControl {
   void SetSelStart(int position) { Messages().SetSelection(position, position); }
   AnsiString GetSelText() const;
   void SetSelText(const AnsiString& text) { Messages().ReplaceSelection(text.c_str()); }
-  // The control's messages. Called through the control's own (final) class, so that the common
-  // cases of each message cost no call; a control of the system's would be reached through
-  // sys::RichEditMessages instead.
-  sys::RichEditControl& Messages() { return Control(); }
-  void CreateControl();
+  // The control's messages. Called through the control's own (final) class, held in the box, so
+  // that the common cases of each message cost no call and no load of the control's address; a
+  // control of the system's would be reached through sys::RichEditMessages instead.
+  sys::RichEditControl& Messages() { return *control_; }
+  // Makes the control from the box's font and MaxLength.
+  void MakeControl();
+  // Makes the control anew for a changed font or MaxLength, unless that would lose what it holds
+  // or someone holds it.
+  void SettingsChanged();
   // Finding the widget set walks the owners.
   void SetSelectionSystemColor(TColor color);
 
-  std::unique_ptr<sys::RichEditControl> control_;
-  std::unique_ptr<TTextAttributes> selAttributes_;
   int maxLength_ = 0;
+  bool handedOut_ = false;
+  std::optional<sys::RichEditControl> control_;  // always there: made again in place, never absent
+  std::unique_ptr<TTextAttributes> selAttributes_;
 
  public:
   // The insertion point: setting it selects nothing at that position (past the end: the end).
