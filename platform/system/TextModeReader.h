@@ -31,7 +31,9 @@ class TextModeReader {
   // The next delivered byte (0..255), or kEnd at the end of the text, after the first Ctrl-Z,
   // after a read error, or when nothing is open.
   int Get() {
-    if (next_ == end_ && !Refill()) return kEnd;
+    if (next_ == end_) [[unlikely]] {
+      if (!Refill()) return kEnd;
+    }
     return static_cast<unsigned char>(*next_++);
   }
 

@@ -72,6 +72,8 @@ class TRichEdit : public TWinControl {
   void SettingsChanged();
   // Finding the widget set walks the owners.
   void SetSelectionSystemColor(TColor color);
+  static std::size_t SelStartPlace();
+  static std::size_t SelTextPlace();
 
   int maxLength_ = 0;
   bool handedOut_ = false;
@@ -80,11 +82,14 @@ class TRichEdit : public TWinControl {
 
  public:
   // The insertion point: setting it selects nothing at that position (past the end: the end).
-  Property<TRichEdit, int, &TRichEdit::GetSelStart, &TRichEdit::SetSelStart> SelStart{this};
+  Property<TRichEdit, int, &TRichEdit::GetSelStart, &TRichEdit::SetSelStart, &TRichEdit::SelStartPlace> SelStart;
   TTextAttributes* const SelAttributes;
   // The selected text: setting it replaces the selection, up to the first NUL.
-  Property<TRichEdit, AnsiString, &TRichEdit::GetSelText, &TRichEdit::SetSelText> SelText{this};
+  Property<TRichEdit, AnsiString, &TRichEdit::GetSelText, &TRichEdit::SetSelText, &TRichEdit::SelTextPlace> SelText;
 };
+
+PROPERTY_PLACE(TRichEdit, SelStartPlace, SelStart)
+PROPERTY_PLACE(TRichEdit, SelTextPlace, SelText)
 
 inline void TTextAttributes::SetColor(TColor color) {
   color_ = color;
