@@ -76,7 +76,7 @@ class AnsiString {
     other.inline_[0] = '\0';
   }
   void Free() {
-    if (!IsInline()) delete[] heap_;
+    if (!IsInline()) [[unlikely]] delete[] heap_;
   }
 
   std::size_t length_ = 0;
