@@ -2,6 +2,7 @@
 // rich-edit control, which it holds from its creation on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,17 +45,15 @@ class TRichEdit : public TWinControl {
 
   void ReadProperty(std::string_view name, const PropertyValue& value, FormReader& reader) override;
 
- protected:
-  void FontChanged() override { SettingsChanged(); }
-
- public:
-
   // What the text-attribute object sends: EM_SETCHARFORMAT (selection, colour only). Only a
   // system colour needs the widget set's palette; the loader sets plain colours at every marker.
   void SetSelectionColor(TColor color) {
     if (IsSystemColor(color)) return SetSelectionSystemColor(color);
     Messages().SetSelectionColor(static_cast<sys::ColorRef>(color) & 0xFFFFFF);
   }
+
+ protected:
+  void FontChanged() override { SettingsChanged(); }
 
  private:
   int GetSelStart() const;
