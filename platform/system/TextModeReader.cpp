@@ -11,31 +11,43 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfText = '\x1A';  // Ctrl-Z
 }  // namespace
 
-TextModeReader::TextModeReader(const std::string& path, std::size_t bufferSize) { Open(path, bufferSize); }
+class TextModeReader::File {
+ public:
+  File(std::intptr_t file, std::size_t bufferSize)
+      : file_(file), bufferSize_(bufferSize < 2 ? 2 : bufferSize), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize_)) {}
+  ~File() { CloseFile(file_); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
 
-TextModeReader::~TextModeReader() { Close(); }
+  Chunk Next();
 
-bool TextModeReader::Open(const std::string& path, std::size_t bufferSize) {
-  Close();
+ private:
+  // Folds CR LF pairs and cuts at Ctrl-Z in [begin, begin + count); returns the delivered length.
+  std::size_t Translate(char* begin, std::size_t count);
+
+  const std::intptr_t file_;
+  const std::size_t bufferSize_;
+  const std::unique_ptr<char[]> buffer_;
+  bool heldCarriageReturn_ = false;  // the last chunk ended in a CR whose fate the next byte decides
+  bool ended_ = false;
+};
+
+TextModeReader::File* TextModeReader::OpenBuffered(const std::string& path, std::size_t bufferSize) {
   const std::intptr_t file = OpenFile(path);
-  if (file == kNoFile) return false;
-  file_ = file;
-  bufferSize_ = bufferSize < 2 ? 2 : bufferSize;
-  buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_);
-  next_ = end_ = buffer_.get();
-  heldCarriageReturn_ = false;
-  ended_ = false;
-  return true;
+  if (file == kNoFile) return nullptr;
+  try {
+    return new File(file, bufferSize);
+  } catch (...) {
+    CloseFile(file);  // the buffer could not be had: the descriptor is not left open
+    throw;
+  }
 }
 
-void TextModeReader::Close() {
-  if (file_ != kNoFile) CloseFile(file_);
-  file_ = kNoFile;
-  ended_ = true;
-  next_ = end_ = nullptr;
-}
+void TextModeReader::Destroy(File* file) { delete file; }
 
-bool TextModeReader::Refill() {
+TextModeReader::Chunk TextModeReader::NextChunk(File& file) { return file.Next(); }
+
+TextModeReader::Chunk TextModeReader::File::Next() {
   while (!ended_) {
     // A held CR goes in front of the new bytes, so that its pair is judged with them.
     char* const start = buffer_.get();
@@ -46,19 +58,15 @@ bool TextModeReader::Refill() {
       // End of file or a read error: the text ends here; a held CR is delivered as itself.
       ended_ = true;
       heldCarriageReturn_ = false;
-      next_ = start;
-      end_ = start + held;
-      return held > 0;
+      return {start, start + held};
     }
     const std::size_t delivered = Translate(start, held + static_cast<std::size_t>(got));
-    next_ = start;
-    end_ = start + delivered;
-    if (delivered > 0) return true;
+    if (delivered > 0) return {start, start + delivered};
   }
-  return false;
+  return {nullptr, nullptr};
 }
 
-std::size_t TextModeReader::Translate(char* begin, std::size_t count) {
+std::size_t TextModeReader::File::Translate(char* begin, std::size_t count) {
   if (const void* stop = std::memchr(begin, kEndOfText, count)) {
     count = static_cast<std::size_t>(static_cast<const char*>(stop) - begin);
     ended_ = true;

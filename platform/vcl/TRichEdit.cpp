@@ -12,14 +12,25 @@
 TRichEdit::TRichEdit(TComponent* owner)
     : TWinControl(owner, clWindow),
       selAttributes_(std::make_unique<TTextAttributes>(*this)),
-      SelAttributes(selAttributes_.get()) {}
+      SelAttributes(selAttributes_.get()) {
+  MakeControl();
+}
 
 TRichEdit::~TRichEdit() = default;
 
-void TRichEdit::CreateControl() {
+void TRichEdit::MakeControl() {
   const sys::ColorRef defaultColor = ColorToRGB(Font().Color, FindWidgetSet());
   const std::size_t limit = maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : sys::RichEditControl::kDefaultTextLimit;
-  control_ = std::make_unique<sys::RichEditControl>(defaultColor, limit);
+  control_.emplace(defaultColor, limit);
+}
+
+void TRichEdit::SettingsChanged() {
+  // Before the first message the control is still as made: making it again loses nothing.
+  if (!control_ || handedOut_) return;
+  const sys::RichEditControl& control = *control_;
+  const bool untouched = control.Length() == 0 && control.InsertionColor() == control.DefaultColor() &&
+                         !control.CanUndo() && !control.CanRedo();
+  if (untouched) MakeControl();
 }
 
 sys::CodePageId TRichEdit::CodePage() const {
@@ -35,10 +46,9 @@ const sys::CodePage& TRichEdit::ScreenCodePage() const {
   }
 }
 
-int TRichEdit::GetSelStart() const { return control_ ? static_cast<int>(control_->SelectionStart()) : 0; }
+int TRichEdit::GetSelStart() const { return static_cast<int>(control_->SelectionStart()); }
 
 AnsiString TRichEdit::GetSelText() const {
-  if (!control_) return {};
   std::string text;
   for (std::size_t i = control_->SelectionStart(); i < control_->SelectionEnd(); ++i) text += control_->ByteAt(i);
   return AnsiString(std::move(text));
@@ -48,7 +58,7 @@ void TRichEdit::SetSelectionSystemColor(TColor color) { Messages().SetSelectionC
 
 void TRichEdit::ReadProperty(std::string_view name, const PropertyValue& value, FormReader& reader) {
   if (name == "MaxLength") {
-    maxLength_ = value.AsInteger(reader);
+    SetMaxLength(value.AsInteger(reader));
   } else {
     TWinControl::ReadProperty(name, value, reader);
   }

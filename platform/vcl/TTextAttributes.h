@@ -1,6 +1,8 @@
 // The character attributes of a rich-text box's selection; setting one formats the selection.
 #pragma once
 
+#include <cstddef>
+
 #include "Property.h"
 #include "TColor.h"
 
@@ -15,11 +17,14 @@ class TTextAttributes {
  private:
   TColor GetColor() const { return color_; }
   void SetColor(TColor color);
+  static std::size_t ColorPlace();
 
   TRichEdit& richEdit_;
   TColor color_ = clWindowText;  // as last set through this object
 
  public:
   // Colours the selection; with an empty selection, the text inserted next.
-  Property<TTextAttributes, TColor, &TTextAttributes::GetColor, &TTextAttributes::SetColor> Color{this};
+  Property<TTextAttributes, TColor, &TTextAttributes::GetColor, &TTextAttributes::SetColor, &TTextAttributes::ColorPlace> Color;
 };
+
+PROPERTY_PLACE(TTextAttributes, ColorPlace, Color)

@@ -42,6 +42,6 @@ class FakeWidgetSet : public WidgetSet {
     }
   }
   void ShowErrorBox(const AnsiString& title, const AnsiString& message) override {
-    errorBoxes.push_back({title.Bytes(), message.Bytes()});
+    errorBoxes.push_back({std::string(title.Bytes()), std::string(message.Bytes())});
   }
 };

@@ -77,6 +77,21 @@ TEST_F(FormDescription, Form1IsBuiltAsDescribed) {
   EXPECT_EQ(box.MaxLength(), 0);
 }
 
+TEST_F(FormDescription, BoxControlTakesTheDescribedFontColourAndMaxLength) {
+  SetProbeDescription(
+      "object Probe: TProbeForm\n object RichEdit1: TRichEdit\n  Font.Color = clRed\n  ParentFont = False\n"
+      "  MaxLength = 5\n end\nend\n");
+  TProbeForm* form = nullptr;
+  application_->CreateForm<TProbeForm>(&form);
+  ASSERT_NE(form, nullptr);
+  TRichEdit& box = *form->RichEdit1;
+  box.SelText = "abcdefgh";
+  const sys::RichEditControl& control = box.Control();
+  EXPECT_EQ(control.Text(), "abcde");
+  EXPECT_EQ(control.DefaultColor(), 0x0000FFu);
+  EXPECT_EQ(control.ColorAt(0), 0x0000FFu);
+}
+
 TEST_F(FormDescription, ExceptionInOnCreateIsShownOnceAndTheFormFinishes) {
   SetProbeDescription("object Probe: TProbeForm\n OnCreate = FormCreate\n object RichEdit1: TRichEdit\n end\nend\n");
   TProbeForm* form = nullptr;

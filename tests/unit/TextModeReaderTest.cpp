@@ -87,4 +87,17 @@ TEST(TextModeReader, CloseEndsDelivery) {
   EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd);
 }
 
+TEST(TextModeReader, OpeningAgainStartsTheNewFileAfresh) {
+  // The first file is left with a chunk half read and a CR held back for its pair.
+  ScopedWorkingFolder folder;
+  WriteFile("1.txt", "abc\r");
+  WriteFile("2.txt", "\nxy\r\n");
+  sys::TextModeReader reader("1.txt", 4);
+  EXPECT_EQ(reader.Get(), 'a');
+  ASSERT_TRUE(reader.Open("2.txt", 4));
+  EXPECT_EQ(ReadAll(reader), "\nxy\n") << "nothing of the first file, no CR carried over";
+  EXPECT_FALSE(reader.Open("3.txt"));
+  EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd) << "a failed open leaves nothing to read";
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ class RecordingWidgetSet : public QtWidgetSet {
  public:
   std::vector<std::string> errorBoxes;
   void ShowErrorBox(const AnsiString& title, const AnsiString& message) override {
-    errorBoxes.push_back(title.Bytes() + ": " + message.Bytes());
+    errorBoxes.push_back(std::string(title.Bytes()) + ": " + std::string(message.Bytes()));
   }
 };
 

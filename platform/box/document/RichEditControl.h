@@ -55,17 +55,17 @@ class RichEditControl final : public RichEditMessages {
   // last message left; everything else goes to the general code.
   void SetSelection(std::int32_t start, std::int32_t end) override {
     // Zero-extended, a position never meets kNoPoint: a negative start takes the general way.
-    if (start == end && static_cast<std::uint32_t>(start) == settledAt_) return;
+    if (start == end && static_cast<std::uint32_t>(start) == settledAt_) [[likely]] return;
     SetRange(start, end);
   }
   void SetSelectionColor(ColorRef color) override {
-    if (selectionStart_ < selectionEnd_) return FormatSelection(color);
+    if (selectionStart_ < selectionEnd_) [[unlikely]] return FormatSelection(color);
     insertionFormat_ = FormatOf(color);
     settledAt_ = kNoPoint;  // the insertion point's format is no longer that of the byte before it
   }
   void ReplaceSelection(const char* text) override {
     // One compare tells the append point from the rest, a full control included.
-    if (appendAt_ < textLimit_ && text[0] != '\0' && text[1] == '\0') return AppendOne(text[0]);
+    if (appendAt_ < textLimit_ && text[0] != '\0' && text[1] == '\0') [[likely]] return AppendOne(text[0]);
     Replace(text);
   }
 
