@@ -319,13 +319,17 @@ class BlockBuffer {
   }
 
   // A block under a quarter full joins a neighbour it fits in with, so that removals leave no
-  // trail of nearly empty blocks: block and the blocks beside it are looked at.
+  // trail of nearly empty blocks: any two neighbours hold more than a quarter block together. The
+  // pairs around block (where a removal shrank blocks) are looked at from the right, so that a
+  // merge changes no pair still to be looked at, and only grows those already looked at.
   void MergeSmallAround(std::size_t block) {
-    if (block + 1 < blocks_.size()) MergeIfSmall(block);
+    MergeIfSmall(block + 1);
+    MergeIfSmall(block);
     if (block > 0) MergeIfSmall(block - 1);
   }
   // Appends block left + 1 to block left when one of them is small and both fit in one.
   void MergeIfSmall(std::size_t left) {
+    if (left + 1 >= blocks_.size()) return;
     const std::size_t leftLength = BlockLength(left);
     const std::size_t rightLength = BlockLength(left + 1);
     if (std::min(leftLength, rightLength) >= kBlockSize / 4 || leftLength + rightLength > kBlockSize) return;
