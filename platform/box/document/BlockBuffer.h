@@ -27,6 +27,8 @@ class BlockBuffer {
  public:
   // Elements a block holds.
   static constexpr std::size_t kBlockSize = kBlockBytes / sizeof(T) > 1 ? kBlockBytes / sizeof(T) : 2;
+  // The least room a buffer's first block starts with.
+  static constexpr std::size_t kSmallestCapacity = 16;
 
   BlockBuffer() = default;
   // Moving hands the blocks over, whatever their number: the source is left empty.
@@ -177,16 +179,31 @@ class BlockBuffer {
   // From malloc: a block's elements are written before they are read, so nothing initialises them.
   using Block = std::unique_ptr<T[], Free>;
 
-  static Block NewBlock() {
-    T* const data = static_cast<T*>(std::malloc(kBlockSize * sizeof(T)));
+  static Block NewBlock(std::size_t capacity = kBlockSize) {
+    T* const data = static_cast<T*>(std::malloc(capacity * sizeof(T)));
     if (data == nullptr) throw std::bad_alloc();
     return Block(data);
+  }
+
+  // Every block holds kBlockSize elements' room but a buffer's only block, which starts small
+  // and grows: a buffer of a few elements (an undo record's formats) takes little memory.
+  std::size_t Capacity(std::size_t block) const { return block == 0 ? firstCapacity_ : kBlockSize; }
+
+  // Gives the only block room for needed elements (at most kBlockSize), or all its room at least.
+  void GrowFirst(std::size_t needed) {
+    const std::size_t capacity = std::min(kBlockSize, std::max(needed, 2 * firstCapacity_));
+    T* const data = static_cast<T*>(std::realloc(blocks_[0].get(), capacity * sizeof(T)));
+    if (data == nullptr) throw std::bad_alloc();  // the old block is still there, untouched
+    (void)blocks_[0].release();
+    blocks_[0].reset(data);
+    firstCapacity_ = capacity;
   }
 
   void Swap(BlockBuffer& other) noexcept {
     blocks_.swap(other.blocks_);
     starts_.swap(other.starts_);
     std::swap(length_, other.length_);
+    std::swap(firstCapacity_, other.firstCapacity_);
     std::swap(end_, other.end_);
     std::swap(endOfRoom_, other.endOfRoom_);
     std::swap(hint_, other.hint_);
@@ -212,7 +229,7 @@ class BlockBuffer {
     }
     T* const last = blocks_.back().get();
     end_ = last + (length_ - starts_.back());
-    endOfRoom_ = last + kBlockSize;
+    endOfRoom_ = last + Capacity(blocks_.size() - 1);
   }
 
   // Out of line: the inline insertion stays a compare and a store.
@@ -232,7 +249,8 @@ class BlockBuffer {
     if (index == starts_[block] && block > 0 && BlockLength(block - 1) + count <= kBlockSize) --block;
     const std::size_t offset = index - starts_[block];
     const std::size_t length = BlockLength(block);
-    if (length + count <= kBlockSize) {
+    if (length + count > Capacity(block) && Capacity(block) < kBlockSize) GrowFirst(length + count);
+    if (length + count <= Capacity(block)) {
       T* const data = blocks_[block].get();
       std::memmove(data + offset + count, data + offset, (length - offset) * sizeof(T));
       fill(data + offset, count);
@@ -244,14 +262,16 @@ class BlockBuffer {
     SettleEnd();
   }
 
-  // The first blocks of an empty buffer, filled whole but the last.
+  // The first blocks of an empty buffer, filled whole but the last; the first has only the room
+  // it needs when it is the only one.
   template <class Fill>
   void AppendBlocks(std::size_t count, Fill& fill) {
     const std::size_t blocks = (count + kBlockSize - 1) / kBlockSize;
     blocks_.reserve(blocks);
     starts_.reserve(blocks);
+    firstCapacity_ = blocks == 1 ? std::max(count, std::min(kBlockSize, kSmallestCapacity)) : kBlockSize;
     for (std::size_t start = 0; start < count; start += kBlockSize) {
-      blocks_.push_back(NewBlock());
+      blocks_.push_back(NewBlock(start == 0 ? firstCapacity_ : kBlockSize));
       starts_.push_back(start);
       fill(blocks_.back().get(), std::min(kBlockSize, count - start));
     }
@@ -316,6 +336,7 @@ class BlockBuffer {
   void EraseBlocks(std::size_t first, std::size_t last) {
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first), blocks_.begin() + static_cast<std::ptrdiff_t>(last));
     starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(first), starts_.begin() + static_cast<std::ptrdiff_t>(last));
+    if (first == 0) firstCapacity_ = blocks_.empty() ? 0 : kBlockSize;
   }
 
   // A block under a quarter full joins a neighbour it fits in with, so that removals leave no
@@ -351,6 +372,7 @@ class BlockBuffer {
   std::vector<Block> blocks_;        // none empty; no blocks at all when Length() is 0
   std::vector<std::size_t> starts_;  // the index of each block's first element, ascending from 0
   std::size_t length_ = 0;
+  std::size_t firstCapacity_ = 0;  // the first block's room: kBlockSize unless it is the only block
   T* end_ = nullptr;        // after the last element, in the last block
   T* endOfRoom_ = nullptr;  // the end of the last block's room
   mutable std::size_t hint_ = 0;  // the block BlockOf last found: reads near each other find it first
