@@ -3,8 +3,9 @@
 //   BM_Load/<bytes>          the whole loader: a fresh TForm1, Initialize(), FormCreate reading
 //                            1.txt from the current folder into the box's control
 //   BM_Decode/<bytes>        the control's content walked as the view paints it, decoded with code page 950
-//   BM_TypeAtStart/<bytes>   a user's key typed at the start of a loaded control (50 keys, the
-//                            first of them, which moves the text's gap there, in the label)
+//   BM_TypeAtStart/<bytes>   a user's key typed at the start of a loaded control (50 keys; the
+//                            first of them, the first edit there, and the later ones' mean
+//                            processor time apart in the label)
 //   BM_TypeAtEnd/<bytes>     the same at the end, for comparison
 //   BM_DeleteAllUndo/<bytes> Ctrl+A, Delete, then Ctrl+Z on a loaded control: the time of one
 //                            round, each step's in the label
@@ -209,12 +210,13 @@ class StepTimer {
 };
 
 // Keys typed one after the other at the start (atEnd false) or the end of a fresh control; the
-// first key is timed apart too, since it may move the text's gap across the whole text.
+// first key is timed apart too, since the first edit in a place may cost what later ones do not.
 void TypeKeys(benchmark::State& state, bool atEnd) {
   const auto control = LoadedControl(static_cast<std::size_t>(state.range(0)));
   const std::size_t length = control->Length();
   double firstWall = -1;
   double firstCpu = -1;
+  double laterCpu = 0;
   for (auto _ : state) {
     const StepTimer timer;
     const std::int32_t at = atEnd ? -1 : 0;
@@ -223,11 +225,15 @@ void TypeKeys(benchmark::State& state, bool atEnd) {
     if (firstWall < 0) {
       firstWall = timer.WallMs();
       firstCpu = timer.CpuMs();
+    } else {
+      laterCpu += timer.CpuMs();
     }
   }
   if (control->Length() != length + static_cast<std::size_t>(state.iterations())) state.SkipWithError("a key was not inserted");
-  char label[96];
-  std::snprintf(label, sizeof label, "first_key_ms=%.3f first_key_cpu_ms=%.3f", firstWall, firstCpu);
+  const auto later = static_cast<double>(state.iterations() > 1 ? state.iterations() - 1 : 1);
+  char label[128];
+  std::snprintf(label, sizeof label, "first_key_ms=%.3f first_key_cpu_ms=%.3f later_key_cpu_us=%.2f", firstWall, firstCpu,
+                laterCpu * 1e3 / later);
   state.SetLabel(label);
 }
 void BM_TypeAtStart(benchmark::State& state) { TypeKeys(state, false); }
@@ -251,7 +257,7 @@ void BM_DeleteAllUndo(benchmark::State& state) {
   if (control->Length() != length) state.SkipWithError("undo did not bring the text back");
   char label[160];
   const auto rounds = static_cast<double>(state.iterations());
-  std::snprintf(label, sizeof label, "delete_ms=%.1f delete_cpu_ms=%.1f undo_ms=%.1f undo_cpu_ms=%.1f", deleteWall / rounds,
+  std::snprintf(label, sizeof label, "delete_ms=%.3f delete_cpu_ms=%.3f undo_ms=%.3f undo_cpu_ms=%.3f", deleteWall / rounds,
                 deleteCpu / rounds, undoWall / rounds, undoCpu / rounds);
   state.SetLabel(label);
 }

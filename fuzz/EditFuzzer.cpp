@@ -1,7 +1,9 @@
 // libFuzzer target: a loaded box and then a user's session on it, both made from the input: the
 // box's view takes clicks, drags, keys, typing, pastes, deletions, undo and redo, resizes, input-
 // method text and paints, with invariants checked after each step; at the end undoing every edit
-// must give back the loaded bytes and colours exactly, and redoing them the edited ones.
+// must give back the loaded bytes and colours exactly, and redoing them the edited ones. Before
+// that, the same input drives the containers under the control's text and indexes, with blocks
+// of a few elements so that every edit meets block boundaries, against plain models.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "BlockBuffer.h"
 #include "CodePage.h"
 #include "EditView.h"
 #include "RichEditControl.h"
+#include "SteppedPositions.h"
 #include "TextLayout.h"
 
 namespace {
@@ -208,9 +212,114 @@ void Step(Reader& input, sys::EditView& view, const sys::CodePage& codePage) {
   }
 }
 
+// The bytes' container with eight-byte blocks, edited as the input says, against a string.
+void BlockSession(Reader& input) {
+  sys::BlockBuffer<char, 8> buffer;
+  std::string model;
+  for (int steps = 0; !input.Done() && steps < 100; ++steps) {
+    const std::uint8_t operation = input.Byte();
+    const std::size_t position = model.empty() ? 0 : input.Byte() % (model.size() + 1);
+    const std::size_t count = input.Byte() % 40;
+    if (operation % 4 == 0) {
+      buffer.Erase(position, position + count);
+      model.erase(position, count);
+    } else if (operation % 4 == 1) {
+      buffer.InsertOne(position, static_cast<char>(operation));
+      model.insert(position, 1, static_cast<char>(operation));
+    } else {
+      const std::string text(count, static_cast<char>(operation));
+      buffer.Insert(position, text.data(), text.size());
+      model.insert(position, text);
+    }
+    Require(buffer.Length() == model.size(), "the block buffer holds as many bytes as its model");
+    std::string held(buffer.Length(), '\0');
+    buffer.CopyOut(0, buffer.Length(), held.data());
+    Require(held == model, "the block buffer holds its model's bytes");
+    for (std::size_t i = 0; i < model.size(); i += 7) Require(buffer.At(i) == model[i], "a byte read alone is the model's");
+    Require((buffer.BlockCount() == 0) == model.empty(), "only an empty buffer has no blocks");
+  }
+}
+
+struct Position {
+  std::uint32_t start;
+};
+using SmallPositions = sys::SteppedPositions<Position, 16>;  // four entries a block
+
+bool Holds(const SmallPositions& positions, const std::vector<std::uint32_t>& model) {
+  if (positions.Size() != model.size()) return false;
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    if (positions.StartAt(i) != model[i]) return false;
+  }
+  return true;
+}
+
+// Stepped positions with four-entry blocks, edited as the indexes edit theirs: entries added
+// and removed, later ones shifted, and another one's entries spliced in after making room.
+void SteppedSession(Reader& input) {
+  SmallPositions positions;
+  std::vector<std::uint32_t> model;
+  SmallPositions other;
+  std::vector<std::uint32_t> otherModel;
+  for (std::uint32_t start = 0; start < 40; start += 1 + input.Byte() % 8) {
+    other.Append({start});
+    otherModel.push_back(start);
+  }
+  for (int steps = 0; !input.Done() && steps < 100; ++steps) {
+    const std::uint8_t operation = input.Byte();
+    const std::size_t index = input.Byte() % (model.size() + 1);
+    const std::uint32_t before = index > 0 ? model[index - 1] : 0;
+    const std::uint32_t room = (index < model.size() ? model[index] : before + 100) - before;
+    switch (operation % 4) {
+      case 0: {  // an entry between its neighbours
+        const std::uint32_t start = before + input.Byte() % (room + 1);
+        positions.Insert(index, {start});
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(index), start);
+        break;
+      }
+      case 1: {  // entries removed
+        const std::size_t last = std::min(model.size(), index + input.Byte() % 10);
+        positions.Erase(index, last);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(index), model.begin() + static_cast<std::ptrdiff_t>(last));
+        break;
+      }
+      case 2: {  // the entries from index on moved, down no further than the entry before
+        const auto delta = static_cast<std::ptrdiff_t>(input.Byte() % 64) - static_cast<std::ptrdiff_t>(std::min<std::uint32_t>(room, 32));
+        positions.Shift(index, delta);
+        for (std::size_t i = index; i < model.size(); ++i) model[i] = static_cast<std::uint32_t>(model[i] + delta);
+        break;
+      }
+      default: {  // room made at before, and other's entries spliced into it
+        const std::size_t first = input.Byte() % otherModel.size();
+        const std::size_t last = first + input.Byte() % (otherModel.size() - first + 1);
+        const std::uint32_t span = otherModel.back() + 1;
+        positions.Shift(index, span);
+        for (std::size_t i = index; i < model.size(); ++i) model[i] += span;
+        positions.InsertFrom(index, other, first, last, before);
+        for (std::size_t i = last; i-- > first;) model.insert(model.begin() + static_cast<std::ptrdiff_t>(index), otherModel[i] + before);
+        break;
+      }
+    }
+    Require(Holds(positions, model), "stepped positions hold their model's starts");
+    const std::uint32_t probe = model.empty() ? 0 : model[index % model.size()];
+    Require(positions.FirstFrom(probe) == static_cast<std::size_t>(std::lower_bound(model.begin(), model.end(), probe) - model.begin()),
+            "the first entry from a position is the model's");
+    Require(positions.FirstAfter(probe) == static_cast<std::size_t>(std::upper_bound(model.begin(), model.end(), probe) - model.begin()),
+            "the first entry after a position is the model's");
+    if (operation % 16 == 15) {  // the other one takes edits too, so that its own step applies to what it gives
+      other.Shift(otherModel.size() / 2, 1);
+      for (std::size_t i = otherModel.size() / 2; i < otherModel.size(); ++i) ++otherModel[i];
+      Require(Holds(other, otherModel), "the spliced-from positions hold their model's starts");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader blocks(data, size);
+  BlockSession(blocks);
+  Reader stepped(data, size);
+  SteppedSession(stepped);
   Reader input(data, size);
   const std::uint8_t header = input.Byte();
   const sys::CodePage& codePage =

@@ -277,6 +277,72 @@ std::vector<std::pair<std::size_t, std::size_t>> ParagraphsOf(const RichEditCont
   return bounds;
 }
 
+// The paragraphs the bytes' line breaks give, for comparing with the index.
+std::vector<std::pair<std::size_t, std::size_t>> ParagraphsIn(const std::string& text) {
+  std::vector<std::pair<std::size_t, std::size_t>> bounds;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!sys::ParagraphIndex::IsLineBreak(text[i])) continue;
+    bounds.emplace_back(start, i);
+    start = i + 1;
+  }
+  bounds.emplace_back(start, text.size());
+  return bounds;
+}
+
+// A text of several blocks of bytes, with colour runs and line breaks enough to fill several
+// blocks of each index too: edits at its start, across block boundaries and over many blocks
+// agree with a plain model, and undoing and redoing them all gives back each state exactly.
+TEST(RichEditControlUndo, EditsAcrossTheBlocksOfALargeTextComeBackExactly) {
+  struct Case {
+    const char* name;
+    std::size_t start;
+    std::size_t end;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"first key at the start", 0, 0, "x"},
+      {"typing at a block boundary", 65536, 65536, "yy"},
+      {"deleting across a block boundary", 65530, 65600, ""},
+      {"replacing many blocks", 131072, 200000, "paste\nlines\r"},
+      {"at the end", 299990, 400000, "end"},
+      {"deleting nearly everything", 10, 230000, ""},
+      {"a paste of several blocks", 5, 5, std::string(100000, 'z') + "\n"},
+  };
+  RichEditControl control(kDefault);
+  const ColorRef colors[] = {kDefault, kBlue, kRed, kGreen};
+  std::string model;
+  std::vector<ColorRef> modelColors;
+  for (std::size_t piece = 0; model.size() < 300000; ++piece) {
+    const std::string bytes = piece % 4 == 3 ? "\n" : std::string(1 + piece % 3, static_cast<char>('a' + piece % 26));
+    Load(control, bytes, colors[piece % 4]);
+    model += bytes;
+    modelColors.insert(modelColors.end(), bytes.size(), colors[piece % 4]);
+  }
+  const Snapshot loaded = SnapshotOf(control);
+  ASSERT_EQ(loaded, (Snapshot{model, modelColors}));
+  ASSERT_GT(control.ColorRunCount(), 100000u);  // several blocks of runs and of line breaks
+  for (const Case& c : cases) {
+    const std::size_t start = std::min(c.start, model.size());
+    const std::size_t end = std::min(c.end, model.size());
+    // The insertion point's colour: the selection's first byte's, or the byte's before it.
+    const ColorRef color = start < end ? modelColors[start] : modelColors[start > 0 ? start - 1 : 0];
+    Edit(control, static_cast<std::int32_t>(start), static_cast<std::int32_t>(end), c.bytes);
+    model.replace(start, end - start, c.bytes);
+    modelColors.erase(modelColors.begin() + static_cast<std::ptrdiff_t>(start), modelColors.begin() + static_cast<std::ptrdiff_t>(end));
+    modelColors.insert(modelColors.begin() + static_cast<std::ptrdiff_t>(start), c.bytes.size(), color);
+    ASSERT_EQ(SnapshotOf(control), (Snapshot{model, modelColors})) << c.name;
+    ASSERT_EQ(ParagraphsOf(control), ParagraphsIn(model)) << c.name;
+  }
+  const Snapshot edited = SnapshotOf(control);
+  while (control.Undo()) {}
+  EXPECT_EQ(SnapshotOf(control), loaded);
+  EXPECT_EQ(ParagraphsOf(control), ParagraphsIn(loaded.text));
+  while (control.Redo()) {}
+  EXPECT_EQ(SnapshotOf(control), edited);
+  EXPECT_EQ(ParagraphsOf(control), ParagraphsIn(edited.text));
+}
+
 // Removing the whole text hands it to the history instead of copying it: undo and redo must
 // bring back the very bytes, colours and line breaks, and edits around it must still join and
 // undo in their steps.

@@ -28,6 +28,7 @@ void FormatRuns::InsertPieces(std::size_t position, const std::vector<Piece>& pi
 void FormatRuns::InsertRuns(std::size_t position, const FormatRuns& other) {
   if (other.length_ == 0) return;
   position = std::min(position, length_);
+  if (other.runs_.Size() == 1 && Lengthen(position, other.length_, other.last_.format)) return;
   const std::size_t index = SplitAt(position);
   runs_.Shift(index, static_cast<std::ptrdiff_t>(other.length_));
   const std::size_t count = other.runs_.Size();
@@ -36,6 +37,16 @@ void FormatRuns::InsertRuns(std::size_t position, const FormatRuns& other) {
   JoinAt(index + count);
   JoinAt(index);
   RememberLast();
+}
+
+bool FormatRuns::Lengthen(std::size_t position, std::size_t count, Format format) {
+  if (runs_.Empty()) return false;
+  const std::size_t index = RunAt(position > 0 ? position - 1 : 0);
+  if (runs_.At(index).format != format) return false;
+  runs_.Shift(index + 1, static_cast<std::ptrdiff_t>(count));
+  length_ += count;
+  RememberLast();
+  return true;
 }
 
 FormatRuns FormatRuns::Slice(std::size_t begin, std::size_t end) const {

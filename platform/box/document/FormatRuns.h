@@ -89,6 +89,10 @@ class FormatRuns {
   // Makes a run start at position (0 < position < Length()); returns the index of the run that
   // starts there, or the number of runs for position == Length().
   std::size_t SplitAt(std::size_t position);
+  // Inserts count positions of format at position (at most Length()) by lengthening the run
+  // they join, when it has that format: typing's case, which then adds and removes no run.
+  // False, changing nothing, otherwise.
+  bool Lengthen(std::size_t position, std::size_t count, Format format);
   // Joins the run at index with the one before it when they have one format.
   void JoinAt(std::size_t index);
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "BlockBuffer.h"
 #include "ColorRef.h"
 #include "FormatRuns.h"
-#include "GapBuffer.h"
 #include "ParagraphIndex.h"
 #include "RichEditMessages.h"
 
@@ -112,7 +112,7 @@ class RichEditControl final : public RichEditMessages {
 
   // A whole text as the control keeps it: its bytes, their formats and its line breaks.
   struct Document {
-    GapBuffer<TextByte> text;
+    BlockBuffer<TextByte> text;
     FormatRuns formats;
     ParagraphIndex paragraphs;
   };
@@ -186,7 +186,7 @@ class RichEditControl final : public RichEditMessages {
     return formats_.Length() > 0 ? formats_.At(0) : Format{0};
   }
 
-  GapBuffer<TextByte> text_;
+  BlockBuffer<TextByte> text_;
   FormatRuns formats_;                      // over text_'s positions
   ParagraphIndex paragraphs_;
   std::vector<ColorRef> palette_;           // the distinct formats; [0] is the default

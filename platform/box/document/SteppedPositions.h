@@ -3,17 +3,18 @@
 // last edit, not of the text after it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "GapBuffer.h"
+#include "BlockBuffer.h"
 
 namespace sys {
 
 // Entry is trivially copyable, with a std::uint32_t member `start`: the position it stands for.
-// The entries sit in a gap buffer, so that adding or removing one near the last change moves
-// nothing either. Those from stepIndex_ on are stored less step_, which is added as they are read.
-template <class Entry>
+// The entries sit in blocks, so that adding or removing one anywhere moves at most a block's
+// entries. Those from stepIndex_ on are stored less step_, which is added as they are read.
+template <class Entry, std::size_t kBlockBytes = kDefaultBlockBytes>
 class SteppedPositions {
  public:
   std::size_t Size() const { return entries_.Length(); }
@@ -46,12 +47,12 @@ class SteppedPositions {
   void Append(Entry entry) { Insert(Size(), entry); }
 
   // Adds copies of other's entries [first, last) before index, each start moved by offset; the
-  // starts must keep the order, and other is another object. Costs a copy and a pass over the copies, however many follow.
+  // starts must keep the order, and other is another object. Costs a copy and a pass over the
+  // copies, however many follow.
   void InsertFrom(std::size_t index, const SteppedPositions& other, std::size_t first, std::size_t last, std::ptrdiff_t offset) {
     if (first >= last) return;
     const std::size_t count = last - first;
-    Entry* const copies = entries_.InsertUninitialized(index, count);
-    other.entries_.CopyOut(first, last, copies);
+    entries_.InsertFrom(index, other.entries_, first, last);
     // From other's stored starts to this one's: other's step where it applies, the offset, and
     // this one's step taken off where the copies fall behind it.
     auto adjust = static_cast<std::uint32_t>(offset);
@@ -60,9 +61,9 @@ class SteppedPositions {
     } else {
       adjust -= step_;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      copies[i].start += adjust + (first + i >= other.stepIndex_ ? other.step_ : 0u);
-    }
+    const std::size_t unstepped = std::clamp(other.stepIndex_, first, last) - first;  // copies before other's step
+    AddTo(index, index + unstepped, adjust);
+    AddTo(index + unstepped, index + count, adjust + other.step_);
   }
 
   // Removes the entries in [first, last).
@@ -108,24 +109,17 @@ class SteppedPositions {
   // The first index whose start does not satisfy before, which holds for a prefix of the entries.
   template <class Before>
   std::size_t Search(Before before) const {
-    std::size_t low = 0;
-    std::size_t high = Size();
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      if (before(StartAt(middle))) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
-    return low;
+    return entries_.PartitionPoint([&](std::size_t index, const Entry& entry) {
+      return before(std::size_t{entry.start + (index >= stepIndex_ ? step_ : 0u)});
+    });
   }
 
   void AddTo(std::size_t first, std::size_t last, std::uint32_t delta) {
+    if (delta == 0) return;
     entries_.Transform(first, last, [delta](Entry& entry) { entry.start += delta; });
   }
 
-  GapBuffer<Entry> entries_;
+  BlockBuffer<Entry, kBlockBytes> entries_;
   std::size_t stepIndex_ = 0;
   std::uint32_t step_ = 0;  // modulo 2^32, as the stored starts are
 };
