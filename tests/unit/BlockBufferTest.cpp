@@ -41,7 +41,9 @@ void ExpectHolds(const SmallBuffer& buffer, const std::string& model) {
   EXPECT_EQ(spanned, model.substr(begin));
   const std::size_t blocks = buffer.BlockCount();
   EXPECT_EQ(blocks == 0, model.empty());
-  if (blocks >= 2) EXPECT_GT(model.size(), blocks / 2 * (kSmallBlock / 4)) << blocks << " blocks";
+  if (blocks >= 2) {
+    EXPECT_GT(model.size(), blocks / 2 * (kSmallBlock / 4)) << blocks << " blocks";
+  }
 }
 
 void Append(SmallBuffer& buffer, std::string& model, const std::string& text) {
@@ -127,7 +129,7 @@ TEST(BlockBuffer, ErasingEverythingFreesEveryBlockAndStartsAfresh) {
     EXPECT_EQ(buffer.BlockCount(), 0u);
     Append(buffer, model, "again");
     buffer.Insert(0, ">", 1);
-    model.insert(0, ">");
+    model = ">" + model;  // (GCC 12 wrongly warns of an overlap for model.insert(0, ">"))
     ExpectHolds(buffer, model);
   }
 }

@@ -1,6 +1,7 @@
 // A sequence kept in fixed-size blocks with a table of where each block starts: an insertion or
 // removal anywhere moves at most a block's worth of elements and adds to the later blocks' starts,
-// and appending at the end costs a compare and a store.
+// and appending at the end costs a compare and a store. Reads remember the block they found, so a
+// buffer is not for reading from two threads at once.
 #pragma once
 
 #include <algorithm>
@@ -264,17 +265,27 @@ class BlockBuffer {
 
   // The first blocks of an empty buffer, filled whole but the last; the first has only the room
   // it needs when it is the only one.
+  // Every block is allocated before any is taken in, so that running out of memory leaves the
+  // buffer empty, as it was.
   template <class Fill>
   void AppendBlocks(std::size_t count, Fill& fill) {
     const std::size_t blocks = (count + kBlockSize - 1) / kBlockSize;
-    blocks_.reserve(blocks);
-    starts_.reserve(blocks);
-    firstCapacity_ = blocks == 1 ? std::max(count, std::min(kBlockSize, kSmallestCapacity)) : kBlockSize;
+    const std::size_t firstCapacity = blocks == 1 ? std::max(count, std::min(kBlockSize, kSmallestCapacity)) : kBlockSize;
+    std::vector<Block> added;
+    std::vector<std::size_t> starts;
+    added.reserve(blocks);
+    starts.reserve(blocks);
     for (std::size_t start = 0; start < count; start += kBlockSize) {
-      blocks_.push_back(NewBlock(start == 0 ? firstCapacity_ : kBlockSize));
-      starts_.push_back(start);
-      fill(blocks_.back().get(), std::min(kBlockSize, count - start));
+      added.push_back(NewBlock(start == 0 ? firstCapacity : kBlockSize));
+      starts.push_back(start);
     }
+    // Nothing can fail from here on.
+    for (std::size_t block = 0; block < blocks; ++block) {
+      fill(added[block].get(), std::min(kBlockSize, count - starts[block]));
+    }
+    blocks_ = std::move(added);
+    starts_ = std::move(starts);
+    firstCapacity_ = firstCapacity;
     length_ = count;
     SettleEnd();
   }
