@@ -214,7 +214,7 @@ TEST_F(BoxControllerTest, DraggingSelectsAndIsOfferedAsThePrimarySelection) {
 
 TEST_F(BoxControllerTest, MiddleButtonPastesThePrimarySelectionWhereItIsPressed) {
   Show("one two");
-  host_.primary = u"X";
+  host_.primary = std::u16string(u"X");  // (assigning the literal trips a false GCC 12 warning)
   controller_->MousePress(Button::kMiddle, After(3), Row(0), 0, sys::kNoModifier);
   EXPECT_EQ(Text(), "oneX two");
 }
@@ -307,7 +307,7 @@ TEST_F(BoxControllerTest, ContextMenuOffersWhatAppliesAndShowsTheSelectionWhileO
   EXPECT_EQ(EnabledLabels(controller_->OpenContextMenu()), std::vector<std::string>{"Select &All"});
   controller_->CloseContextMenu(std::nullopt);
   view_->Select(0, 3);
-  host_.clipboard = u"x";
+  host_.clipboard = std::u16string(u"x");
   const std::vector<sys::ContextMenuItem> items = controller_->OpenContextMenu();
   EXPECT_TRUE(view_->SelectionShown()) << "shown while the menu has the focus";
   EXPECT_EQ(EnabledLabels(items), (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}));
