@@ -307,8 +307,7 @@ class BlockBuffer {
     std::vector<Block> added;
     added.reserve(pieces - 1);
     for (std::size_t piece = 1; piece < pieces; ++piece) added.push_back(NewBlock());
-    blocks_.reserve(blocks_.size() + pieces - 1);
-    starts_.reserve(starts_.size() + pieces - 1);
+    ReserveBlocks(blocks_.size() + pieces - 1);
     // Nothing can fail from here on.
     T* const data = blocks_[block].get();
     const auto pieceData = [&](std::size_t piece) { return piece == 0 ? data : added[piece - 1].get(); };
@@ -341,6 +340,16 @@ class BlockBuffer {
     const auto at = static_cast<std::ptrdiff_t>(block + 1);
     blocks_.insert(blocks_.begin() + at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     starts_.insert(starts_.begin() + at, bounds.begin() + 1, bounds.end() - 1);
+  }
+
+  // Room in the tables for count blocks, growing them by half at least: a text appended block by
+  // block neither copies its tables at every new block nor leaves a trail of their old copies in
+  // the heap.
+  void ReserveBlocks(std::size_t count) {
+    if (count <= blocks_.capacity() && count <= starts_.capacity()) return;
+    const std::size_t capacity = std::max(count, blocks_.size() + blocks_.size() / 2);
+    blocks_.reserve(capacity);
+    starts_.reserve(capacity);
   }
 
   // Frees the blocks [first, last) and takes them out of the tables.
