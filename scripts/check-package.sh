@@ -36,7 +36,7 @@ cleanup() {
 trap cleanup EXIT
 
 bash scripts/install-deps.sh run test package
-bash scripts/build.sh
+bash scripts/build.sh all
 
 # ---------------------------------------------------------------------------------------------
 step "install rules: cmake --install into a staging folder"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and opens markview on the shipped sample/1.txt from the
+# Installs what running needs, builds the program alone, and opens markview on the shipped sample/1.txt from the
 # sample's folder. Without a display, runs it on a virtual one (Xvfb), saves a screenshot and
 # prints its path.
 set -euo pipefail
@@ -22,7 +22,10 @@ for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$display_file")"
 "$top/build/markview" &
 markview=$!
-xdotool search --sync --onlyvisible --name '^Form1$' >/dev/null
+if ! timeout 60 xdotool search --sync --onlyvisible --name '^Form1$' >/dev/null; then
+  echo "run.sh: no window appeared within 60 s" >&2
+  exit 1
+fi
 sleep 1  # let the first paint finish
 import -window root -depth 8 -crop 696x480+192+114 "$screenshot"
 echo "Screenshot of the window: $screenshot"

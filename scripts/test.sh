@@ -4,5 +4,5 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh" run test
-bash "$top/scripts/build.sh"
+bash "$top/scripts/build.sh" test_programs
 ctest --test-dir "$top/build" --output-on-failure --no-tests=error -j "$(nproc)"
