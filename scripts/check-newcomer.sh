@@ -108,6 +108,7 @@ check_optional_libraries() {
   configure_hiding xtest "wait_painted not built" markview /usr/include/X11/extensions/XTest.h
   configure_hiding googletest "tests not built" - /usr/include/gtest "$lib/cmake/GTest"
   configure_hiding benchmark "benchmarks not built" - /usr/include/benchmark "$lib/cmake/benchmark"
+  configure_hiding xlib "display tests not built" - /usr/include/X11/Xlib.h
   configure_hiding weston "weston_close not built" - "$lib/pkgconfig/libweston-10.pc"
   configure_hiding qt-test "widget tests not built" - "$lib/cmake/Qt6Test"
 }
