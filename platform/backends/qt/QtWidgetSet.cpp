@@ -55,6 +55,14 @@ QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()
 
 QtWidgetSet::~QtWidgetSet() {
   windows_.clear();  // before the application object they need
+  // Qt's Wayland client (6.4) may wait for ever, tearing its connection down, for its event thread,
+  // which waits in turn for a read the main thread began: the window closed, and the process never
+  // ended. By now every window is gone and nothing is ever written, so on Wayland the process ends
+  // here, with its one exit status; the compositor frees a client's resources when it goes.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 }
 
 sys::ColorRef QtWidgetSet::SystemColorValue(SystemColor color) const {
