@@ -74,6 +74,7 @@ bool ClipboardFormats::Offer(HWND owner, sys::ClipboardText text) {
   // Emptying tells the clipboard's owner, maybe this one, to let go of what it offered before.
   if (!clipboard.IsOpen() || !::EmptyClipboard()) return false;
   offered_.emplace(std::move(text));
+  offered_->SetFont(font_);
   for (UINT format : {static_cast<UINT>(CF_UNICODETEXT), html_, rtf_}) ::SetClipboardData(format, nullptr);
   return true;
 }

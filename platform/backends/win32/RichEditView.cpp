@@ -60,6 +60,7 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
   const sys::CodePage& codePage = richEdit.ScreenCodePage();
   font_ = std::make_unique<GdiBoxFont>(Win32WidgetSet::ToLogFont(richEdit.Font()));
   tabStop_ = sys::BoxRules::TabStopDistance(font_->PixelsPerInch());
+  clipboard_.SetFont({richEdit.Font().Name, std::abs(richEdit.Font().Height) * 72.0 / font_->PixelsPerInch()});
   background_ = ::CreateSolidBrush(ColorToRGB(richEdit.Color(), &widgetSet));
 
   RegisterClassOnce(kClassName, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_IBEAM), nullptr);
