@@ -216,6 +216,31 @@ TEST_F(EditViewTest, DoubleClickSelectsAWord) {
   }
 }
 
+
+// Windows' convention, as its backend chooses it: the word and the spaces after it, within its paragraph.
+TEST_F(EditViewTest, DoubleClickTakesTheSpacesAfterTheWordWhereThePlatformDoes) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    double x;
+    std::size_t start, end;
+  } cases[] = {
+      {"WordAndSpaces", "ab  cd", 7, 0, 4},
+      {"LastWordHasNone", "ab  cd", 27, 4, 6},
+      {"NotPastTheLineBreak", "ab  \ncd", 3, 0, 4},
+      {"SpacesAlone", "ab  cd", 15, 2, 4},
+      {"PunctuationStops", "ab, cd", 3, 0, 2},
+      {"Ideographs", "\xA4\xA4\xA4\xE5 abc", 3, 0, 5},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    Load(c.bytes);
+    EditView& view = Show();
+    view.SetWordTakesSpacesAfter(true);
+    Click(c.x, Row(0), 2);
+    EXPECT_EQ(Selection(), std::make_pair(c.start, c.end)) << c.name;
+  }
+}
 TEST_F(EditViewTest, TripleClickSelectsTheClickedParagraphUpToItsLineBreak) {
   // "two two two two" wraps into "two two " [4,12) and "two two" [12,19).
   Load("one\ntwo two two two\nthree");

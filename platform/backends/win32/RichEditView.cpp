@@ -69,7 +69,7 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
                                             static_cast<sys::ViewHost&>(*this));
   controller_ = std::make_unique<sys::BoxController>(*editor_, static_cast<sys::BoxHost&>(*this));
   controller_->SetClickRules({::GetDoubleClickTime(), ::GetSystemMetrics(SM_CXDOUBLECLK) / 2.0,
-                              ::GetSystemMetrics(SM_CYDOUBLECLK) / 2.0},
+                              ::GetSystemMetrics(SM_CYDOUBLECLK) / 2.0, true},
                              ::GetSystemMetrics(SM_CXDRAG) / 2.0);
   const RECT bounds{richEdit.Left(), richEdit.Top(), richEdit.Left() + richEdit.Width(), richEdit.Top() + richEdit.Height()};
   composition_ = std::make_unique<Composition>(*editor_);
