@@ -153,6 +153,7 @@ void RichEditView::FocusChanged(bool focused) {
     hasCaret_ = ::CreateCaret(Handle(), nullptr, 1, static_cast<int>(font_->LineHeight())) != FALSE;
     PlaceCaret();
     if (hasCaret_) ::ShowCaret(Handle());
+    accessible_->FocusTaken();
   } else {
     composition_->Complete(Handle());
     if (hasCaret_) ::DestroyCaret();
