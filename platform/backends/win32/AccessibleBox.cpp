@@ -1,7 +1,10 @@
 // The box's IAccessible object and its WinEvents, answering from the core's accessibility model.
 #include "AccessibleBox.h"
 
+#include <cmath>
 #include <string>
+
+#include "BoxRules.h"
 
 #include "UiaBoxProvider.h"
 
@@ -126,6 +129,27 @@ std::u16string AccessibleBox::Name() const {
 }
 
 std::u16string AccessibleBox::Value() { return model_ ? ValueText(*model_) : std::u16string(); }
+
+RECT AccessibleBox::TextAreaOnScreen() const {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  const sys::BoxRules::Area area = sys::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
+  POINT origin{std::lround(area.left), std::lround(area.top)};
+  ::ClientToScreen(window_, &origin);
+  return RECT{origin.x, origin.y, origin.x + std::lround(area.width), origin.y + std::lround(area.height)};
+}
+
+void AccessibleBox::ShowOffset(int offset) {
+  if (view_ && model_) view_->ShowPosition(model_->ByteOf(offset));
+}
+
+std::u16string AccessibleBox::FontFace() const {
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, font_.face.data(), static_cast<int>(font_.face.size()), nullptr, 0);
+  std::u16string face(static_cast<std::size_t>(size), u'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, font_.face.data(), static_cast<int>(font_.face.size()),
+                        reinterpret_cast<wchar_t*>(face.data()), size);
+  return face;
+}
 
 void AccessibleBox::ReplaceText(std::u16string_view text) {
   if (!view_) return;

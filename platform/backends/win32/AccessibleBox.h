@@ -12,8 +12,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "BoxAccessibility.h"
+#include "RtfWriter.h"
 
 namespace win32 {
 
@@ -55,6 +57,16 @@ class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::E
   void ReplaceText(std::u16string_view text);
   // The box's UI Automation provider; none once disconnected.
   UiaBoxProvider* Provider() const { return uia_; }
+  // The model, while connected.
+  sys::BoxAccessibility* Model() const { return model_.get(); }
+  // The text's area on the screen, where the model's extents are measured from.
+  RECT TextAreaOnScreen() const;
+  // Scrolls, if need be, so that the character at offset is on screen.
+  void ShowOffset(int offset);
+  // The box's font, as its text attributes give it.
+  void SetFont(sys::RtfFont font) { font_ = std::move(font); }
+  std::u16string FontFace() const;
+  double FontPoints() const { return font_.points; }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
@@ -103,6 +115,7 @@ class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::E
   HWND window_;
   sys::EditView* view_;  // none once disconnected
   UiaBoxProvider* uia_ = nullptr;  // a reference of its own, given up on Disconnect
+  sys::RtfFont font_;
   std::unique_ptr<sys::BoxAccessibility> model_;  // none once disconnected
   LONG references_ = 1;
   bool comEntered_ = false;  // this object's CoInitializeEx, undone on Disconnect

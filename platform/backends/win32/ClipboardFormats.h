@@ -37,9 +37,11 @@ class ClipboardFormats {
 
   UINT HtmlFormat() const { return html_; }
   UINT RtfFormat() const { return rtf_; }
+  // text in format (Unicode text, HTML or RTF) as movable global memory, the caller's to free or
+  // hand over; none for another format.
+  HGLOBAL Make(const sys::ClipboardText& text, UINT format) const;
 
  private:
-  HGLOBAL Make(UINT format) const;
 
   UINT html_;
   UINT rtf_;

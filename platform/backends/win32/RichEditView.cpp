@@ -75,6 +75,8 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
   composition_ = std::make_unique<Composition>(*editor_);
   Create(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds, parent);
   accessible_ = AccessibleBox::Create(Handle(), *editor_, codePage);
+  accessible_->SetFont(clipboard_.Font());
+  dragDrop_ = BoxDragDrop::Create(Handle(), *editor_, *controller_, codePage);
   Resized();
 }
 
@@ -82,6 +84,8 @@ RichEditView::~RichEditView() {
   if (Handle()) clipboard_.RenderAll(Handle());  // a copy outlives the box
   accessible_->Disconnect();  // clients may hold the object longer than the window lives
   accessible_.reset();
+  dragDrop_->Revoke();
+  dragDrop_->Release();
   controller_.reset();
   composition_.reset();
   editor_.reset();
@@ -293,6 +297,10 @@ void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
 void RichEditView::Paste() { controller_->Execute(sys::BoxCommand::kPaste); }
 
 bool RichEditView::SetClipboard(sys::ClipboardText selection) { return clipboard_.Offer(Handle(), std::move(selection)); }
+
+sys::BoxHost::DragOutcome RichEditView::DragOut(sys::ClipboardText text) {
+  return dragDrop_->DragOut(std::move(text), clipboard_.Font());
+}
 
 bool RichEditView::ClipboardHasText() { return ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE; }
 

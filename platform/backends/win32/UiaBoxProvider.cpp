@@ -2,6 +2,9 @@
 #include "UiaBoxProvider.h"
 
 #include "AccessibleBox.h"
+#include "UiaTextRange.h"
+
+#include <algorithm>
 
 namespace win32 {
 namespace {
@@ -13,6 +16,7 @@ struct UiaFunctions {
   using HostProvider = HRESULT(WINAPI*)(HWND, IRawElementProviderSimple**);
   using RaiseEvent = HRESULT(WINAPI*)(IRawElementProviderSimple*, int);
   using DisconnectProvider = HRESULT(WINAPI*)(IRawElementProviderSimple*);
+  using ReservedValue = HRESULT(WINAPI*)(IUnknown**);
 
   UiaFunctions() {
     const HMODULE library = ::LoadLibraryW(L"uiautomationcore.dll");
@@ -21,6 +25,8 @@ struct UiaFunctions {
     Find(library, "UiaHostProviderFromHwnd", hostProvider);
     Find(library, "UiaRaiseAutomationEvent", raiseEvent);
     Find(library, "UiaDisconnectProvider", disconnectProvider);
+    Find(library, "UiaGetReservedMixedAttributeValue", mixedAttribute);
+    Find(library, "UiaGetReservedNotSupportedValue", notSupported);
   }
   template <class Function>
   static void Find(HMODULE library, const char* name, Function& function) {
@@ -36,7 +42,18 @@ struct UiaFunctions {
   HostProvider hostProvider = nullptr;
   RaiseEvent raiseEvent = nullptr;
   DisconnectProvider disconnectProvider = nullptr;
+  ReservedValue mixedAttribute = nullptr;
+  ReservedValue notSupported = nullptr;
 };
+
+HRESULT SetReserved(UiaFunctions::ReservedValue get, VARIANT* value) {
+  IUnknown* reserved = nullptr;
+  if (!get || FAILED(get(&reserved)) || !reserved) return S_OK;  // left empty
+  reserved->AddRef();  // the variant's, released when it is cleared
+  value->vt = VT_UNKNOWN;
+  value->punkVal = reserved;
+  return S_OK;
+}
 
 void SetBool(VARIANT* value, bool truth) {
   value->vt = VT_BOOL;
@@ -57,7 +74,10 @@ constexpr PROPERTYID kIsEnabled = 30010;
 constexpr PROPERTYID kIsValuePatternAvailable = 30043;
 constexpr PROPERTYID kValueValue = 30045;
 constexpr PROPERTYID kValueIsReadOnly = 30046;
+constexpr PROPERTYID kIsTextPatternAvailable = 30040;
 constexpr PATTERNID kValuePattern = 10002;
+constexpr PATTERNID kTextPattern = 10014;
+constexpr PATTERNID kTextPattern2 = 10024;
 
 }  // namespace
 
@@ -78,6 +98,10 @@ void UiaBoxProvider::Raise(int eventId) {
   if (uia.raiseEvent) uia.raiseEvent(static_cast<IRawElementProviderSimple*>(this), eventId);
 }
 
+HRESULT UiaBoxProvider::MixedAttributeValue(VARIANT* value) { return SetReserved(UiaFunctions::Get().mixedAttribute, value); }
+
+HRESULT UiaBoxProvider::NotSupportedValue(VARIANT* value) { return SetReserved(UiaFunctions::Get().notSupported, value); }
+
 void UiaBoxProvider::Disconnect(HWND window, UiaBoxProvider* provider) {
   const UiaFunctions& uia = UiaFunctions::Get();
   // The system lets go of what it holds for the window; clients are told the element is gone.
@@ -94,6 +118,8 @@ HRESULT UiaBoxProvider::QueryInterface(REFIID id, void** object) {
     *object = static_cast<IRawElementProviderSimple*>(this);
   } else if (id == ValueProvider::kId) {
     *object = static_cast<ValueProvider*>(this);
+  } else if (id == uia::TextProvider::kId || id == uia::TextProvider2::kId) {
+    *object = static_cast<uia::TextProvider2*>(this);
   } else {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -126,9 +152,13 @@ HRESULT UiaBoxProvider::GetPatternProvider(PATTERNID pattern, IUnknown** provide
   if (!box_.Connected()) return kElementNotAvailable;
   if (pattern == kValuePattern) {
     *provider = static_cast<ValueProvider*>(this);
-    AddRef();
+  } else if (pattern == kTextPattern || pattern == kTextPattern2) {
+    *provider = static_cast<uia::TextProvider2*>(this);
+  } else {
+    return S_OK;  // no provider for the other patterns
   }
-  return S_OK;  // no provider for the other patterns
+  (*provider)->AddRef();
+  return S_OK;
 }
 
 HRESULT UiaBoxProvider::GetPropertyValue(PROPERTYID property, VARIANT* value) {
@@ -144,7 +174,8 @@ HRESULT UiaBoxProvider::GetPropertyValue(PROPERTYID property, VARIANT* value) {
     case kHasKeyboardFocus: SetBool(value, ::GetFocus() == box_.Window()); break;
     case kIsKeyboardFocusable:
     case kIsEnabled:
-    case kIsValuePatternAvailable: SetBool(value, true); break;
+    case kIsValuePatternAvailable:
+    case kIsTextPatternAvailable: SetBool(value, true); break;
     case kValueValue: SetText(value, box_.Value()); break;
     case kValueIsReadOnly: SetBool(value, false); break;
     default: break;  // VT_EMPTY: the host provider's answer, or the default
@@ -184,6 +215,90 @@ HRESULT UiaBoxProvider::get_IsReadOnly(BOOL* readOnly) {
   if (!readOnly) return E_POINTER;
   if (!box_.Connected()) return kElementNotAvailable;
   *readOnly = FALSE;
+  return S_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The text pattern
+
+HRESULT UiaBoxProvider::OneRange(int start, int end, SAFEARRAY** ranges) {
+  *ranges = ::SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
+  if (!*ranges) return E_OUTOFMEMORY;
+  UiaTextRange* range = UiaTextRange::Create(box_, start, end);
+  LONG index = 0;
+  const HRESULT put = ::SafeArrayPutElement(*ranges, &index, static_cast<IUnknown*>(range));  // takes its own reference
+  range->Release();
+  return put;
+}
+
+HRESULT UiaBoxProvider::GetSelection(SAFEARRAY** ranges) {
+  if (!ranges) return E_POINTER;
+  *ranges = nullptr;
+  sys::BoxAccessibility* model = box_.Model();
+  if (!model) return kElementNotAvailable;
+  const auto [start, end] = model->Selection();  // the caret, where nothing is selected
+  return start == end ? OneRange(model->CaretOffset(), model->CaretOffset(), ranges) : OneRange(start, end, ranges);
+}
+
+// From the first visible line's start to the last visible line's end.
+HRESULT UiaBoxProvider::GetVisibleRanges(SAFEARRAY** ranges) {
+  if (!ranges) return E_POINTER;
+  *ranges = nullptr;
+  sys::BoxAccessibility* model = box_.Model();
+  if (!model) return kElementNotAvailable;
+  const RECT area = box_.TextAreaOnScreen();
+  const int first = model->BoundaryAt(model->OffsetAt(0, 0), sys::BoxAccessibility::Boundary::kLine).first;
+  const int lastLineOffset = model->OffsetAt(area.right - area.left, std::max<LONG>(0, area.bottom - area.top - 1));
+  const int last = std::max(lastLineOffset, model->BoundaryAt(lastLineOffset, sys::BoxAccessibility::Boundary::kLine).second);
+  return OneRange(first, last, ranges);
+}
+
+HRESULT UiaBoxProvider::RangeFromChild(IRawElementProviderSimple*, uia::TextRangeProvider** range) {
+  if (!range) return E_POINTER;
+  *range = nullptr;
+  return E_INVALIDARG;  // the box has no child elements
+}
+
+HRESULT UiaBoxProvider::RangeFromPoint(uia::Point point, uia::TextRangeProvider** range) {
+  if (!range) return E_POINTER;
+  *range = nullptr;
+  sys::BoxAccessibility* model = box_.Model();
+  if (!model) return kElementNotAvailable;
+  const RECT area = box_.TextAreaOnScreen();
+  const int offset = model->OffsetAt(point.x - area.left, point.y - area.top);
+  *range = UiaTextRange::Create(box_, offset, offset);
+  return S_OK;
+}
+
+HRESULT UiaBoxProvider::get_DocumentRange(uia::TextRangeProvider** range) {
+  if (!range) return E_POINTER;
+  *range = nullptr;
+  sys::BoxAccessibility* model = box_.Model();
+  if (!model) return kElementNotAvailable;
+  *range = UiaTextRange::Create(box_, 0, model->Length());
+  return S_OK;
+}
+
+HRESULT UiaBoxProvider::get_SupportedTextSelection(uia::SupportedTextSelection* selection) {
+  if (!selection) return E_POINTER;
+  *selection = uia::kSelectionSingle;
+  return S_OK;
+}
+
+HRESULT UiaBoxProvider::RangeFromAnnotation(IRawElementProviderSimple*, uia::TextRangeProvider** range) {
+  if (!range) return E_POINTER;
+  *range = nullptr;
+  return E_INVALIDARG;  // the box has no annotations
+}
+
+HRESULT UiaBoxProvider::GetCaretRange(BOOL* active, uia::TextRangeProvider** range) {
+  if (!active || !range) return E_POINTER;
+  *range = nullptr;
+  sys::BoxAccessibility* model = box_.Model();
+  if (!model) return kElementNotAvailable;
+  *active = ::GetFocus() == box_.Window();
+  const int caret = model->CaretOffset();
+  *range = UiaTextRange::Create(box_, caret, caret);
   return S_OK;
 }
 

@@ -10,6 +10,8 @@
 #include <ole2.h>
 #include <uiautomationcore.h>
 
+#include "UiaTextPattern.h"
+
 #include <string>
 
 namespace win32 {
@@ -25,7 +27,7 @@ struct ValueProvider : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* readOnly) = 0;
 };
 
-class UiaBoxProvider final : public IRawElementProviderSimple, public ValueProvider {
+class UiaBoxProvider final : public IRawElementProviderSimple, public ValueProvider, public uia::TextProvider2 {
  public:
   // UI Automation's numbers this provider uses beyond the headers'.
   static constexpr int kEditControlType = 50004;
@@ -44,6 +46,10 @@ class UiaBoxProvider final : public IRawElementProviderSimple, public ValueProvi
   void Raise(int eventId);
   // The window goes: clients are told, and every later call answers that the element is gone.
   static void Disconnect(HWND window, UiaBoxProvider* provider);
+  // UI Automation's reserved values: an attribute that differs within a range, or that the
+  // provider does not give (empty where the system has no UI Automation).
+  static HRESULT MixedAttributeValue(VARIANT* value);
+  static HRESULT NotSupportedValue(VARIANT* value);
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
@@ -58,10 +64,22 @@ class UiaBoxProvider final : public IRawElementProviderSimple, public ValueProvi
   HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR value) override;
   HRESULT STDMETHODCALLTYPE get_Value(BSTR* value) override;
   HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* readOnly) override;
+  // The text pattern: one selection; the document, the selection, the visible lines, the caret
+  // and a point as ranges
+  HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** ranges) override;
+  HRESULT STDMETHODCALLTYPE GetVisibleRanges(SAFEARRAY** ranges) override;
+  HRESULT STDMETHODCALLTYPE RangeFromChild(IRawElementProviderSimple*, uia::TextRangeProvider** range) override;
+  HRESULT STDMETHODCALLTYPE RangeFromPoint(uia::Point point, uia::TextRangeProvider** range) override;
+  HRESULT STDMETHODCALLTYPE get_DocumentRange(uia::TextRangeProvider** range) override;
+  HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(uia::SupportedTextSelection* selection) override;
+  HRESULT STDMETHODCALLTYPE RangeFromAnnotation(IRawElementProviderSimple*, uia::TextRangeProvider** range) override;
+  HRESULT STDMETHODCALLTYPE GetCaretRange(BOOL* active, uia::TextRangeProvider** range) override;
 
  private:
   explicit UiaBoxProvider(AccessibleBox& box);
   ~UiaBoxProvider();
+  // A SAFEARRAY of one range [start, end).
+  HRESULT OneRange(int start, int end, SAFEARRAY** ranges);
 
   AccessibleBox& box_;  // referenced for this provider's life
   LONG references_ = 1;
