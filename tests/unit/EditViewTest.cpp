@@ -954,6 +954,27 @@ TEST_F(EditViewTest, TextIsDrawnAtTheCaretsPlaces) {
   EXPECT_EQ(composing.carets[0].x, composing.preedits[0].positions.back()) << "the caret after the composed text";
 }
 
+// An input method composing an emoji gives its two UTF-16 units: one character, one advance, the
+// low surrogate standing with the high one, and the cursor after the pair.
+TEST_F(EditViewTest, AComposedSurrogatePairIsOneCharacter) {
+  Load("ab");
+  EditView& view = Show();
+  view.SetCaret(1, false);
+  const struct {
+    int cursor;
+    double caretX;
+  } cases[] = {{0, 6}, {1, 12}, {2, 24}, {3, 24}, {4, 30}};  // a, then U+1F600 (units 1 and 2), then b
+  for (const auto& c : cases) {
+    view.SetPreedit(u"a\U0001F600b", c.cursor);
+    const RecordingPainter painter = Paint();
+    ASSERT_EQ(painter.preedits.size(), 1u);
+    EXPECT_EQ(painter.preedits[0].positions, (std::vector<double>{6, 12, 24, 24, 30})) << c.cursor;
+    ASSERT_EQ(painter.carets.size(), 1u);
+    EXPECT_EQ(painter.carets[0].x, c.caretX) << c.cursor;
+    EXPECT_EQ(view.CaretRectangle().x, c.caretX) << c.cursor << ": where the input method's windows go";
+  }
+}
+
 TEST_F(EditViewTest, ResizingRewraps) {
   Load("aaaa bbbb cccc");
   EditView& view = Show();

@@ -278,7 +278,7 @@ void EditView::SetPreedit(std::u16string text, int cursor) {
 
 EditView::CaretBox EditView::CaretRectangle() {
   CaretBox box = BoxAt(Caret(), caretAtLineEnd_);
-  for (int i = 0; i < preeditCursor_ && i < static_cast<int>(preedit_.size()); ++i) box.x += advances_.Of(preedit_[static_cast<std::size_t>(i)]);
+  box.x += LinePainter::ForEachPreeditCharacter(advances_, preedit_, preeditCursor_, [](std::u16string_view, double) {});
   return box;
 }
 
