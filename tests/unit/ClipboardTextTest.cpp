@@ -171,7 +171,8 @@ TEST(ClipboardTextTest, RtfFallsBackToTheCodePagesOwnBytes) {
       {CodePageId::kWestern, "caf\xE9", "caf\\u233\\'e9"},
   };
   for (const auto& c : cases) {
-    if (Converts(c.codePage)) EXPECT_EQ(RtfBodyOf(c.bytes, c.codePage), c.rtf) << c.rtf;
+    if (!Converts(c.codePage)) continue;
+    EXPECT_EQ(RtfBodyOf(c.bytes, c.codePage), c.rtf) << c.rtf;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,93 @@ TEST_F(BoxDragDropTest, LeavingOrARefusedDragDropsNothing) {
   effect = DROPEFFECT_COPY;  // a source that allows only a copy
   EXPECT_EQ(target_->DragEnter(&data, MK_LBUTTON, Before(1), &effect), S_OK);
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+}
+
+// The other program's window: a drop target that takes text with the effect it is set to report.
+class ReceivingWindow {
+ public:
+  explicit ReceivingWindow(DWORD reported) : target_(reported) {
+    // A class of its own: a static control is transparent to the pointer, so never a drop's target.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = ::DefWindowProcW;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"MarkviewTestReceiver";
+    ::RegisterClassW(&windowClass);  // fails harmlessly when registered already
+    window_ = ::CreateWindowExW(WS_EX_TOPMOST, L"MarkviewTestReceiver", L"receiver", WS_POPUP | WS_VISIBLE, 600, 500,
+                                200, 100, nullptr, nullptr, nullptr, nullptr);
+    registered_ = ::RegisterDragDrop(window_, &target_) == S_OK;
+  }
+  ~ReceivingWindow() {
+    if (registered_) ::RevokeDragDrop(window_);
+    ::DestroyWindow(window_);
+  }
+  ReceivingWindow(const ReceivingWindow&) = delete;
+  ReceivingWindow& operator=(const ReceivingWindow&) = delete;
+  bool Registered() const { return registered_; }
+  POINT Middle() const { return POINT{700, 550}; }
+  const std::optional<std::u16string>& Received() const { return target_.received; }
+
+ private:
+  class Target final : public IDropTarget {
+   public:
+    explicit Target(DWORD reported) : reported_(reported) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+      if (id != __uuidof(IUnknown) && id != __uuidof(IDropTarget)) return E_NOINTERFACE;
+      *object = static_cast<IDropTarget*>(this);
+      return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }  // lives as long as its window
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return Report(effect); }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return Report(effect); }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+      received = win32::BoxDragDrop::TextOf(*data, Big5());
+      return Report(effect);
+    }
+    std::optional<std::u16string> received;
+
+   private:
+    HRESULT Report(DWORD* effect) {
+      *effect &= reported_;
+      return S_OK;
+    }
+    DWORD reported_;
+  };
+
+  Target target_;
+  HWND window_ = nullptr;
+  bool registered_ = false;
+};
+
+// A selection dragged past the box's edge goes out through OLE: with no button held, the drag
+// drops at once where the pointer stands, over the receiving window.
+TEST_F(Win32Form, ASelectionDraggedOutGoesToTheTargetAndLeavesOnlyOnAMove) {
+  const struct {
+    DWORD reported;
+    std::string left;  // the box's bytes afterwards
+  } cases[] = {{DROPEFFECT_MOVE, "ef"}, {DROPEFFECT_COPY, "abcdef"}};
+  for (const auto& c : cases) {
+    Show("abcdef");
+    ReceivingWindow receiver(c.reported);
+    ASSERT_TRUE(receiver.Registered());
+    const POINT middle = receiver.Middle();
+    ::SetCursorPos(middle.x, middle.y);
+    Pump(100);  // the receiver shown, and the pointer over it, as the system sees them
+    Form1->RichEdit1->Control().SetSelection(0, 4);
+    ::SendMessageW(box_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
+    ::SendMessageW(box_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-40, 5));  // past the box's left edge
+    ::SendMessageW(box_, WM_LBUTTONUP, 0, MAKELPARAM(-40, 5));
+    EXPECT_EQ(receiver.Received(), std::optional<std::u16string>(u"abcd")) << c.reported;
+    EXPECT_EQ(Text(), c.left) << c.reported;
+    if (c.reported == DROPEFFECT_MOVE) {
+      Press('Z', true);
+      EXPECT_EQ(Text(), "abcdef") << "the move out is one undo step";
+    }
+    application_.reset();
+    Application = nullptr;
+    Form1 = nullptr;
+  }
 }
 
 TEST(DragDataObject, OffersTheSelectionAsUnicodeTextHtmlAndRtf) {
