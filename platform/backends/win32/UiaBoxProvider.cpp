@@ -1,10 +1,10 @@
 // The box's UI Automation provider: the Edit element and its value pattern.
 #include "UiaBoxProvider.h"
 
+#include <algorithm>
+
 #include "AccessibleBox.h"
 #include "UiaTextRange.h"
-
-#include <algorithm>
 
 namespace win32 {
 namespace {

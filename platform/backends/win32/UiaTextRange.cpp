@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,13 @@ using Boundary = sys::BoxAccessibility::Boundary;
 // The interface only this program's ranges answer: how a range given back is known as one of them.
 constexpr GUID kUiaTextRangeId = {0x6a1e3c52, 0x8d0b, 0x4f27, {0x9b, 0x1e, 0x53, 0x0c, 0x7d, 0x2a, 0x41, 0x96}};
 
+// The range as this program's, or none; not referenced beyond what the caller holds of range.
 UiaTextRange* Own(uia::TextRangeProvider* range) {
   void* own = nullptr;
   if (!range || FAILED(range->QueryInterface(kUiaTextRangeId, &own))) return nullptr;
-  return static_cast<UiaTextRange*>(own);  // not referenced: the caller holds range
+  auto* ours = static_cast<UiaTextRange*>(own);
+  ours->Release();
+  return ours;
 }
 
 std::u16string Folded(std::u16string text) {
@@ -103,11 +107,7 @@ std::pair<int, int> UiaTextRange::Step(sys::BoxAccessibility& model, int offset,
 
 HRESULT UiaTextRange::QueryInterface(REFIID id, void** object) {
   if (!object) return E_POINTER;
-  if (id == kUiaTextRangeId) {
-    *object = this;  // not referenced: only Own asks, while its caller holds the range
-    return S_OK;
-  }
-  if (id == __uuidof(IUnknown) || id == uia::TextRangeProvider::kId) {
+  if (id == kUiaTextRangeId || id == __uuidof(IUnknown) || id == uia::TextRangeProvider::kId) {
     *object = static_cast<uia::TextRangeProvider*>(this);
     AddRef();
     return S_OK;
