@@ -202,6 +202,20 @@ TEST_F(BoxControllerTest, AToolkitsDoubleClickReportCountsAsTheSecondClick) {
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3})) << "a double click reported twice";
 }
 
+TEST_F(BoxControllerTest, ThePlatformsClickRulesSayWhetherADoubleClickTakesTheSpacesAfter) {
+  for (const bool takesSpaces : {false, true}) {
+    Show("one two  x", 120);
+    controller_->SetClickRules({500, 4, 4, takesSpaces}, 4);
+    controller_->MousePress(Button::kLeft, After(5), Row(0), 0, sys::kNoModifier);
+    controller_->MousePress(Button::kLeft, After(5), Row(0), 100, sys::kNoModifier);
+    controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
+    EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{takesSpaces ? 9u : 7u})) << takesSpaces;
+    view_.reset();
+    control_.SetSelection(0, -1);
+    control_.ReplaceSelection("");
+  }
+}
+
 TEST_F(BoxControllerTest, DraggingSelectsAndIsOfferedAsThePrimarySelection) {
   Show("one two three");
   Press(After(1), Row(0));

@@ -3,6 +3,7 @@
 // character the colour of its first byte.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,9 @@ std::u16string PlainText(const ClipboardText& text, LineBreaks lineBreaks) {
   return units;
 }
 
+// What RTF documents of Big5 text in the default font begin with, up to the colour table.
+constexpr char kRtfHead[] = "{\\rtf1\\ansi\\ansicpg950\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset136 MS Sans Serif;}}";
+
 std::string Rtf(const ClipboardText& text) {
   std::string rtf;
   text.Rtf([&rtf](std::string_view piece) { rtf += piece; });
@@ -53,10 +57,11 @@ std::string Rtf(const ClipboardText& text) {
 // change and the closing brace.
 std::string RtfBody(std::u32string_view characters) {
   std::string rtf;
-  sys::RtfWriter writer([&rtf](std::string_view piece) { rtf += piece; }, std::vector<ColorRef>{kBlue});
+  sys::RtfWriter writer([&rtf](std::string_view piece) { rtf += piece; }, std::vector<ColorRef>{kBlue}, sys::RtfFont{},
+                        CodePageId::kTraditionalChinese);
   for (char32_t character : characters) writer.Add(character, kBlue);
   writer.Finish();
-  const std::string head = "{\\rtf1\\ansi\\uc1{\\colortbl;\\red0\\green0\\blue255;}\n\\cf1 ";
+  const std::string head = std::string(kRtfHead) + "{\\colortbl;\\red0\\green0\\blue255;}\n\\f0\\fs16 \\cf1 ";
   EXPECT_EQ(rtf.substr(0, head.size()), head);
   EXPECT_EQ(rtf.back(), '}');
   return rtf.substr(head.size(), rtf.size() - head.size() - 1);
@@ -105,7 +110,7 @@ TEST(ClipboardTextTest, RtfEscapesWhatRtfRequires) {
       {U"\u00E9", "\\u233?"},
       {U"\u4E2D\u6587", "\\u20013?\\u25991?"},
       {U"\u7FFF\u8000\uFFFD", "\\u32767?\\u-32768?\\u-3?"},  // above 0x7FFF: the signed value
-      {U"\U0001F600", "\\u-10179?\\u-8704?"},                 // a surrogate pair: two escapes
+      {U"\U0001F600", "\\uc0\\u-10179 \\uc1\\u-8704?"},       // a surrogate pair: '?' once, after both
       {U"\x01\x1F\x7F", "\\'01\\'1f\\'7f"},
   };
   for (const auto& c : cases) EXPECT_EQ(RtfBody(c.characters), c.rtf) << c.rtf;
@@ -114,14 +119,87 @@ TEST(ClipboardTextTest, RtfEscapesWhatRtfRequires) {
 TEST(ClipboardTextTest, RtfHasAColourTableAndAChangeWhereTheColourChanges) {
   const RichEditControl control = Loaded({{"x", kDefault}, {"A\xA4\xA4", kBlue}, {"B\r", kRed}, {"C{", kGreen}, {"y", kBlue}});
   EXPECT_EQ(Rtf(All(control)),
-            "{\\rtf1\\ansi\\uc1{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green0\\blue0;"
-            "\\red0\\green128\\blue0;}\n"
-            "\\cf1 x\\cf2 A\\u20013?\\cf3 B\\par\n\\cf4 C\\{\\cf2 y}");
+            std::string(kRtfHead) +
+                "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green0\\blue0;"
+                "\\red0\\green128\\blue0;}\n\\f0\\fs16 "
+                "\\cf1 x\\cf2 A\\uc2\\u20013\\'a4\\'a4\\cf3 B\\par\n\\cf4 C\\{\\cf2 y}");
 }
 
 TEST(ClipboardTextTest, EmptyRtfIsAnEmptyDocument) {
   const RichEditControl control = Loaded({{"abc", kBlue}});
-  EXPECT_EQ(Rtf(ClipboardText(control, 1, 1, Big5())), "{\\rtf1\\ansi\\uc1{\\colortbl;}\n}");
+  EXPECT_EQ(Rtf(ClipboardText(control, 1, 1, Big5())), std::string(kRtfHead) + "{\\colortbl;}\n\\f0\\fs16 }");
+}
+
+// Whether this system converts codePage (Windows' own conversion has no GB18030 under wine).
+bool Converts(CodePageId codePage) {
+  try {
+    CodePage::Get(codePage);
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+// The body of the RTF of bytes decoded with codePage, all in the default colour.
+std::string RtfBodyOf(std::string_view bytes, CodePageId codePage) {
+  const RichEditControl control = Loaded({{bytes, kDefault}});
+  const std::string rtf = Rtf(ClipboardText(control, 0, control.Length(), CodePage::Get(codePage)));
+  const std::string colorChange = "\\cf1 ";
+  const std::size_t body = rtf.find(colorChange);
+  if (body == std::string::npos) return "<no colour change in " + rtf + ">";
+  return rtf.substr(body + colorChange.size(), rtf.size() - body - colorChange.size() - 1);
+}
+
+TEST(ClipboardTextTest, RtfFallsBackToTheCodePagesOwnBytes) {
+  const struct {
+    CodePageId codePage;
+    std::string_view bytes;
+    std::string_view rtf;
+  } cases[] = {
+      // 中文: a Unicode reader skips the two bytes after each escape; others read them in Big5.
+      {CodePageId::kTraditionalChinese, "\xA4\xA4\xA4\xE5", "\\uc2\\u20013\\'a4\\'a4\\u25991\\'a4\\'e5"},
+      // 許 has '\' as its trail byte: as an escape it cannot be taken for RTF's backslash.
+      {CodePageId::kTraditionalChinese, "\xB3\\", "\\uc2\\u-30159\\'b3\\'5c"},
+      // ASCII needs no escape; after a double-byte character the skip count goes back to one.
+      {CodePageId::kTraditionalChinese, "a\xA4\xA4" "b\xFF" "c", "a\\uc2\\u20013\\'a4\\'a4b\\uc1\\u-3?c"},
+      {CodePageId::kTraditionalChinese, "\xA4", "\\u-3?"},  // a lead byte alone does not decode
+      {CodePageId::kSimplifiedChinese, "\xD6\xD0", "\\uc2\\u20013\\'d6\\'d0"},
+      {CodePageId::kGb18030, "\xD6\xD0", "\\uc2\\u20013\\'d6\\'d0"},
+      // A four-byte sequence is no code page 936 reader's: '?' stands for it.
+      {CodePageId::kGb18030, "\x81\x30\x81\x30", "\\u128?"},
+      {CodePageId::kGb18030, "\x95\x32\x82\x36", "\\uc0\\u-10176 \\uc1\\u-9216?"},  // U+20000
+      {CodePageId::kWestern, "caf\xE9", "caf\\u233\\'e9"},
+  };
+  for (const auto& c : cases) {
+    if (!Converts(c.codePage)) continue;
+    EXPECT_EQ(RtfBodyOf(c.bytes, c.codePage), c.rtf) << c.rtf;
+  }
+}
+
+TEST(ClipboardTextTest, RtfNamesTheFontAndTheCodePagesCharset) {
+  const struct {
+    CodePageId codePage;
+    std::string_view charsetAndCodePage;  // \ansicpg, then the font's \fcharset
+  } cases[] = {
+      {CodePageId::kTraditionalChinese, "950 136"},
+      {CodePageId::kTraditionalChineseHkscs, "950 136"},
+      {CodePageId::kSimplifiedChinese, "936 134"},
+      {CodePageId::kGb18030, "936 134"},
+      {CodePageId::kJapanese, "932 128"},
+      {CodePageId::kKorean, "949 129"},
+      {CodePageId::kWestern, "1252 0"},
+  };
+  const RichEditControl control = Loaded({{"x", kBlue}});
+  for (const auto& c : cases) {
+    if (!Converts(c.codePage)) continue;
+    ClipboardText text(control, 0, 1, CodePage::Get(c.codePage));
+    text.SetFont({"Ming{Li};\\ \xE7\xB4\xB0", 10.5});  // markup and a non-ASCII character in the face
+    const std::string cpg(c.charsetAndCodePage.substr(0, c.charsetAndCodePage.find(' ')));
+    const std::string charset(c.charsetAndCodePage.substr(c.charsetAndCodePage.find(' ') + 1));
+    EXPECT_EQ(Rtf(text), "{\\rtf1\\ansi\\ansicpg" + cpg + "\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset" + charset +
+                             " Ming\\{Li\\}\\\\ \\u32048?;}}{\\colortbl;\\red0\\green0\\blue255;}\n\\f0\\fs21 \\cf1 x}")
+        << cpg;
+  }
 }
 
 TEST(ClipboardTextTest, ACharacterTakesTheColourOfItsFirstByte) {
@@ -158,8 +236,8 @@ TEST(ClipboardTextTest, LargeRtfComesInPieces) {
     ++pieces;
   });
   EXPECT_GT(pieces, 2);
-  std::string expected = "{\\rtf1\\ansi\\uc1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n";
-  for (int i = 0; i < 30000; ++i) expected += (i % 2 ? "\\cf2 " : "\\cf1 ") + std::string("a\\{\\u20013?");
+  std::string expected = std::string(kRtfHead) + "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\n\\f0\\fs16 ";
+  for (int i = 0; i < 30000; ++i) expected += (i % 2 ? "\\cf2 " : "\\cf1 ") + std::string(i == 0 ? "a\\{\\uc2" : "a\\{") + "\\u20013\\'a4\\'a4";
   expected += "}";
   EXPECT_EQ(rtf, expected);
 }

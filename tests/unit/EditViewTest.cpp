@@ -216,6 +216,31 @@ TEST_F(EditViewTest, DoubleClickSelectsAWord) {
   }
 }
 
+
+// Windows' convention, as its backend chooses it: the word and the spaces after it, within its paragraph.
+TEST_F(EditViewTest, DoubleClickTakesTheSpacesAfterTheWordWhereThePlatformDoes) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    double x;
+    std::size_t start, end;
+  } cases[] = {
+      {"WordAndSpaces", "ab  cd", 7, 0, 4},
+      {"LastWordHasNone", "ab  cd", 27, 4, 6},
+      {"NotPastTheLineBreak", "ab  \ncd", 3, 0, 4},
+      {"SpacesAlone", "ab  cd", 15, 2, 4},
+      {"PunctuationStops", "ab, cd", 3, 0, 2},
+      {"Ideographs", "\xA4\xA4\xA4\xE5 abc", 3, 0, 5},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    Load(c.bytes);
+    EditView& view = Show();
+    view.SetWordTakesSpacesAfter(true);
+    Click(c.x, Row(0), 2);
+    EXPECT_EQ(Selection(), std::make_pair(c.start, c.end)) << c.name;
+  }
+}
 TEST_F(EditViewTest, TripleClickSelectsTheClickedParagraphUpToItsLineBreak) {
   // "two two two two" wraps into "two two " [4,12) and "two two" [12,19).
   Load("one\ntwo two two two\nthree");
@@ -927,6 +952,27 @@ TEST_F(EditViewTest, TextIsDrawnAtTheCaretsPlaces) {
   EXPECT_EQ(composing.preedits[0].positions, (std::vector<double>{60, 72, 78}));
   ASSERT_EQ(composing.carets.size(), 1u);
   EXPECT_EQ(composing.carets[0].x, composing.preedits[0].positions.back()) << "the caret after the composed text";
+}
+
+// An input method composing an emoji gives its two UTF-16 units: one character, one advance, the
+// low surrogate standing with the high one, and the cursor after the pair.
+TEST_F(EditViewTest, AComposedSurrogatePairIsOneCharacter) {
+  Load("ab");
+  EditView& view = Show();
+  view.SetCaret(1, false);
+  const struct {
+    int cursor;
+    double caretX;
+  } cases[] = {{0, 6}, {1, 12}, {2, 24}, {3, 24}, {4, 30}};  // a, then U+1F600 (units 1 and 2), then b
+  for (const auto& c : cases) {
+    view.SetPreedit(u"a\U0001F600b", c.cursor);
+    const RecordingPainter painter = Paint();
+    ASSERT_EQ(painter.preedits.size(), 1u);
+    EXPECT_EQ(painter.preedits[0].positions, (std::vector<double>{6, 12, 24, 24, 30})) << c.cursor;
+    ASSERT_EQ(painter.carets.size(), 1u);
+    EXPECT_EQ(painter.carets[0].x, c.caretX) << c.cursor;
+    EXPECT_EQ(view.CaretRectangle().x, c.caretX) << c.cursor << ": where the input method's windows go";
+  }
 }
 
 TEST_F(EditViewTest, ResizingRewraps) {

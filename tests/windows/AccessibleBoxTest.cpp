@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleBox.h"
 #include "FormWindow.h"
 #include "TApplication.h"
 #include "TestFiles.h"
@@ -171,6 +172,35 @@ TEST_F(AccessibleBoxTest, ValueFollowsEditsAndTheObjectOutlivesItsWindowSafely) 
   Application = nullptr;
   Form1 = nullptr;
   EXPECT_EQ(accessible->get_accValue(Self(), &value), RPC_E_DISCONNECTED);
+}
+
+TEST_F(AccessibleBoxTest, ALargeTextsValueIsItsStartCutBetweenCharacters) {
+  constexpr std::size_t kLimit = win32::AccessibleBox::kValueLimit;
+  const std::string as(kLimit - 1, 'a');
+  const struct {
+    std::string bytes;
+    std::wstring value;
+  } cases[] = {
+      {as + "b", std::wstring(kLimit - 1, L'a') + L"b"},        // exactly the limit: all of it
+      {as + "bc", std::wstring(kLimit - 1, L'a') + L"b"},       // one unit more: cut
+      {as + "\r\nb", std::wstring(kLimit - 1, L'a')},           // CR LF across the cut: neither half
+      {as + "\xA4\xA4" "b", std::wstring(kLimit - 1, L'a') + L"\u4E2D"},  // a double-byte character at the cut
+  };
+  for (const auto& c : cases) {
+    application_.reset();  // a fresh box for each case
+    Application = nullptr;
+    Form1 = nullptr;
+    Show(c.bytes);
+    IAccessible* accessible = Accessible();
+    ASSERT_NE(accessible, nullptr);
+    BSTR value = nullptr;
+    ASSERT_EQ(accessible->get_accValue(Self(), &value), S_OK);
+    const std::wstring taken = Take(value);
+    EXPECT_EQ(taken.size(), c.value.size());
+    EXPECT_TRUE(taken == c.value) << "case " << (&c - cases);
+    accessible_->Release();
+    accessible_ = nullptr;
+  }
 }
 
 TEST_F(AccessibleBoxTest, KeysSendValueCaretAndSelectionEvents) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <richedit.h>
+
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,10 +74,13 @@ constexpr char kSampleFragment[] =
     "<span style=\"color:#0000ff\">Aa&lt;<br></span>"
     "<span style=\"color:#ff0000\">B{b}<br></span>"
     "<span style=\"color:#008000\">C&#9;\\</span></span>";
-constexpr char kSampleRtf[] =
-    "{\\rtf1\\ansi\\uc1{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green0\\blue0;"
-    "\\red0\\green128\\blue0;}\n"
-    "\\cf1 x\\u20013?\\par\n\\cf2 Aa<\\par\n\\cf3 B\\{b\\}\\par\n\\cf4 C\\tab \\\\}";
+// The box's font, MS Sans Serif 11 pixels high, is 8.25 points at 96 pixels per inch: 17 half points.
+constexpr char kRtfHead[] = "{\\rtf1\\ansi\\ansicpg950\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset136 MS Sans Serif;}}";
+const std::string kSampleRtf =
+    std::string(kRtfHead) +
+    "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green0\\blue0;"
+    "\\red0\\green128\\blue0;}\n\\f0\\fs17 "
+    "\\cf1 x\\uc2\\u20013\\'a4\\'a4\\par\n\\cf2 Aa<\\par\n\\cf3 B\\{b\\}\\par\n\\cf4 C\\tab \\\\}";
 
 using ClipboardFormats = Win32Form;
 
@@ -98,7 +104,7 @@ TEST_F(ClipboardFormats, FormatsAreMadeFromTheTextAsItWasWhenCopied) {
   Press('A', true);
   Type(u"new");  // the box changes before any program asks
   EXPECT_EQ(ClipboardUnicodeText(), u"x");
-  EXPECT_EQ(ClipboardBytes(kRtfFormat), "{\\rtf1\\ansi\\uc1{\\colortbl;\\red0\\green0\\blue0;}\n\\cf1 x}");
+  EXPECT_EQ(ClipboardBytes(kRtfFormat), std::string(kRtfHead) + "{\\colortbl;\\red0\\green0\\blue0;}\n\\f0\\fs17 \\cf1 x}");
   EXPECT_NE(ClipboardBytes(kHtmlFormat).find("<span style=\"color:#000000\">x</span>"), std::string::npos);
 }
 
@@ -124,6 +130,82 @@ TEST_F(ClipboardFormats, ANewCopyReplacesTheFormatsOfTheLast) {
   EXPECT_EQ(ClipboardUnicodeText(), u"\\");
   EXPECT_EQ(HtmlFragment(ClipboardBytes(kHtmlFormat)),
             "<span style=\"white-space:pre-wrap\"><span style=\"color:#008000\">\\</span></span>");
+}
+
+// A reader of RTF not written here: the system's rich-edit control, given the clipboard's RTF as
+// a file would give it, then asked for its text and each character's format.
+class SystemRichEdit {
+ public:
+  explicit SystemRichEdit(const std::string& rtf) : library_(::LoadLibraryW(L"riched20.dll")) {
+    window_ = ::CreateWindowExW(0, RICHEDIT_CLASSW, L"", WS_POPUP | ES_MULTILINE, 0, 0, 400, 300, nullptr, nullptr,
+                                nullptr, nullptr);
+    Source source{rtf, 0};
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, &Read};
+    read_ = ::SendMessageW(window_, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+  }
+  ~SystemRichEdit() {
+    if (window_) ::DestroyWindow(window_);
+    if (library_) ::FreeLibrary(library_);
+  }
+  SystemRichEdit(const SystemRichEdit&) = delete;
+  SystemRichEdit& operator=(const SystemRichEdit&) = delete;
+
+  bool Opened() const { return window_ != nullptr && read_ > 0; }
+  std::u16string Text() const {
+    std::u16string text(4096, u'\0');
+    GETTEXTEX request{static_cast<DWORD>(text.size() * sizeof(char16_t)), GT_DEFAULT, 1200, nullptr, nullptr};
+    text.resize(static_cast<std::size_t>(
+        ::SendMessageW(window_, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+  }
+  CHARFORMAT2W FormatAt(LONG position) const {
+    CHARRANGE range{position, position + 1};
+    ::SendMessageW(window_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    ::SendMessageW(window_, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return format;
+  }
+
+ private:
+  struct Source {
+    const std::string& bytes;
+    std::size_t at;
+  };
+  static DWORD CALLBACK Read(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
+    auto& source = *reinterpret_cast<Source*>(cookie);
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(size), source.bytes.size() - source.at);
+    std::memcpy(buffer, source.bytes.data() + source.at, count);
+    source.at += count;
+    *read = static_cast<LONG>(count);
+    return 0;
+  }
+
+  HMODULE library_;
+  HWND window_ = nullptr;
+  LRESULT read_ = 0;
+};
+
+TEST_F(ClipboardFormats, ASystemReaderOfRtfGetsTheTextItsFontCharsetAndColours) {
+  Show("x\xA4\xA4\xB3\\\r\nA\xA4\xE5" "B{b}\xFF");  // 中, 許 (its trail byte a backslash), 文; a byte that does not decode
+  Press('A', true);
+  Press('C', true);
+  const SystemRichEdit reader(ClipboardBytes(kRtfFormat));
+  ASSERT_TRUE(reader.Opened());
+  // Paragraphs end in CR in the control; the Unicode text, not the code page's fallback bytes.
+  EXPECT_EQ(reader.Text(), u"x\u4E2D\u8A31\rA\u6587B{b}\uFFFD");
+  const struct {
+    LONG position;
+    COLORREF color;
+  } cases[] = {{0, RGB(0, 0, 0)}, {1, RGB(0, 0, 0)}, {2, RGB(0, 0, 0)}, {4, RGB(0, 0, 255)}, {5, RGB(0, 0, 255)},
+               {6, RGB(255, 0, 0)}};
+  for (const auto& c : cases) {
+    const CHARFORMAT2W format = reader.FormatAt(c.position);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(format.szFaceName)), u"MS Sans Serif") << c.position;
+    EXPECT_EQ(format.bCharSet, 136) << c.position;
+    EXPECT_EQ(format.yHeight, 170) << c.position;  // 8.5 points in twips
+    EXPECT_EQ(format.crTextColor, c.color) << c.position;
+  }
 }
 
 // Holds the clipboard open from a thread of its own for as long as it lives, as another program

@@ -120,7 +120,7 @@ TEST_F(Win32Box, PressesCountIntoDoubleAndTripleClicks) {
   Post(WM_LBUTTONDBLCLK, 2, kRowY, MK_LBUTTON);
   Post(WM_LBUTTONUP, 2, kRowY);
   Pump();
-  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3})) << "the word";
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{4})) << "the word and the space after it, as Windows' controls have it";
   Post(WM_LBUTTONDOWN, 2, kRowY, MK_LBUTTON);
   Post(WM_LBUTTONUP, 2, kRowY);
   Pump();

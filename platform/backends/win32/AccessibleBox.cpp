@@ -1,7 +1,12 @@
 // The box's IAccessible object and its WinEvents, answering from the core's accessibility model.
 #include "AccessibleBox.h"
 
+#include <cmath>
 #include <string>
+
+#include "BoxRules.h"
+
+#include "UiaBoxProvider.h"
 
 // Interface ids through __uuidof: oleacc's import library gives IID_IAccessible as an imported
 // symbol, whose address in a static link is not the id's.
@@ -29,14 +34,28 @@ std::u16string WithCrLf(const std::u16string& text) {
   return result;
 }
 
+// The value: the text with its line breaks as CR LF, cut after kValueLimit units, never inside a
+// character or a line break. The model decodes only what it gives, from offsets it keeps, so a
+// reader asking on every change of a large box costs the cut's worth, not the whole text.
+std::u16string ValueText(sys::BoxAccessibility& model) {
+  std::u16string text = WithCrLf(model.Text(0, static_cast<int>(AccessibleBox::kValueLimit)));
+  if (text.size() <= AccessibleBox::kValueLimit) return text;
+  std::size_t cut = AccessibleBox::kValueLimit;
+  if (text[cut] == u'\n' || (text[cut] >= 0xDC00 && text[cut] < 0xE000)) --cut;  // a CR LF or a pair kept whole
+  text.resize(cut);
+  return text;
+}
+
 }  // namespace
 
 AccessibleBox::AccessibleBox(HWND window, sys::EditView& view, const sys::CodePage& codePage)
     : window_(window),
+      view_(&view),
       model_(std::make_unique<sys::BoxAccessibility>(view, codePage, static_cast<sys::BoxAccessibility::EventSink&>(*this))) {
   // Handing the object to a client marshals it, which needs COM in the window's thread. A thread
   // already in another apartment keeps it (RPC_E_CHANGED_MODE), and that one serves as well.
   comEntered_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  uia_ = UiaBoxProvider::Create(*this);
 }
 
 AccessibleBox::Reference AccessibleBox::Create(HWND window, sys::EditView& view, const sys::CodePage& codePage) {
@@ -44,6 +63,9 @@ AccessibleBox::Reference AccessibleBox::Create(HWND window, sys::EditView& view,
 }
 
 LRESULT AccessibleBox::Answer(WPARAM flags, LPARAM objectId) {
+  if (static_cast<LONG>(objectId) == UiaBoxProvider::kRootObjectId && uia_ && model_) {
+    if (const LRESULT answer = uia_->Answer(window_, flags, objectId)) return answer;
+  }
   if (static_cast<LONG>(objectId) != OBJID_CLIENT || !model_) return ::DefWindowProcW(window_, WM_GETOBJECT, flags, objectId);
   return ::LresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(this));
 }
@@ -67,10 +89,16 @@ void AccessibleBox::DeliverEvents() {
       case Kind::kTextInserted:
       case Kind::kTextRemoved:
         ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
+        if (uia_) uia_->Raise(UiaBoxProvider::kTextChangedEvent);
         break;
-      case Kind::kCaretMoved: ::NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, window_, OBJID_CARET, CHILDID_SELF); break;
+      // UI Automation tells a caret's move as a change of the (empty) selection, as the system's controls do.
+      case Kind::kCaretMoved:
+        ::NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, window_, OBJID_CARET, CHILDID_SELF);
+        if (uia_) uia_->Raise(UiaBoxProvider::kTextSelectionChangedEvent);
+        break;
       case Kind::kSelectionChanged:
         ::NotifyWinEvent(EVENT_OBJECT_TEXTSELECTIONCHANGED, window_, OBJID_CLIENT, CHILDID_SELF);
+        if (uia_) uia_->Raise(UiaBoxProvider::kTextSelectionChangedEvent);
         break;
     }
   }
@@ -79,9 +107,54 @@ void AccessibleBox::DeliverEvents() {
 void AccessibleBox::Disconnect() {
   if (!model_) return;
   model_.reset();
+  view_ = nullptr;
+  UiaBoxProvider::Disconnect(window_, uia_);
+  uia_->Release();
+  uia_ = nullptr;
   ::CoDisconnectObject(static_cast<IAccessible*>(this), 0);  // clients in other processes: disconnected
   if (comEntered_) ::CoUninitialize();
   comEntered_ = false;
+}
+
+void AccessibleBox::FocusTaken() {
+  if (uia_ && model_) uia_->Raise(UiaBoxProvider::kFocusChangedEvent);
+}
+
+std::u16string AccessibleBox::Name() const {
+  const HWND form = ::GetAncestor(window_, GA_ROOT);
+  std::u16string caption(static_cast<std::size_t>(::GetWindowTextLengthW(form)) + 1, u'\0');
+  caption.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(form, reinterpret_cast<wchar_t*>(caption.data()), static_cast<int>(caption.size()))));
+  return caption;
+}
+
+std::u16string AccessibleBox::Value() { return model_ ? ValueText(*model_) : std::u16string(); }
+
+RECT AccessibleBox::TextAreaOnScreen() const {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  const sys::BoxRules::Area area = sys::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
+  POINT origin{std::lround(area.left), std::lround(area.top)};
+  ::ClientToScreen(window_, &origin);
+  return RECT{origin.x, origin.y, origin.x + std::lround(area.width), origin.y + std::lround(area.height)};
+}
+
+void AccessibleBox::ShowOffset(int offset) {
+  if (view_ && model_) view_->ShowPosition(model_->ByteOf(offset));
+}
+
+std::u16string AccessibleBox::FontFace() const {
+  const int size = ::MultiByteToWideChar(CP_UTF8, 0, font_.face.data(), static_cast<int>(font_.face.size()), nullptr, 0);
+  std::u16string face(static_cast<std::size_t>(size), u'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, font_.face.data(), static_cast<int>(font_.face.size()),
+                        reinterpret_cast<wchar_t*>(face.data()), size);
+  return face;
+}
+
+void AccessibleBox::ReplaceText(std::u16string_view text) {
+  if (!view_) return;
+  view_->SelectAll();
+  view_->Paste(text);
 }
 
 HRESULT AccessibleBox::Check(const VARIANT& child) const {
@@ -152,10 +225,7 @@ HRESULT AccessibleBox::get_accName(VARIANT child, BSTR* name) {
   *name = nullptr;
   if (const HRESULT checked = Check(child); checked != S_OK) return checked;
   // The box has no label of its own: the form's caption names it.
-  const HWND form = ::GetAncestor(window_, GA_ROOT);
-  std::wstring caption(static_cast<std::size_t>(::GetWindowTextLengthW(form)) + 1, L'\0');
-  caption.resize(static_cast<std::size_t>(::GetWindowTextW(form, caption.data(), static_cast<int>(caption.size()))));
-  *name = ::SysAllocStringLen(caption.data(), static_cast<UINT>(caption.size()));
+  *name = ToBstr(Name());
   return S_OK;
 }
 
@@ -163,7 +233,7 @@ HRESULT AccessibleBox::get_accValue(VARIANT child, BSTR* value) {
   if (!value) return E_POINTER;
   *value = nullptr;
   if (const HRESULT checked = Check(child); checked != S_OK) return checked;
-  *value = ToBstr(WithCrLf(model_->Text(0, model_->Length())));
+  *value = ToBstr(Value());
   return S_OK;
 }
 

@@ -1,17 +1,25 @@
 // The box as assistive technology sees it on Windows: an IAccessible object answering WM_GETOBJECT
-// from the core's accessibility model (role editable text, its text as the value, the form's
-// caption as the name, focus state, place), and the model's events sent as WinEvents.
+// from the core's accessibility model (role editable text, its text as the value, at most
+// kValueLimit units of it, the form's caption as the name, focus state, place), and the model's
+// events sent as WinEvents.
 #pragma once
 
 #include "WindowsApi.h"
 
 #include <oleacc.h>
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "BoxAccessibility.h"
+#include "RtfWriter.h"
 
 namespace win32 {
+
+class UiaBoxProvider;
 
 class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::EventSink {
  public:
@@ -19,6 +27,11 @@ class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::E
     void operator()(AccessibleBox* box) const { box->Release(); }
   };
   using Reference = std::unique_ptr<AccessibleBox, Release>;
+
+  // The most UTF-16 units the value gives: the start of a larger text. Readers that ask for the
+  // value on every change get it at the cost of this much, whatever the box holds; the whole
+  // text is UI Automation's text pattern's to give, a range at a time.
+  static constexpr std::size_t kValueLimit = std::size_t{1} << 16;
 
   // The object of window, over view; the reference returned is the window's own.
   static Reference Create(HWND window, sys::EditView& view, const sys::CodePage& codePage);
@@ -30,6 +43,30 @@ class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::E
   void DeliverEvents();
   // The window goes: the object lets go of the view; clients that still hold it are told so.
   void Disconnect();
+  // The box took the focus: UI Automation's clients are told.
+  void FocusTaken();
+
+  // What the UI Automation provider answers from, while connected.
+  bool Connected() const { return model_ != nullptr; }
+  HWND Window() const { return window_; }
+  // The form's caption, which names the box.
+  std::u16string Name() const;
+  // The text, at most kValueLimit units of it, line breaks as CR LF.
+  std::u16string Value();
+  // Replaces the whole text, as one step of the undo history.
+  void ReplaceText(std::u16string_view text);
+  // The box's UI Automation provider; none once disconnected.
+  UiaBoxProvider* Provider() const { return uia_; }
+  // The model, while connected.
+  sys::BoxAccessibility* Model() const { return model_.get(); }
+  // The text's area on the screen, where the model's extents are measured from.
+  RECT TextAreaOnScreen() const;
+  // Scrolls, if need be, so that the character at offset is on screen.
+  void ShowOffset(int offset);
+  // The box's font, as its text attributes give it.
+  void SetFont(sys::RtfFont font) { font_ = std::move(font); }
+  std::u16string FontFace() const;
+  double FontPoints() const { return font_.points; }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
@@ -76,6 +113,9 @@ class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::E
   RECT ScreenRectangle() const;
 
   HWND window_;
+  sys::EditView* view_;  // none once disconnected
+  UiaBoxProvider* uia_ = nullptr;  // a reference of its own, given up on Disconnect
+  sys::RtfFont font_;
   std::unique_ptr<sys::BoxAccessibility> model_;  // none once disconnected
   LONG references_ = 1;
   bool comEntered_ = false;  // this object's CoInitializeEx, undone on Disconnect

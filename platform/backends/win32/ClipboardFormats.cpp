@@ -74,22 +74,23 @@ bool ClipboardFormats::Offer(HWND owner, sys::ClipboardText text) {
   // Emptying tells the clipboard's owner, maybe this one, to let go of what it offered before.
   if (!clipboard.IsOpen() || !::EmptyClipboard()) return false;
   offered_.emplace(std::move(text));
+  offered_->SetFont(font_);
   for (UINT format : {static_cast<UINT>(CF_UNICODETEXT), html_, rtf_}) ::SetClipboardData(format, nullptr);
   return true;
 }
 
-HGLOBAL ClipboardFormats::Make(UINT format) const {
+HGLOBAL ClipboardFormats::Make(const sys::ClipboardText& text, UINT format) const {
   if (format == CF_UNICODETEXT) {
     using LineBreaks = sys::ClipboardText::LineBreaks;
-    GlobalBlock block((offered_->UnitBound(LineBreaks::kCrLf) + 1) * sizeof(char16_t));
+    GlobalBlock block((text.UnitBound(LineBreaks::kCrLf) + 1) * sizeof(char16_t));
     auto* units = static_cast<char16_t*>(block.Data());
-    units[offered_->Text(units, LineBreaks::kCrLf)] = u'\0';
+    units[text.Text(units, LineBreaks::kCrLf)] = u'\0';
     return block.Release();
   }
-  if (format == html_) return ZeroTerminated(offered_->HtmlWithClipboardHeader());
+  if (format == html_) return ZeroTerminated(text.HtmlWithClipboardHeader());
   if (format == rtf_) {
     std::string rtf;
-    offered_->Rtf([&rtf](std::string_view piece) { rtf += piece; });
+    text.Rtf([&rtf](std::string_view piece) { rtf += piece; });
     return ZeroTerminated(rtf);
   }
   return nullptr;
@@ -97,7 +98,7 @@ HGLOBAL ClipboardFormats::Make(UINT format) const {
 
 void ClipboardFormats::Render(UINT format) const {
   if (!offered_) return;
-  if (const HGLOBAL memory = Make(format); memory && !::SetClipboardData(format, memory)) {
+  if (const HGLOBAL memory = Make(*offered_, format); memory && !::SetClipboardData(format, memory)) {
     ::GlobalFree(memory);  // the clipboard did not take it
   }
 }

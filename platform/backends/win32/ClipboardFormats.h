@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ClipboardText.h"
 
@@ -15,6 +16,10 @@ namespace win32 {
 class ClipboardFormats {
  public:
   ClipboardFormats();
+
+  // The font RTF names: the box's face and size.
+  void SetFont(sys::RtfFont font) { font_ = std::move(font); }
+  const sys::RtfFont& Font() const { return font_; }
 
   // Puts text on the clipboard, owned by owner, in the three formats, none of them made yet.
   // Returns false when the clipboard could not be opened (another program holds it).
@@ -32,13 +37,16 @@ class ClipboardFormats {
 
   UINT HtmlFormat() const { return html_; }
   UINT RtfFormat() const { return rtf_; }
+  // text in format (Unicode text, HTML or RTF) as movable global memory, the caller's to free or
+  // hand over; none for another format.
+  HGLOBAL Make(const sys::ClipboardText& text, UINT format) const;
 
  private:
-  HGLOBAL Make(UINT format) const;
 
   UINT html_;
   UINT rtf_;
   std::optional<sys::ClipboardText> offered_;
+  sys::RtfFont font_;
 };
 
 }  // namespace win32

@@ -60,6 +60,7 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
   const sys::CodePage& codePage = richEdit.ScreenCodePage();
   font_ = std::make_unique<GdiBoxFont>(Win32WidgetSet::ToLogFont(richEdit.Font()));
   tabStop_ = sys::BoxRules::TabStopDistance(font_->PixelsPerInch());
+  clipboard_.SetFont({richEdit.Font().Name, std::abs(richEdit.Font().Height) * 72.0 / font_->PixelsPerInch()});
   background_ = ::CreateSolidBrush(ColorToRGB(richEdit.Color(), &widgetSet));
 
   RegisterClassOnce(kClassName, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_IBEAM), nullptr);
@@ -68,12 +69,14 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
                                             static_cast<sys::ViewHost&>(*this));
   controller_ = std::make_unique<sys::BoxController>(*editor_, static_cast<sys::BoxHost&>(*this));
   controller_->SetClickRules({::GetDoubleClickTime(), ::GetSystemMetrics(SM_CXDOUBLECLK) / 2.0,
-                              ::GetSystemMetrics(SM_CYDOUBLECLK) / 2.0},
+                              ::GetSystemMetrics(SM_CYDOUBLECLK) / 2.0, true},
                              ::GetSystemMetrics(SM_CXDRAG) / 2.0);
   const RECT bounds{richEdit.Left(), richEdit.Top(), richEdit.Left() + richEdit.Width(), richEdit.Top() + richEdit.Height()};
   composition_ = std::make_unique<Composition>(*editor_);
   Create(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds, parent);
   accessible_ = AccessibleBox::Create(Handle(), *editor_, codePage);
+  accessible_->SetFont(clipboard_.Font());
+  dragDrop_ = BoxDragDrop::Create(Handle(), *editor_, *controller_, codePage);
   Resized();
 }
 
@@ -81,6 +84,8 @@ RichEditView::~RichEditView() {
   if (Handle()) clipboard_.RenderAll(Handle());  // a copy outlives the box
   accessible_->Disconnect();  // clients may hold the object longer than the window lives
   accessible_.reset();
+  dragDrop_->Revoke();
+  dragDrop_->Release();
   controller_.reset();
   composition_.reset();
   editor_.reset();
@@ -152,6 +157,7 @@ void RichEditView::FocusChanged(bool focused) {
     hasCaret_ = ::CreateCaret(Handle(), nullptr, 1, static_cast<int>(font_->LineHeight())) != FALSE;
     PlaceCaret();
     if (hasCaret_) ::ShowCaret(Handle());
+    accessible_->FocusTaken();
   } else {
     composition_->Complete(Handle());
     if (hasCaret_) ::DestroyCaret();
@@ -291,6 +297,10 @@ void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
 void RichEditView::Paste() { controller_->Execute(sys::BoxCommand::kPaste); }
 
 bool RichEditView::SetClipboard(sys::ClipboardText selection) { return clipboard_.Offer(Handle(), std::move(selection)); }
+
+sys::BoxHost::DragOutcome RichEditView::DragOut(sys::ClipboardText text) {
+  return dragDrop_->DragOut(std::move(text), clipboard_.Font());
+}
 
 bool RichEditView::ClipboardHasText() { return ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE; }
 

@@ -11,6 +11,7 @@
 #include "BoxController.h"
 #include "BoxHost.h"
 #include "AccessibleBox.h"
+#include "BoxDragDrop.h"
 #include "ClipboardFormats.h"
 #include "Composition.h"
 #include "EditView.h"
@@ -54,6 +55,7 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   bool SetClipboard(sys::ClipboardText text) override;
   std::optional<std::u16string> ClipboardContents() override;
   bool ClipboardHasText() override;
+  DragOutcome DragOut(sys::ClipboardText text) override;
 
   // The text's area within the client area.
   RECT TextArea() const;
@@ -81,6 +83,7 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   AccessibleBox::Reference accessible_;  // follows editor_: disconnected before it goes
   std::unique_ptr<Composition> composition_;  // over editor_
   ClipboardFormats clipboard_;
+  BoxDragDrop* dragDrop_ = nullptr;  // a reference of its own; revoked before the view goes
   // Where the view last drew the caret, in client pixels; none while it is out of sight.
   bool caretDrawn_ = false;
   POINT caretAt_{};

@@ -27,6 +27,7 @@ BoxController::BoxController(EditView& view, BoxHost& host) : view_(view), host_
 
 void BoxController::SetClickRules(const ClickRules& rules, double dragDistance) {
   clicks_.SetRules(rules);
+  view_.SetWordTakesSpacesAfter(rules.wordTakesSpacesAfter);
   dragDistance_ = dragDistance;
 }
 

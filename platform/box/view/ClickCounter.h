@@ -11,6 +11,9 @@ struct ClickRules {
   std::int64_t doubleClickMilliseconds = 500;
   double distanceX = 4;  // the most a press may stand from the last one, either way, to count on
   double distanceY = 4;
+  // A double-click's word takes the spaces after it, as Windows' edit controls have it; other
+  // toolkits select the word alone.
+  bool wordTakesSpacesAfter = false;
 };
 
 class ClickCounter {

@@ -23,6 +23,12 @@ class ClipboardFormatWriter {
 
   // The next character (a whole code point), with the colour of its first byte.
   virtual void Add(char32_t character, ColorRef color) = 0;
+  // The same, with the code page's bytes the character was decoded from (empty where it shares
+  // them with the code point before it); a format that can use them overrides this.
+  virtual void AddDecoded(char32_t character, ColorRef color, std::string_view bytes) {
+    (void)bytes;
+    Add(character, color);
+  }
   // After the last character: the format's closing, and every byte not handed out yet.
   virtual void Finish() = 0;
 

@@ -75,10 +75,13 @@ void ClipboardText::Write(ClipboardFormatWriter& writer) const {
       while (byte >= runEnd && run + 1 < runs_.size()) runEnd += runs_[++run].length;
       const ColorRef color = runs_.empty() ? 0 : runs_[run].color;
       const std::size_t unitEnd = i + 1 < starts.size() ? starts[i + 1].second : written;
+      const std::size_t byteEnd = i + 1 < starts.size() ? at + starts[i + 1].first : at + piece.size();
       for (std::size_t unit = starts[i].second; unit < unitEnd; ++unit) {
         char32_t code = units[unit];
         if (code >= 0xD800 && code < 0xDC00 && unit + 1 < unitEnd) code = 0x10000 + ((code - 0xD800) << 10) + (units[++unit] - 0xDC00);
-        writer.Add(code, color);
+        // The bytes go with the character's last code point (most characters have only one).
+        const bool last = unit + 1 == unitEnd;
+        writer.AddDecoded(code, color, last ? std::string_view(bytes_).substr(byte, byteEnd - byte) : std::string_view());
       }
     }
     at += characters < starts.size() ? starts[characters].first : piece.size();
@@ -110,7 +113,7 @@ std::string ClipboardText::HtmlWithClipboardHeader() const {
 }
 
 void ClipboardText::Rtf(const ClipboardFormatWriter::Sink& sink) const {
-  RtfWriter writer(sink, Colors());
+  RtfWriter writer(sink, Colors(), font_, codePage_.Id());
   Write(writer);
 }
 

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClipboardFormatWriter.h"
 #include "CodePage.h"
 #include "ColorRef.h"
 #include "RichEditControl.h"
+#include "RtfWriter.h"
 
 namespace sys {
 
@@ -32,7 +34,9 @@ class ClipboardText {
   void Html(const ClipboardFormatWriter::Sink& sink) const;
   // The HTML document after the header of the Windows clipboard's "HTML Format".
   std::string HtmlWithClipboardHeader() const;
-  // The text as an RTF document with its colours, in pieces to sink.
+  // The face and size RTF names (the box's font, as the backend shows it).
+  void SetFont(RtfFont font) { font_ = std::move(font); }
+  // The text as an RTF document with its font, charset and colours, in pieces to sink.
   void Rtf(const ClipboardFormatWriter::Sink& sink) const;
 
   // Gives writer every character, each with the colour of its first byte, then finishes it.
@@ -49,6 +53,7 @@ class ClipboardText {
   std::vector<Run> runs_;
   std::size_t lineBreakBytes_ = 0;  // CR and LF bytes: each decodes to one line break
   const CodePage& codePage_;
+  RtfFont font_;
 };
 
 }  // namespace sys

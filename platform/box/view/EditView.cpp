@@ -201,7 +201,7 @@ void EditView::MousePress(double x, double y, int clicks, bool extend) {
     dragUnit_ = {paragraphs.ParagraphStart(paragraph), paragraphs.ParagraphEnd(paragraph, control_.Length())};
     SetCaretAndAnchor(dragUnit_.first, dragUnit_.second, false);
   } else if (clicks == 2) {
-    dragUnit_ = boundaries_.WordAround(position);
+    dragUnit_ = ClickedWord(position);
     SetCaretAndAnchor(dragUnit_.first, dragUnit_.second, false);
   } else {
     const bool atLineEnd = position == clicked.end && !clicked.lastInParagraph;
@@ -217,7 +217,7 @@ void EditView::MouseDrag(double x, double y) {
   const Line dragged = viewport_.LineAtY(std::clamp(y, 0.0, std::max(0.0, viewport_.Height() - lineHeight / 2)));
   const std::size_t position = PositionInLine(dragged, x);
   if (dragClicks_ >= 2) {
-    std::pair<std::size_t, std::size_t> unit = boundaries_.WordAround(position);
+    std::pair<std::size_t, std::size_t> unit = ClickedWord(position);
     if (dragClicks_ >= 3) {
       const ParagraphIndex& paragraphs = control_.Paragraphs();
       const std::size_t paragraph = paragraphs.ParagraphAt(position);
@@ -278,7 +278,7 @@ void EditView::SetPreedit(std::u16string text, int cursor) {
 
 EditView::CaretBox EditView::CaretRectangle() {
   CaretBox box = BoxAt(Caret(), caretAtLineEnd_);
-  for (int i = 0; i < preeditCursor_ && i < static_cast<int>(preedit_.size()); ++i) box.x += advances_.Of(preedit_[static_cast<std::size_t>(i)]);
+  box.x += LinePainter::ForEachPreeditCharacter(advances_, preedit_, preeditCursor_, [](std::u16string_view, double) {});
   return box;
 }
 

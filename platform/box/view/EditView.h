@@ -79,6 +79,8 @@ class EditView final : public RichEditControl::Observer {
   void MousePress(double x, double y, int clicks, bool extend);
   void MouseDrag(double x, double y);
   void MouseRelease();
+  // Whether a double-click's word takes the spaces after it (the platform's convention).
+  void SetWordTakesSpacesAfter(bool takes) { wordTakesSpacesAfter_ = takes; }
   // Scrolls by lines (negative: up), without moving the caret.
   void ScrollLines(int lines);
 
@@ -175,6 +177,10 @@ class EditView final : public RichEditControl::Observer {
   std::size_t PositionInLine(const Line& line, double x) { return layout_.PositionInLine(line, x); }
 
   std::size_t MoveLines(std::size_t from, int lines, double x);
+  // The word a double-click at position selects, by the platform's convention.
+  std::pair<std::size_t, std::size_t> ClickedWord(std::size_t position) {
+    return wordTakesSpacesAfter_ ? boundaries_.WordAndSpacesAfter(position) : boundaries_.WordAround(position);
+  }
 
   void SetCaretAndAnchor(std::size_t anchor, std::size_t caret, bool atLineEnd);
   CaretBox BoxAt(std::size_t position, bool atLineEnd);
@@ -203,6 +209,7 @@ class EditView final : public RichEditControl::Observer {
   int preeditCursor_ = 0;
   // A drag after a double or triple click extends by words or lines from this range.
   std::pair<std::size_t, std::size_t> dragUnit_{0, 0};
+  bool wordTakesSpacesAfter_ = false;
   int dragClicks_ = 0;
   TextEditing editing_;
   std::uint64_t revision_ = 0;

@@ -37,16 +37,15 @@ void LinePainter::Paint(TextPainter& painter, const Line& line, double top, cons
   const auto preeditAt = [&](std::size_t position) {
     if (!caretHere || position != shown.caret) return;
     flush();
+    // A surrogate pair is one character, measured and drawn as one glyph.
     const double preeditX = x;
-    for (char16_t unit : shown.preedit) place(std::u16string_view(&unit, 1), advances_.Of(unit));
+    caretX = preeditX + ForEachPreeditCharacter(advances_, shown.preedit, shown.preeditCursor, place);
     if (!piece.empty()) {
       pieceX.push_back(x);
       painter.DrawPreedit(top, PlacedText{piece, pieceX});
     }
     piece.clear();
     pieceX.clear();
-    caretX = preeditX;
-    for (int i = 0; i < shown.preeditCursor && i < static_cast<int>(shown.preedit.size()); ++i) caretX += advances_.Of(shown.preedit[static_cast<std::size_t>(i)]);
   };
   ForEachCharacter(control_, codePage_, line.start, line.end, [&](const Character& character) {
     preeditAt(character.position);

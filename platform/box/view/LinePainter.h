@@ -61,6 +61,23 @@ class LinePainter {
   // Draws line, its top at top, through painter.
   void Paint(TextPainter& painter, const Line& line, double top, const Shown& shown);
 
+  // Calls place(units, advance) for each character of text being composed (a surrogate pair is
+  // one character, measured as one), and returns the width of those starting before cursor.
+  template <class Place>
+  static double ForEachPreeditCharacter(AdvanceCache& advances, std::u16string_view preedit, int cursor, Place&& place) {
+    double beforeCursor = 0;
+    for (std::size_t i = 0; i < preedit.size();) {
+      const bool pair = preedit[i] >= 0xD800 && preedit[i] < 0xDC00 && i + 1 < preedit.size() &&
+                        preedit[i + 1] >= 0xDC00 && preedit[i + 1] < 0xE000;
+      const char32_t code = pair ? 0x10000 + ((char32_t{preedit[i]} - 0xD800) << 10) + (preedit[i + 1] - 0xDC00) : preedit[i];
+      const double advance = advances.Of(code);
+      if (static_cast<int>(i) < cursor) beforeCursor += advance;
+      place(preedit.substr(i, pair ? 2 : 1), advance);
+      i += pair ? 2 : 1;
+    }
+    return beforeCursor;
+  }
+
  private:
   const RichEditControl& control_;
   const CodePage& codePage_;

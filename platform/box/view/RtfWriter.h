@@ -1,32 +1,54 @@
-// Copied text as an RTF document: a colour table of the copied colours and a colour change where
-// the colour changes; the document itself is ASCII, every other character written as RTF's
-// Unicode escape with '?' for readers that know no Unicode, so no code page is needed.
+// Copied text as an RTF document: a font table naming the box's face and the charset of the code
+// page the text was decoded from, a colour table of the copied colours and a colour change where
+// the colour changes. The document itself is ASCII: every other character is written as RTF's
+// Unicode escape, followed by the code page's own bytes for it (as hexadecimal escapes) for
+// readers that know no Unicode, or '?' where the code page has no bytes of its own for it.
 #pragma once
 
 #include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "ClipboardFormatWriter.h"
+#include "CodePage.h"
 
 namespace sys {
 
+// The face and size the text is shown in.
+struct RtfFont {
+  std::string face = "MS Sans Serif";  // UTF-8
+  double points = 8;
+};
+
 class RtfWriter final : public ClipboardFormatWriter {
  public:
-  // colors: the colour table, in order (a colour listed again is left out); every colour Add is given must be in it.
-  RtfWriter(Sink sink, std::span<const ColorRef> colors);
+  // colors: the colour table, in order (a colour listed again is left out); every colour Add is
+  // given must be in it. codePage: the one the text was decoded from.
+  RtfWriter(Sink sink, std::span<const ColorRef> colors, const RtfFont& font, CodePageId codePage);
 
-  void Add(char32_t character, ColorRef color) override;
+  // A character without bytes of its own in the code page: '?' for readers without Unicode.
+  void Add(char32_t character, ColorRef color) override { AddDecoded(character, color, {}); }
+  void AddDecoded(char32_t character, ColorRef color, std::string_view bytes) override;
   void Finish() override;
+
+  // RTF's charset number for a code page's text, and the ANSI code page a reader takes \'hh in.
+  static int CharsetOf(CodePageId codePage);
+  static int AnsiCodePageOf(CodePageId codePage);
 
  private:
   // The colour table's number for color: 1 for the first (0 is the reader's default).
   std::size_t ColorNumber(ColorRef color) const;
-  void AddUnit(char16_t unit);
+  void AddFontTable(const RtfFont& font, CodePageId codePage);
+  // A character beyond ASCII: its UTF-16 units as \uN, the last followed by fallback.
+  void AddEscaped(char32_t character, std::string_view fallback);
+  void AddUnicodeEscape(char16_t unit, std::size_t fallbackLength);
 
   std::unordered_map<ColorRef, std::size_t> numbers_;
   bool colored_ = false;  // a colour was set
   ColorRef color_ = 0;
+  std::size_t skipCount_ = 1;  // the \ucN in force: what a Unicode reader skips after \uN
 };
 
 }  // namespace sys

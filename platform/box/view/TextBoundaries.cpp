@@ -79,6 +79,14 @@ std::pair<std::size_t, std::size_t> TextBoundaries::WordAround(std::size_t posit
   return {wordStart, wordEnd};
 }
 
+std::pair<std::size_t, std::size_t> TextBoundaries::WordAndSpacesAfter(std::size_t position) {
+  std::pair<std::size_t, std::size_t> word = WordAround(position);
+  if (word.second < control_.Length() && ClassAt(control_, codePage_, word.second) == CharacterClass::kSpace) {
+    word.second = WordAround(word.second).second;
+  }
+  return word;
+}
+
 std::size_t TextBoundaries::WordRight(std::size_t position) {
   const std::size_t length = control_.Length();
   if (position >= length) return length;

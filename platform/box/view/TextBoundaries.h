@@ -22,6 +22,8 @@ class TextBoundaries {
   std::size_t WordRight(std::size_t position);
   // The run of characters of one class around position, within its paragraph.
   std::pair<std::size_t, std::size_t> WordAround(std::size_t position);
+  // The same, with the spaces that follow it in its paragraph.
+  std::pair<std::size_t, std::size_t> WordAndSpacesAfter(std::size_t position);
 
  private:
   const RichEditControl& control_;

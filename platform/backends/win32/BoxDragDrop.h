@@ -1,0 +1,75 @@
+// OLE drag and drop for the box: the box's window as a drop target for text from other programs
+// (Unicode text, else ANSI text in the box's code page), with a drop caret where the text would
+// land, and the box's selection dragged out as a drop source offering the copy formats. A drag of
+// the box's own selection that ends in the box moves or copies it there, as the box's own drag does.
+#pragma once
+
+#include "WindowsApi.h"
+
+#include <ole2.h>
+
+#include <optional>
+#include <string>
+
+#include "BoxController.h"
+#include "BoxHost.h"
+#include "ClipboardText.h"
+#include "CodePage.h"
+#include "EditView.h"
+
+namespace win32 {
+
+class BoxDragDrop final : public IDropTarget, public IDropSource {
+ public:
+  // One reference, the caller's; registered as window's drop target (OLE entered in this thread
+  // for as long as it stays registered).
+  static BoxDragDrop* Create(HWND window, sys::EditView& view, sys::BoxController& controller,
+                             const sys::CodePage& codePage);
+  // The window goes: no longer a drop target, and the view is let go.
+  void Revoke();
+  bool Registered() const { return registered_; }
+
+  // Drags text (the selection) out until it is dropped or given up; says how it ended.
+  sys::BoxHost::DragOutcome DragOut(sys::ClipboardText text, const sys::RtfFont& font);
+
+  // The text a data object offers: its Unicode text, else its ANSI text decoded with codePage.
+  static std::optional<std::u16string> TextOf(IDataObject& data, const sys::CodePage& codePage);
+  // The effect a drop has: a copy with Ctrl held or where the source allows no move, a move otherwise.
+  static DWORD EffectFor(DWORD keys, DWORD allowed);
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  // IDropTarget
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragLeave() override;
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
+  // IDropSource
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keys) override;
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+ private:
+  BoxDragDrop(HWND window, sys::EditView& view, sys::BoxController& controller, const sys::CodePage& codePage);
+  ~BoxDragDrop();
+
+  // A screen point in the text area's pixels.
+  POINT AreaPoint(POINTL screen) const;
+  void ShowDropCaret(POINT area);
+  void HideDropCaret();
+
+  HWND window_;
+  sys::EditView* view_;  // none once revoked
+  sys::BoxController* controller_;
+  const sys::CodePage& codePage_;
+  LONG references_ = 1;
+  bool oleEntered_ = false;
+  bool registered_ = false;
+  bool accepting_ = false;         // what is dragged over holds text
+  bool draggingOut_ = false;       // this box's own selection is being dragged
+  bool droppedHere_ = false;       // ... and was dropped in this box
+  std::optional<RECT> dropCaret_;  // where the drop caret is drawn, in client pixels
+};
+
+}  // namespace win32

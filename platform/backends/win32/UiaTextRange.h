@@ -1,0 +1,67 @@
+// A stretch of the box's text for UI Automation's text pattern: two offsets in UTF-16 units of the
+// accessibility model's text, moved and expanded by the model's characters, colour runs, words,
+// visual lines and paragraphs, and answering its text, attributes and rectangles from the model.
+#pragma once
+
+#include "UiaTextPattern.h"
+
+#include <utility>
+
+#include "BoxAccessibility.h"
+
+namespace win32 {
+
+class AccessibleBox;
+
+class UiaTextRange final : public uia::TextRangeProvider {
+ public:
+  // A range [start, end) over box's text, which it keeps alive; one reference, the caller's.
+  static UiaTextRange* Create(AccessibleBox& box, int start, int end);
+
+  int Start() const { return start_; }
+  int End() const { return end_; }
+
+  // The unit holding offset, [start, end); and the offset count units away (negative: back),
+  // with the number of units it went.
+  static std::pair<int, int> UnitAt(sys::BoxAccessibility& model, int offset, uia::TextUnit unit);
+  static std::pair<int, int> Step(sys::BoxAccessibility& model, int offset, uia::TextUnit unit, int count);
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  // The text range
+  HRESULT STDMETHODCALLTYPE Clone(uia::TextRangeProvider** range) override;
+  HRESULT STDMETHODCALLTYPE Compare(uia::TextRangeProvider* range, BOOL* same) override;
+  HRESULT STDMETHODCALLTYPE CompareEndpoints(uia::TextEndpoint endpoint, uia::TextRangeProvider* target,
+                                             uia::TextEndpoint targetEndpoint, int* difference) override;
+  HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(uia::TextUnit unit) override;
+  HRESULT STDMETHODCALLTYPE FindAttribute(int, VARIANT, BOOL, uia::TextRangeProvider** found) override;
+  HRESULT STDMETHODCALLTYPE FindText(BSTR text, BOOL backward, BOOL ignoreCase, uia::TextRangeProvider** found) override;
+  HRESULT STDMETHODCALLTYPE GetAttributeValue(int attribute, VARIANT* value) override;
+  HRESULT STDMETHODCALLTYPE GetBoundingRectangles(SAFEARRAY** rectangles) override;
+  HRESULT STDMETHODCALLTYPE GetEnclosingElement(IRawElementProviderSimple** element) override;
+  HRESULT STDMETHODCALLTYPE GetText(int maxLength, BSTR* text) override;
+  HRESULT STDMETHODCALLTYPE Move(uia::TextUnit unit, int count, int* moved) override;
+  HRESULT STDMETHODCALLTYPE MoveEndpointByUnit(uia::TextEndpoint endpoint, uia::TextUnit unit, int count, int* moved) override;
+  HRESULT STDMETHODCALLTYPE MoveEndpointByRange(uia::TextEndpoint endpoint, uia::TextRangeProvider* target,
+                                                uia::TextEndpoint targetEndpoint) override;
+  HRESULT STDMETHODCALLTYPE Select() override;
+  HRESULT STDMETHODCALLTYPE AddToSelection() override { return uia::kInvalidOperation; }  // one selection only
+  HRESULT STDMETHODCALLTYPE RemoveFromSelection() override { return uia::kInvalidOperation; }
+  HRESULT STDMETHODCALLTYPE ScrollIntoView(BOOL alignToTop) override;
+  HRESULT STDMETHODCALLTYPE GetChildren(SAFEARRAY** children) override;
+
+ private:
+  UiaTextRange(AccessibleBox& box, int start, int end);
+  ~UiaTextRange();
+  // The model while the box is connected, with the range's offsets kept within its text.
+  sys::BoxAccessibility* Model();
+  int& Endpoint(uia::TextEndpoint endpoint) { return endpoint == uia::kStart ? start_ : end_; }
+
+  AccessibleBox& box_;  // referenced for this range's life
+  int start_, end_;
+  LONG references_ = 1;
+};
+
+}  // namespace win32

@@ -1,0 +1,86 @@
+// Times what a screen reader that reads the box's value on every change costs each key: types
+// characters into the box of the window captioned Form1 one at a time, waits for the box's value
+// change event, reads the value through IAccessible from this process, and prints the median and
+// the longest time from sending a key to having its value, and the value's length.
+//
+//   markview_value_timing [keys]      (20 keys by default; 0: only whether the box answers)
+#include <windows.h>
+#include <oleacc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+bool valueChanged = false;
+
+void CALLBACK Heard(HWINEVENTHOOK, DWORD, HWND, LONG object, LONG, DWORD, DWORD) {
+  if (object == OBJID_CLIENT) valueChanged = true;
+}
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency) {
+  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int keys = argc > 1 ? std::atoi(argv[1]) : 20;
+  ::CoInitialize(nullptr);
+  const HWND form = ::FindWindowW(nullptr, L"Form1");
+  const HWND box = ::FindWindowExW(form, nullptr, L"MarkviewRichEdit", nullptr);
+  if (!box) {
+    std::puts("error no box");
+    return 2;
+  }
+  IAccessible* accessible = nullptr;
+  if (::AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible)) != S_OK) {
+    std::puts("error AccessibleObjectFromWindow");
+    return 3;
+  }
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(box, &process);
+  const HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, &Heard,
+                                               process, 0, WINEVENT_OUTOFCONTEXT);
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  LARGE_INTEGER frequency;
+  ::QueryPerformanceFrequency(&frequency);
+  std::vector<double> times;
+  UINT length = 0;
+  for (int key = 0; key < keys; ++key) {
+    valueChanged = false;
+    LARGE_INTEGER start, end;
+    ::QueryPerformanceCounter(&start);
+    ::PostMessageW(box, WM_CHAR, L'x', 1);
+    MSG message;
+    while (!valueChanged) {
+      if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_ALLINPUT) == WAIT_TIMEOUT) {
+        std::puts("error no value change event within 10 s");
+        return 4;
+      }
+      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    }
+    BSTR value = nullptr;
+    accessible->get_accValue(self, &value);
+    ::QueryPerformanceCounter(&end);
+    length = value ? ::SysStringLen(value) : 0;
+    ::SysFreeString(value);
+    times.push_back(Seconds(start, end, frequency));
+  }
+  if (times.empty()) {
+    std::puts("ready");  // no keys asked: the box answers
+    return 0;
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("keys %d median %.4f s max %.4f s value %u units\n", keys, times[times.size() / 2], times.back(), length);
+  ::UnhookWinEvent(hook);
+  accessible->Release();
+  ::CoUninitialize();
+  return 0;
+}
