@@ -1,6 +1,7 @@
 // The widget set over Qt 6 Widgets.
 #include "QtWidgetSet.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "CodePage.h"
+#include "DisplayLossGuard.h"
 #include "ExceptionCatchingApplication.h"
 #include "Exception.h"
 #include "FormWindow.h"
@@ -30,10 +32,21 @@ char gProgramName[] = "markview";
 char* gArguments[] = {gProgramName, nullptr};
 
 // While Qt starts: its fatal errors (no display to connect to, say) are printed as Qt prints them,
-// and the process ends with the program's one exit status, 0, instead of aborting.
+// and the process ends with the program's one exit status, 0, instead of aborting. So does a
+// thread that could not start (no memory for its stack, say): the accessibility bridge starts one
+// for D-Bus and waits for it, which would be for ever.
 void ReportStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-  if (type == QtFatalMsg) std::_Exit(0);
+  if (type == QtFatalMsg || message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+    std::_Exit(0);
+  }
+}
+
+// Brings the accessibility bridge up now, at start-up, while memory is plentiful, rather than
+// when the window is first shown, after the text has been loaded and may have taken what a
+// thread needs.
+void StartAccessibilityBridge() {
+  QAccessible::isActive();
 }
 
 }  // namespace
@@ -44,7 +57,9 @@ QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   const QtMessageHandler previous = qInstallMessageHandler(ReportStartFailure);
   application_ = std::make_unique<ExceptionCatchingApplication>(gArgumentCount, gArguments);
+  StartAccessibilityBridge();
   qInstallMessageHandler(previous);
+  displayLossGuard_ = std::make_unique<DisplayLossGuard>();
   if (const auto icon = sys::FindResource("MAINICON")) {
     QPixmap pixmap;
     if (pixmap.loadFromData(reinterpret_cast<const uchar*>(icon->data()), static_cast<uint>(icon->size()), "XPM")) {
@@ -55,6 +70,7 @@ QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()
 
 QtWidgetSet::~QtWidgetSet() {
   windows_.clear();  // before the application object they need
+  displayLossGuard_.reset();
 }
 
 sys::ColorRef QtWidgetSet::SystemColorValue(SystemColor color) const {
