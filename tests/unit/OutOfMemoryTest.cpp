@@ -1,5 +1,6 @@
-// Running out of memory while loading: the error box says so, and the window opens with what was
-// loaded. Each case runs in a child process whose address space is limited, as prlimit --as does.
+// Running out of memory: while loading, the error box says so and the window opens with what was
+// loaded; during an edit, the text stays exactly as it was. Each case runs in a child process whose
+// address space is limited, as prlimit --as does.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -8,12 +9,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "FakeWidgetSet.h"
+#include "RichEditControl.h"
 #include "TApplication.h"
 #include "TestFiles.h"
 #include "Unit1.h"
@@ -149,6 +153,129 @@ TEST(OutOfMemoryDeathTest, ReachingTheApplicationIsShownAsTheLibrarysException) 
         std::_Exit(good ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "good end");
+}
+
+// The control's state that an edit which fails must leave as it was.
+struct ControlState {
+  std::string text;
+  std::string colors;
+  std::size_t selectionStart, selectionEnd;
+  bool canUndo, canRedo;
+  std::size_t paragraphs;
+
+  static ControlState Of(const sys::RichEditControl& control) {
+    return {control.Text(), ColorLetters(control), control.SelectionStart(), control.SelectionEnd(),
+            control.CanUndo(), control.CanRedo(), control.Paragraphs().ParagraphCount()};
+  }
+  bool operator==(const ControlState&) const = default;
+};
+
+constexpr std::size_t kBig = std::size_t{8} << 20;
+
+// Takes what the heap still has free under the address-space limit, in pieces down to a small
+// size, and gives it back when destroyed: with it, no room is left at all, even where an earlier
+// edit freed blocks that a later one could reuse.
+class Ballast {
+ public:
+  Ballast() {
+    pieces_.reserve(1 << 20);  // before the limit: the list itself must not need room
+  }
+  void Fill() {
+    for (std::size_t size = std::size_t{1} << 20; size >= 64; size /= 4) {
+      while (pieces_.size() < pieces_.capacity()) {
+        void* piece = std::malloc(size);
+        if (!piece) break;
+        pieces_.push_back(piece);
+      }
+    }
+  }
+  ~Ballast() {
+    for (void* piece : pieces_) std::free(piece);
+  }
+  Ballast(const Ballast&) = delete;
+  Ballast& operator=(const Ballast&) = delete;
+
+ private:
+  std::vector<void*> pieces_;
+};
+
+// A control holding kBig bytes of marked lines in three colours.
+void FillControl(sys::RichEditControl& control) {
+  const std::string text = MarkedLines(kBig);
+  const sys::ColorRef colors[] = {0x000000, 0xFF0000, 0x0000FF};
+  for (std::size_t part = 0; part < 3; ++part) {
+    control.SetSelectionColor(colors[part]);
+    const std::string piece = text.substr(part * text.size() / 3, text.size() / 3);
+    control.ReplaceSelection(piece.c_str());
+  }
+}
+
+// Each kind of edit, made where what it needs cannot be had: setup runs without a limit, edit
+// under one that leaves no room.
+TEST(OutOfMemoryDeathTest, DuringAnEditLeavesTheTextAsItWas) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* name;
+    std::function<void(sys::RichEditControl&)> setup;
+    std::function<void(sys::RichEditControl&)> edit;
+  };
+  const std::string pasted = MarkedLines(kBig);
+  const Case cases[] = {
+      {"paste", [](sys::RichEditControl& c) { c.SetSelection(1000, 2000); },
+       [&](sys::RichEditControl& c) { c.EditSelection(pasted); }},
+      {"typing joined to the last typing",
+       [](sys::RichEditControl& c) {
+         c.SetSelection(1000, 1000);
+         c.EditSelection("x", sys::RichEditControl::EditKind::kTyping);
+       },
+       [&](sys::RichEditControl& c) { c.EditSelection(pasted, sys::RichEditControl::EditKind::kTyping); }},
+      {"undo of a big deletion",
+       [](sys::RichEditControl& c) {
+         c.SetSelection(1000, static_cast<std::int32_t>(kBig - 1000));
+         c.EditSelection("");
+       },
+       [](sys::RichEditControl& c) { c.Undo(); }},
+      {"redo of a big paste",
+       [&](sys::RichEditControl& c) {
+         c.SetSelection(1000, 1000);
+         c.EditSelection(pasted);
+         c.Undo();
+       },
+       [](sys::RichEditControl& c) { c.Redo(); }},
+      {"copies of the whole text",
+       [](sys::RichEditControl& c) { c.SetSelection(0, -1); },
+       [](sys::RichEditControl& c) {
+         // Several, as a clipboard's formats are: one could fit in what the heap has free.
+         std::string copy;
+         for (int i = 0; i < 4; ++i) c.CopyBytes(0, c.Length(), copy);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          sys::RichEditControl control(0x000000);
+          FillControl(control);
+          c.setup(control);
+          const ControlState before = ControlState::Of(control);
+          bool threw = false;
+          {
+            Ballast ballast;
+            LimitAddressSpace(0);
+            ballast.Fill();
+            try {
+              c.edit(control);
+            } catch (const std::bad_alloc&) {
+              threw = true;
+            }
+          }
+          LimitAddressSpace(RLIM_INFINITY);
+          const bool unchanged = ControlState::Of(control) == before;
+          std::fprintf(stderr, "%s: %s\n", c.name, !threw ? "the edit did not run out of memory" : unchanged ? "good end" : "the control changed");
+          std::_Exit(threw && unchanged ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "good end");
+  }
 }
 
 }  // namespace
