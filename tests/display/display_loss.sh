@@ -7,10 +7,13 @@ source "$(dirname "$0")/lib.sh"
 #   destroyed   another client destroys the window (X_DESTROY)
 #   killed      the X server closes the program's connection (xkill -id, as a desktop's
 #               "force quit" does)
+#   SIGTERM, SIGHUP  the session ends and signals its programs
 #   server-gone the X server ends
 CASES=(
   "window-destroyed-by-another-client|destroyed"
   "connection-killed|killed"
+  "session-ends-with-sigterm|SIGTERM"
+  "session-ends-with-sighup|SIGHUP"
   "x-server-gone|server-gone"
 )
 FIXTURE='xAaBbCc\r\n'
@@ -30,6 +33,7 @@ for case in "${CASES[@]}"; do
   case $how in
     destroyed) "$X_DESTROY" "$MARKVIEW_WIN" || fail "$name: x_destroy failed" ;;
     killed) xkill -id "$MARKVIEW_WIN" >/dev/null || fail "$name: xkill failed" ;;
+    SIG*) kill -s "${how#SIG}" "$MARKVIEW_PID" ;;
     server-gone)
       kill "$XVFB_PID"
       wait "$XVFB_PID" 2>/dev/null || true

@@ -4,10 +4,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageLogContext>
+#include <QSocketNotifier>
 #include <QString>
 #include <QWidget>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -16,6 +21,15 @@
 namespace {
 
 QtMessageHandler gPreviousHandler = nullptr;
+int gSignalWriteEnd = -1;
+
+// The session ends: its signal is turned into a byte on the pipe, read in the event loop.
+void OnSessionEndSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(gSignalWriteEnd, &byte, 1);  // a full pipe has one already
+  errno = saved;
+}
 
 // Qt's platform plugins print one of these and then end the process with status 1 (X11: exit,
 // Wayland: _exit), from wherever they noticed: no event or signal comes first. Nothing can be
@@ -38,12 +52,45 @@ void EndOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const Q
 DisplayLossGuard::DisplayLossGuard() {
   gPreviousHandler = qInstallMessageHandler(EndOnLostDisplay);
   QCoreApplication::instance()->installNativeEventFilter(this);
+  WatchSessionEnd();
 }
 
 DisplayLossGuard::~DisplayLossGuard() {
+  if (signalNotifier_) {
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+    signalNotifier_.reset();
+    gSignalWriteEnd = -1;
+    ::close(signalPipe_[0]);
+    ::close(signalPipe_[1]);
+  }
   if (QCoreApplication* application = QCoreApplication::instance()) application->removeNativeEventFilter(this);
   qInstallMessageHandler(gPreviousHandler);
   gPreviousHandler = nullptr;
+}
+
+void DisplayLossGuard::WatchSessionEnd() {
+  // Without the pipe the signals keep their default, which ends the process by the signal.
+  if (::pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  gSignalWriteEnd = signalPipe_[1];
+  signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe_[0], QSocketNotifier::Read);
+  QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+    char bytes[16];
+    while (::read(signalPipe_[0], bytes, sizeof bytes) > 0) {
+    }
+    End();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSessionEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+void DisplayLossGuard::End() {
+  ended_ = true;
+  QCoreApplication::exit(0);
 }
 
 bool DisplayLossGuard::ReportsLostDisplay(const char* message) {
@@ -82,6 +129,6 @@ bool DisplayLossGuard::nativeEventFilter(const QByteArray& eventType, void* mess
   // widget was destroyed by someone else.
   if (!IsLiveWindowOfOurs(destroyed->window)) return false;
   destroyed_.push_back(destroyed->window);
-  QCoreApplication::exit(0);
+  End();
   return true;
 }

@@ -206,13 +206,14 @@ FormWindow* QtWidgetSet::WindowOf(const TForm& form) const {
 
 void QtWidgetSet::RunMessageLoop(TForm& mainForm, const ExceptionHandler& onException) {
   FormWindow* window = WindowOf(mainForm);
-  if (!window || !window->isVisible()) return;
+  if (!window || !window->isVisible() || displayLossGuard_->Ended()) return;
   application_->SetExceptionHandler(onException);
   QApplication::exec();  // ends when the last window, the main one, is closed
   application_->SetExceptionHandler(nullptr);
 }
 
 void QtWidgetSet::ShowErrorBox(const AnsiString& title, const AnsiString& message) {
+  if (displayLossGuard_->Ended()) return;  // the window or the session is gone: nobody to tell
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(title.Bytes()), QString::fromUtf8(message.Bytes()),
                   QMessageBox::Ok);
   box.exec();
