@@ -8,7 +8,9 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet, std::string_view executablePath)
     : TComponent(nullptr), widgetSet_(std::move(widgetSet)), title_(TitleOfExecutable(executablePath)) {
-  RetakeMemoryReserve();
+  // Never written: address space (or, on Windows, commit) is what runs out first and what it
+  // holds; untouched pages take no physical memory.
+  memoryReserve_.reset(new (std::nothrow) char[kMemoryReserveBytes]);
 }
 
 // The forms go first (as owned components, in ~TComponent), while the widget set that shows
@@ -36,7 +38,6 @@ void TApplication::HandleException(std::exception_ptr exception) {
     ReleaseMemoryReserve();
     const EOutOfMemory outOfMemory;
     ShowException(&outOfMemory);
-    RetakeMemoryReserve();
   } catch (...) {
     const Exception empty("");
     ShowException(&empty);
@@ -44,12 +45,6 @@ void TApplication::HandleException(std::exception_ptr exception) {
 }
 
 void TApplication::ReleaseMemoryReserve() { memoryReserve_.reset(); }
-
-void TApplication::RetakeMemoryReserve() noexcept {
-  // Never written: address space (or, on Windows, commit) is what runs out first and what it
-  // holds; untouched pages take no physical memory.
-  if (!memoryReserve_) memoryReserve_.reset(new (std::nothrow) char[kMemoryReserveBytes]);
-}
 
 namespace {
 #ifdef _WIN32

@@ -58,9 +58,9 @@ class TApplication : public TComponent {
   static AnsiString WithFullStop(const AnsiString& message);
 
  private:
-  // Gives the reserve back, and takes it again once there is room, for the next failure.
+  // Gives the reserve back, once: the window's first paint after a failed load needs it as much
+  // as the error box, and later failures have what the failed operation gave back.
   void ReleaseMemoryReserve();
-  void RetakeMemoryReserve() noexcept;
 
   std::unique_ptr<WidgetSet> widgetSet_;
   std::unique_ptr<char[]> memoryReserve_;

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # memory_limit.sh: under an address-space limit that the file cannot fit, loading ends in the
-# error box saying "Out of memory."; once it is dismissed, the window opens with what was loaded,
-# and closing it ends the program with status 0.
+# error box (its message, "Out of memory.", is checked by the unit tests); once it is dismissed,
+# the window opens with what was loaded, and closing it ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 
 # Cases: file size in MiB | address-space limit in bytes (prlimit --as; its size suffixes are not
-# to be trusted). The program starts in about 250 MB and holds about 1.2 bytes a loaded byte.
+# to be trusted). The program starts in about 200 MB of address space, and a loaded byte takes
+# a little over one more.
 CASES=(
   "64|300000000"
+  "256|400000000"
+  "256|600000000"
 )
 BOX_TITLE=markview
 BOX_SECONDS=60

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <fontconfig/fontconfig.h>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,15 @@ void StartAccessibilityBridge() {
   QAccessible::isActive();
 }
 
+// Reads the font configuration, loads a font and the error box's icon now, for the same reason:
+// the error box that says the memory ran out is the first thing drawn after loading, and reading
+// the font configuration or the icon theme then took more than the memory reserve gives back
+// (fontconfig and the icon loader then crashed).
+void PrepareErrorBox() {
+  QFontMetrics(QApplication::font()).height();
+  QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+}
+
 }  // namespace
 
 QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()) {
@@ -58,6 +68,7 @@ QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()
   const QtMessageHandler previous = qInstallMessageHandler(ReportStartFailure);
   application_ = std::make_unique<ExceptionCatchingApplication>(gArgumentCount, gArguments);
   StartAccessibilityBridge();
+  PrepareErrorBox();
   qInstallMessageHandler(previous);
   displayLossGuard_ = std::make_unique<DisplayLossGuard>();
   if (const auto icon = sys::FindResource("MAINICON")) {
