@@ -10,14 +10,22 @@
 namespace sys {
 
 std::intptr_t TextModeReader::OpenFile(const std::string& path) {
-  // O_NONBLOCK so that opening a FIFO without a writer cannot hang; only regular files are kept.
+  // Opening is itself an act on a special file: it releases a FIFO's writer waiting in its own
+  // open, and may start a device. So the path is looked at first and only a regular file (or a
+  // link to one) is opened at all.
+  struct stat status{};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return kNoFile;
+  // The path may have been replaced in between: O_NONBLOCK so that a FIFO put there cannot hang
+  // the open, and the open descriptor's own type decides.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return kNoFile;
-  struct stat status{};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     return kNoFile;
   }
+  // Reads of a regular file never wait anyway; the flag goes so that they behave as plain reads.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 

@@ -1,4 +1,5 @@
-// The class library's exceptions: Exception carries a message; EAbort is the silent one.
+// The class library's exceptions: Exception carries a message; EAbort is the silent one;
+// EOutOfMemory stands for an allocation that failed.
 #pragma once
 
 #include <exception>
@@ -19,4 +20,10 @@ class Exception : public std::exception {
 class EAbort : public Exception {
  public:
   using Exception::Exception;
+};
+
+// An allocation failed: what std::bad_alloc becomes when it reaches the application object.
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory() : Exception("Out of memory") {}
 };

@@ -2,11 +2,16 @@
 #include "TApplication.h"
 
 #include <cctype>
+#include <new>
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet, std::string_view executablePath)
-    : TComponent(nullptr), widgetSet_(std::move(widgetSet)), title_(TitleOfExecutable(executablePath)) {}
+    : TComponent(nullptr), widgetSet_(std::move(widgetSet)), title_(TitleOfExecutable(executablePath)) {
+  // Never written: address space (or, on Windows, commit) is what runs out first and what it
+  // holds; untouched pages take no physical memory.
+  memoryReserve_.reset(new (std::nothrow) char[kMemoryReserveBytes]);
+}
 
 // The forms go first (as owned components, in ~TComponent), while the widget set that shows
 // them still exists; so destroy them here, before the members.
@@ -29,11 +34,17 @@ void TApplication::HandleException(std::exception_ptr exception) {
     // Raised on purpose to leave an operation quietly.
   } catch (const Exception& e) {
     ShowException(&e);
+  } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();
+    const EOutOfMemory outOfMemory;
+    ShowException(&outOfMemory);
   } catch (...) {
     const Exception empty("");
     ShowException(&empty);
   }
 }
+
+void TApplication::ReleaseMemoryReserve() { memoryReserve_.reset(); }
 
 namespace {
 #ifdef _WIN32

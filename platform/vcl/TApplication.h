@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,8 +36,15 @@ class TApplication : public TComponent {
   void ShowException(const Exception* e);
 
   // What happens to an exception raised in an event handler or while a message is dispatched:
-  // an EAbort is swallowed; an Exception is shown; anything else shows an empty message.
+  // an EAbort is swallowed; an Exception is shown; a failed allocation (std::bad_alloc) is shown
+  // as EOutOfMemory, after the memory reserve is given back so that the error box and the window's
+  // next paint have room; anything else shows an empty message.
   void HandleException(std::exception_ptr exception);
+
+  // Memory set aside at start, given back when an allocation fails. Its size is address space
+  // enough for the error box and a paint of the window: a thread's stack, images, font caches.
+  static constexpr std::size_t kMemoryReserveBytes = std::size_t{48} << 20;
+  bool HoldsMemoryReserve() const { return memoryReserve_ != nullptr; }
 
   const AnsiString& Title() const { return title_; }
   TForm* MainForm() const { return mainForm_; }
@@ -50,7 +58,12 @@ class TApplication : public TComponent {
   static AnsiString WithFullStop(const AnsiString& message);
 
  private:
+  // Gives the reserve back, once: the window's first paint after a failed load needs it as much
+  // as the error box, and later failures have what the failed operation gave back.
+  void ReleaseMemoryReserve();
+
   std::unique_ptr<WidgetSet> widgetSet_;
+  std::unique_ptr<char[]> memoryReserve_;
   AnsiString title_;
   TForm* mainForm_ = nullptr;
 };

@@ -12,6 +12,7 @@ source "$(dirname "$0")/lib.sh"
 CASES=(
   "fifo-without-writer|fifo|self"
   "fifo-with-live-writer|fifo-writer|self"
+  "fifo-with-writer-waiting-to-open-it|fifo-waiting-writer|self"
   "link-to-dev-zero|link:/dev/zero|self"
   "link-to-dev-urandom|link:/dev/urandom|self"
   "unix-socket|socket|self"
@@ -86,6 +87,14 @@ for case in "${CASES[@]}"; do
       writer=$!
       track_helper "$writer"
       wait_until 5 test -e "$dir.writer-ready" || fail "$name: the FIFO's writer did not start" ;;
+    fifo-waiting-writer)
+      mkfifo "$dir/1.txt"
+      # The writer waits in its open until a reader opens the FIFO; should the program open it, the
+      # writer goes on and leaves its mark. It must still be waiting when the program has ended.
+      ( exec 7>"$dir/1.txt"; : >"$dir.writer-released"; printf '%s' "$MARKED_TEXT" >&7; exec sleep 300 ) &
+      writer=$!
+      track_helper "$writer"
+      sleep 0.2 ;;  # into its open
     link:*)
       ln -s "${kind#link:}" "$dir/1.txt" ;;
     socket)
@@ -148,7 +157,12 @@ for case in "${CASES[@]}"; do
   assert_eq "$name: exit status after WM_DELETE_WINDOW" 0 "$MARKVIEW_STATUS"
   MARKVIEW_WIN=""
 
-  if [ -n "$writer" ]; then
+  if [ "$kind" = fifo-waiting-writer ]; then
+    process_alive "$writer" || fail "$name: the FIFO's writer ended"
+    [ ! -e "$dir.writer-released" ] || fail "$name: the FIFO's writer was let through its open"
+    log "ok: $name: the writer still waits to open the FIFO"
+    stop_helper "$writer"
+  elif [ -n "$writer" ]; then
     # The writer held the FIFO open the whole time, and its bytes are still there: the program
     # neither waited for the FIFO nor took anything out of it.
     process_alive "$writer" || fail "$name: the FIFO's writer ended before the program did"

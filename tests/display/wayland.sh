@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Display test: markview as a native Wayland client of weston: its size, colours and crisp text at
-# output scale 1 and 2 and closing (headless backend), typing (weston's X11 backend on Xvfb).
+# output scale 1 and 2, closing and the compositor ending (headless backend), typing (weston's X11 backend on Xvfb).
 #
 # The compositor places the window and Qt draws its decoration (title bar, close button) inside the
 # window's surface, so the surface is the form's outer size, 696x480 logical pixels, wherever it
@@ -212,6 +212,14 @@ for scale in 1 2; do
   assert_eq "scale $scale: exit status after the compositor closed the window" 0 "$MARKVIEW_STATUS"
   stop_weston
 done
+
+# The compositor gone while the window is open: the program ends with status 0.
+start_weston headless-gone --backend=headless-backend.so --width=1280 --height=1024 --scale=1
+start_markview_on_wayland "$fixture"
+settled_look 1 >/dev/null
+stop_weston
+wait_exit 10
+assert_eq "exit status after the compositor ended" 0 "$MARKVIEW_STATUS"
 
 # Crisp at scale 2: drawn at device pixels, not the scale-1 picture magnified. The measure must
 # tell the two apart, so it is first checked to reject the scale-1 text magnified 2x pixel for

@@ -1,13 +1,17 @@
 // Text-mode reading on POSIX systems: only regular files (or links to them) are read.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "TestFiles.h"
 #include "TextModeReader.h"
@@ -48,6 +52,30 @@ TEST(TextModeReader, FifoWithALiveWriterDeliversNothing) {
   EXPECT_EQ(reader.Get(), sys::TextModeReader::kEnd);
   ::close(writing);
   ::close(reading);
+}
+
+// A writer waiting in its open of a FIFO is released by any open for reading, even a non-blocking
+// one; the reader must not open the FIFO at all, so the writer goes on waiting.
+TEST(TextModeReader, FifoWritersWaitingToOpenStayBlocked) {
+  ScopedWorkingFolder folder;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  std::filesystem::create_symlink("fifo", "1.txt");
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open("fifo", O_WRONLY);  // blocks until a reader opens the FIFO
+    ::_exit(fd >= 0 ? 3 : 4);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the child reaches its open
+  for (const char* path : {"fifo", "1.txt"}) {
+    sys::TextModeReader reader(path);
+    EXPECT_FALSE(reader.IsOpen()) << path;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a released writer would end
+  int status = 0;
+  EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the writer's open returned";
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, &status, 0);
 }
 
 TEST(TextModeReader, LinkToRegularFileIsRead) {

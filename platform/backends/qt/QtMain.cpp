@@ -1,8 +1,11 @@
 // The process entry of a program on the Qt widget set: sets up the application object and calls
 // the program's WinMain. The process's arguments are never read, and the exit status is 0.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -21,9 +24,36 @@ std::string ExecutablePath(const char* fallback) {
 
 char gNoCommandLine[] = "";
 
+// Descriptors the toolkit holds while the window is open (the display's connection, the event
+// loop's wake-ups, D-Bus) with room for those it opens for a moment (fonts, plug-ins, 1.txt). With
+// fewer, GLib aborts the process or the window hangs half made.
+constexpr int kDescriptorsNeeded = 10;
+
+// Whether kDescriptorsNeeded more descriptors can be open at once; tried by opening them. Only a
+// lack of descriptors says no: should /dev/null be missing, the toolkit is left to find out.
+bool EnoughDescriptors() {
+  int opened[kDescriptorsNeeded];
+  int count = 0;
+  bool enough = true;
+  while (count < kDescriptorsNeeded) {
+    const int descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+      enough = errno != EMFILE && errno != ENFILE;
+      break;
+    }
+    opened[count++] = descriptor;
+  }
+  while (count > 0) ::close(opened[--count]);
+  return enough;
+}
+
 }  // namespace
 
 int main(int, char** argv) {
+  if (!EnoughDescriptors()) {
+    std::fprintf(stderr, "markview: too few file descriptors: the window needs %d free\n", kDescriptorsNeeded);
+    return 0;
+  }
   try {
     TApplication application(std::make_unique<QtWidgetSet>(), ExecutablePath(argv[0]));
     Application = &application;

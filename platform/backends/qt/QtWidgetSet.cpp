@@ -1,12 +1,14 @@
 // The widget set over Qt 6 Widgets.
 #include "QtWidgetSet.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <fontconfig/fontconfig.h>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <stdexcept>
 
 #include "CodePage.h"
+#include "DisplayLossGuard.h"
 #include "ExceptionCatchingApplication.h"
 #include "Exception.h"
 #include "FormWindow.h"
@@ -30,10 +33,30 @@ char gProgramName[] = "markview";
 char* gArguments[] = {gProgramName, nullptr};
 
 // While Qt starts: its fatal errors (no display to connect to, say) are printed as Qt prints them,
-// and the process ends with the program's one exit status, 0, instead of aborting.
+// and the process ends with the program's one exit status, 0, instead of aborting. So does a
+// thread that could not start (no memory for its stack, say): the accessibility bridge starts one
+// for D-Bus and waits for it, which would be for ever.
 void ReportStartFailure(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-  if (type == QtFatalMsg) std::_Exit(0);
+  if (type == QtFatalMsg || message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+    std::_Exit(0);
+  }
+}
+
+// Brings the accessibility bridge up now, at start-up, while memory is plentiful, rather than
+// when the window is first shown, after the text has been loaded and may have taken what a
+// thread needs.
+void StartAccessibilityBridge() {
+  QAccessible::isActive();
+}
+
+// Reads the font configuration, loads a font and the error box's icon now, for the same reason:
+// the error box that says the memory ran out is the first thing drawn after loading, and reading
+// the font configuration or the icon theme then took more than the memory reserve gives back
+// (fontconfig and the icon loader then crashed).
+void PrepareErrorBox() {
+  QFontMetrics(QApplication::font()).height();
+  QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
 }
 
 }  // namespace
@@ -44,7 +67,10 @@ QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   const QtMessageHandler previous = qInstallMessageHandler(ReportStartFailure);
   application_ = std::make_unique<ExceptionCatchingApplication>(gArgumentCount, gArguments);
+  StartAccessibilityBridge();
+  PrepareErrorBox();
   qInstallMessageHandler(previous);
+  displayLossGuard_ = std::make_unique<DisplayLossGuard>();
   if (const auto icon = sys::FindResource("MAINICON")) {
     QPixmap pixmap;
     if (pixmap.loadFromData(reinterpret_cast<const uchar*>(icon->data()), static_cast<uint>(icon->size()), "XPM")) {
@@ -55,6 +81,7 @@ QtWidgetSet::QtWidgetSet() : scaleRequest_(QtScaleRequest::TakeFromEnvironment()
 
 QtWidgetSet::~QtWidgetSet() {
   windows_.clear();  // before the application object they need
+  displayLossGuard_.reset();
   // Qt's Wayland client (6.4) may wait for ever, tearing its connection down, for its event thread,
   // which waits in turn for a read the main thread began: the window closed, and the process never
   // ended. By now every window is gone and nothing is ever written, so on Wayland the process ends
@@ -198,13 +225,14 @@ FormWindow* QtWidgetSet::WindowOf(const TForm& form) const {
 
 void QtWidgetSet::RunMessageLoop(TForm& mainForm, const ExceptionHandler& onException) {
   FormWindow* window = WindowOf(mainForm);
-  if (!window || !window->isVisible()) return;
+  if (!window || !window->isVisible() || displayLossGuard_->Ended()) return;
   application_->SetExceptionHandler(onException);
   QApplication::exec();  // ends when the last window, the main one, is closed
   application_->SetExceptionHandler(nullptr);
 }
 
 void QtWidgetSet::ShowErrorBox(const AnsiString& title, const AnsiString& message) {
+  if (displayLossGuard_->Ended()) return;  // the window or the session is gone: nobody to tell
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(title.Bytes()), QString::fromUtf8(message.Bytes()),
                   QMessageBox::Ok);
   box.exec();

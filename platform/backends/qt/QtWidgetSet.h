@@ -10,6 +10,7 @@
 #include "DesktopScale.h"
 #include "WidgetSet.h"
 
+class DisplayLossGuard;
 class ExceptionCatchingApplication;
 class FormWindow;
 class QWidget;
@@ -44,5 +45,6 @@ class QtWidgetSet : public WidgetSet {
  private:
   QtScaleRequest scaleRequest_;  // what Qt's scale variables asked for before they were taken away
   std::unique_ptr<ExceptionCatchingApplication> application_;
+  std::unique_ptr<DisplayLossGuard> displayLossGuard_;  // made after the application, gone before it
   std::map<const TForm*, std::unique_ptr<FormWindow>> windows_;
 };

@@ -2,7 +2,9 @@
 #include "RichEditControl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace sys {
@@ -69,34 +71,61 @@ void RichEditControl::ExchangeText(Document& other) {
   TellTextChanged(0, removed, text_.Length());
 }
 
+void RichEditControl::EnsureRoomForInsertion(std::size_t insertedBytes) {
+  // Bytes, their line breaks (four bytes each, at most one a byte, one in ten or fewer in text)
+  // and format runs, then a block split or added on each side in each of the three buffers.
+  const std::size_t room = insertedBytes + insertedBytes / 2 + 6 * kDefaultBlockBytes;
+  // Stored through a volatile pointer, so that the compiler cannot leave the allocation out.
+  void* volatile tried = std::malloc(room);
+  if (!tried) throw std::bad_alloc();
+  std::free(tried);
+}
+
 void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   const std::size_t start = selectionStart_;
   const std::size_t end = selectionEnd_;
   const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (end - start));
   bytes = bytes.substr(0, std::min(bytes.size(), room));
   if (start == end && bytes.empty()) return;
+  // Everything the edit and its record allocate comes first, while the text is as it was.
   Edit edit{start, {}, {}, std::string(bytes), {}, kind, nullptr};
   edit.insertedFormats.Insert(0, bytes.size(), insertionFormat_);
+  Edit* last = undo_.empty() ? nullptr : &undo_.back();
+  const bool joinsLast = kind == EditKind::kTyping && start == end && last && last->kind == EditKind::kTyping &&
+                         last->position + last->inserted.size() == start;
+  if (joinsLast) {
+    last->inserted.reserve(last->inserted.size() + edit.inserted.size());
+  } else {
+    undo_.reserve(undo_.size() + 1);
+  }
   const Format format = insertionFormat_;
-  if (start == 0 && end > 0 && end == text_.Length()) {
-    // The whole text goes: the record takes it as it stands, and the control starts afresh.
+  const bool wholeText = start == 0 && end > 0 && end == text_.Length();
+  if (wholeText) {
     edit.otherText = std::make_unique<Document>();
-    SwapText(*edit.otherText);
-    ReplaceQuietly(0, 0, bytes, edit.insertedFormats);
-    TellTextChanged(0, end, bytes.size());
   } else {
     edit.removedFormats = formats_.Slice(start, end);
     CopyBytes(start, end, edit.removed);
+  }
+  EnsureRoomForInsertion(bytes.size());
+  if (wholeText) {
+    // The whole text goes: the record takes it as it stands, and the control starts afresh.
+    SwapText(*edit.otherText);
+    try {
+      ReplaceQuietly(0, 0, bytes, edit.insertedFormats);
+    } catch (...) {
+      SwapText(*edit.otherText);  // the text as it was; what was half made goes with the record
+      throw;
+    }
+    TellTextChanged(0, end, bytes.size());
+  } else {
     ReplaceRange(start, end, bytes, edit.insertedFormats);
   }
   redo_.clear();
-  Edit* last = undo_.empty() ? nullptr : &undo_.back();
-  if (kind == EditKind::kTyping && edit.removed.empty() && last && last->kind == EditKind::kTyping &&
-      last->position + last->inserted.size() == start) {
-    last->inserted += edit.inserted;
+  if (joinsLast) {
+    last->inserted += edit.inserted;  // within the room reserved above
     last->insertedFormats.InsertRuns(last->insertedFormats.Length(), edit.insertedFormats);
   } else {
-    undo_.push_back(std::move(edit));
+    undo_.push_back(std::move(edit));  // within the room reserved above
   }
   plain_ = false;
   SelectAndTell(start + bytes.size(), start + bytes.size());
@@ -106,6 +135,9 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
 
 bool RichEditControl::Undo() {
   if (undo_.empty()) return false;
+  // What it allocates first, while the text and the history are as they were.
+  redo_.reserve(redo_.size() + 1);
+  if (!undo_.back().otherText) EnsureRoomForInsertion(undo_.back().removed.size());
   Edit edit = std::move(undo_.back());
   undo_.pop_back();
   if (edit.otherText) {
@@ -122,6 +154,8 @@ bool RichEditControl::Undo() {
 
 bool RichEditControl::Redo() {
   if (redo_.empty()) return false;
+  undo_.reserve(undo_.size() + 1);
+  if (!redo_.back().otherText) EnsureRoomForInsertion(redo_.back().inserted.size());
   Edit edit = std::move(redo_.back());
   redo_.pop_back();
   if (edit.otherText) {

@@ -71,7 +71,8 @@ class RichEditControl final : public RichEditMessages {
 
   // A user's edit: replaces the selection with bytes (as much as fits under the text limit) in
   // the insertion point's format, leaves the insertion point after them, and records the edit
-  // for Undo.
+  // for Undo. Edits, Undo and Redo either complete or, when memory runs out, throw std::bad_alloc
+  // having changed nothing.
   void EditSelection(std::string_view bytes, EditKind kind = EditKind::kOther);
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
@@ -79,6 +80,13 @@ class RichEditControl final : public RichEditMessages {
   // were, the insertion point after the restored text. False when there is nothing to do.
   bool Undo();
   bool Redo();
+
+  // Throws std::bad_alloc unless what inserting insertedBytes bytes allocates (the bytes in
+  // blocks, their formats and line breaks, a block split on each side) can be had now. An edit
+  // calls it before it changes anything, so that memory runs out before the text changes rather
+  // than half-way through; the room is tried, then given back, so it is a likelihood that holds
+  // while nothing else allocates, not a promise.
+  static void EnsureRoomForInsertion(std::size_t insertedBytes);
 
   std::size_t Length() const { return text_.Length(); }
   std::size_t TextLimit() const { return textLimit_; }

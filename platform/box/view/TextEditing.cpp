@@ -17,7 +17,12 @@ void TextEditing::EditBytes(std::string_view bytes, UndoGrouping::Kind kind) {
   view_.SetCaretAndAnchor(view_.Anchor(), view_.Caret(), false);
   // Every edit is a step of the control's own; the grouping joins them.
   groups_.BeginEdit(control_, kind);
-  control_.EditSelection(bytes, RichEditControl::EditKind::kOther);
+  try {
+    control_.EditSelection(bytes, RichEditControl::EditKind::kOther);
+  } catch (...) {
+    groups_.EndEdit();  // the control changed nothing; the grouping must not wait for the edit
+    throw;
+  }
   groups_.EndEdit();
   view_.EnsureCaretVisible();
 }
@@ -80,13 +85,20 @@ void TextEditing::MoveSelectionTo(std::size_t position, bool copy) {
   if (start == end || (position >= start && position <= end)) return;
   std::string bytes;
   control_.CopyBytes(start, end, bytes);
+  // A move deletes before it inserts: running out of memory must come before the deletion.
+  RichEditControl::EnsureRoomForInsertion(bytes.size());
   groups_.BeginCompound();
-  if (!copy) {
-    DeleteSelection();
-    if (position > end) position -= end - start;
+  try {
+    if (!copy) {
+      DeleteSelection();
+      if (position > end) position -= end - start;
+    }
+    view_.SetCaretAndAnchor(position, position, false);
+    EditBytes(bytes, UndoGrouping::Kind::kOther);
+  } catch (...) {
+    groups_.EndCompound();
+    throw;
   }
-  view_.SetCaretAndAnchor(position, position, false);
-  EditBytes(bytes, UndoGrouping::Kind::kOther);
   groups_.EndCompound();
   view_.Select(position, view_.Caret());
 }
