@@ -70,6 +70,16 @@ class BlockBuffer {
     InsertOneElsewhere(index, value);
   }
 
+  // Appends value: while the last block has room, a compare and a store.
+  void Append(T value) {
+    if (end_ != endOfRoom_) [[likely]] {
+      *end_++ = value;
+      ++length_;
+      return;
+    }
+    InsertOneElsewhere(length_, value);
+  }
+
   // Inserts count elements read from source at index (clamped to Length()).
   void Insert(std::size_t index, const T* source, std::size_t count) {
     InsertWith(index, count, [&source](T* to, std::size_t written) {

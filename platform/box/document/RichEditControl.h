@@ -54,8 +54,10 @@ class RichEditControl final : public RichEditMessages {
   // that knows this class gets them without a call, each in a compare or two against what the
   // last message left; everything else goes to the general code.
   void SetSelection(std::int32_t start, std::int32_t end) override {
-    // Zero-extended, a position never meets kNoPoint: a negative start takes the general way.
-    if (start == end && static_cast<std::uint32_t>(start) == settledAt_) [[likely]] return;
+    // At the settled append point, every empty selection at or past the end (a negative position
+    // means the end) selects that end again and changes nothing. Zero-extended, a position never
+    // reaches kNoPoint.
+    if (start == end && static_cast<std::uint32_t>(start) >= settledAt_) [[likely]] return;
     SetRange(start, end);
   }
   void SetSelectionColor(ColorRef color) override {
@@ -64,8 +66,15 @@ class RichEditControl final : public RichEditMessages {
     settledAt_ = kNoPoint;  // the insertion point's format is no longer that of the byte before it
   }
   void ReplaceSelection(const char* text) override {
-    // One compare tells the append point from the rest, a full control included.
-    if (appendAt_ < textLimit_ && text[0] != '\0' && text[1] == '\0') [[likely]] return AppendOne(text[0]);
+    // Where the text is a caller's one-character string made on the spot, its bytes are known
+    // here, and none of these ways takes its address: it may stay in registers.
+    const char first = text[0];
+    if (first == '\0') [[unlikely]] return ReplaceWithNothing();
+    if (text[1] == '\0') [[likely]] {
+      // One compare tells the append point from the rest, a full control included.
+      if (appendAt_ < textLimit_) [[likely]] return AppendOne(first);
+      return ReplaceWithOne(first);
+    }
     Replace(text);
   }
 
@@ -137,7 +146,7 @@ class RichEditControl final : public RichEditMessages {
   // point, now at the new end, has the format of the byte before it.
   [[gnu::always_inline]] void AppendOne(char byte) {
     const std::size_t at = appendAt_;
-    text_.InsertOne(at, static_cast<TextByte>(byte));
+    text_.Append(static_cast<TextByte>(byte));
     formats_.AppendOne(insertionFormat_);
     paragraphs_.Appended(at, byte);
     selectionStart_ = selectionEnd_ = appendAt_ = settledAt_ = at + 1;
@@ -151,6 +160,17 @@ class RichEditControl final : public RichEditMessages {
 
   void SetRange(std::int32_t start, std::int32_t end);
   void Replace(const char* text);
+  // Replacing the selection with an empty text. At the append point that changes nothing: a byte
+  // that inserts nothing costs the loader no more than one that does.
+  void ReplaceWithNothing() {
+    if (appendAt_ != kNoPoint) [[likely]] return;
+    Replace("");
+  }
+  // Replacing the selection with the one byte, away from the append point.
+  [[gnu::noinline]] void ReplaceWithOne(char byte) {
+    const char text[2] = {byte, '\0'};
+    Replace(text);
+  }
   // Replaces [begin, end) with bytes in the given formats and tells the observer.
   void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats) {
     ReplaceQuietly(begin, end, bytes, formats);
