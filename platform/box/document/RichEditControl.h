@@ -72,7 +72,7 @@ class RichEditControl final : public RichEditMessages {
     if (first == '\0') [[unlikely]] return ReplaceWithNothing();
     if (text[1] == '\0') [[likely]] {
       // One compare tells the append point from the rest, a full control included.
-      if (appendAt_ < textLimit_) [[likely]] return AppendOne(first);
+      if (selectionEnd_ < appendLimit_) [[likely]] return AppendOne(first);
       return ReplaceWithOne(first);
     }
     Replace(text);
@@ -145,16 +145,17 @@ class RichEditControl final : public RichEditMessages {
   // The append point's one byte: in the insertion point's format, after which the insertion
   // point, now at the new end, has the format of the byte before it.
   [[gnu::always_inline]] void AppendOne(char byte) {
-    const std::size_t at = appendAt_;
-    text_.Append(static_cast<TextByte>(byte));
+    const std::size_t at = selectionEnd_;  // the end of the text
+    text_.AppendAt(at, static_cast<TextByte>(byte));
     formats_.AppendOne(insertionFormat_);
     paragraphs_.Appended(at, byte);
-    selectionStart_ = selectionEnd_ = appendAt_ = settledAt_ = at + 1;
+    selectionStart_ = selectionEnd_ = settledAt_ = at + 1;
   }
-  // Sets appendAt_ and settledAt_ from the state; every general path ends with it.
+  bool AtAppendPoint() const { return appendLimit_ != 0; }
+  // Sets appendLimit_ and settledAt_ from the state; every general path ends with it.
   void UpdateAppendPoint() {
     const bool atEnd = plain_ && selectionStart_ == selectionEnd_ && selectionStart_ == text_.Length();
-    appendAt_ = atEnd ? selectionStart_ : kNoPoint;
+    appendLimit_ = atEnd ? textLimit_ : 0;
     settledAt_ = atEnd && insertionFormat_ == FormatBeforeInsertionPoint() ? selectionStart_ : kNoPoint;
   }
 
@@ -163,7 +164,7 @@ class RichEditControl final : public RichEditMessages {
   // Replacing the selection with an empty text. At the append point that changes nothing: a byte
   // that inserts nothing costs the loader no more than one that does.
   void ReplaceWithNothing() {
-    if (appendAt_ != kNoPoint) [[likely]] return;
+    if (AtAppendPoint()) [[likely]] return;
     Replace("");
   }
   // Replacing the selection with the one byte, away from the append point.
@@ -221,9 +222,10 @@ class RichEditControl final : public RichEditMessages {
   // recording nowhere, which lets loading take the short way.
   bool plain_ = true;
   // The append point: the control is plain and its selection empty at the end of the text. Then
-  // appendAt_ is that end, else kNoPoint; settledAt_ is the same where, moreover, the insertion
-  // point has the format the byte before it gives it, so that selecting it again changes nothing.
-  std::size_t appendAt_ = 0;
+  // appendLimit_ is the text limit, else 0, so that selectionEnd_ < appendLimit_ tells both that
+  // and that there is room. settledAt_ is that end where, moreover, the insertion point has the
+  // format the byte before it gives it, so that selecting it again changes nothing; else kNoPoint.
+  std::size_t appendLimit_;
   std::size_t settledAt_ = 0;
 };
 
