@@ -45,6 +45,10 @@ class FormatRuns {
     if (lastFormat_ != format) [[unlikely]] StartRun(format);
     ++length_;
   }
+  // Whether the last run has format (false without runs): appending in it starts no run.
+  bool EndsIn(Format format) const { return lastFormat_ == format; }
+  // Appends one position to the last run; EndsIn its format must hold. A count.
+  void LengthenLast() { ++length_; }
   // Inserts the pieces, one after the other, at position (at most Length()).
   void InsertPieces(std::size_t position, const std::vector<Piece>& pieces);
   // Inserts the formats of other, as they stand, at position (at most Length()).

@@ -8,7 +8,7 @@
 namespace sys {
 
 RichEditControl::RichEditControl(ColorRef defaultColor, std::size_t textLimit)
-    : palette_{defaultColor}, textLimit_(std::min(textLimit, kLargestTextLimit)), appendLimit_(textLimit_) {}
+    : palette_{defaultColor}, textLimit_(std::min(textLimit, kLargestTextLimit)) {}
 
 void RichEditControl::SetRange(std::int32_t start, std::int32_t end) {
   const std::size_t length = text_.Length();

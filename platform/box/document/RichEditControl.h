@@ -64,6 +64,7 @@ class RichEditControl final : public RichEditMessages {
     if (selectionStart_ < selectionEnd_) [[unlikely]] return FormatSelection(color);
     insertionFormat_ = FormatOf(color);
     settledAt_ = kNoPoint;  // the insertion point's format is no longer that of the byte before it
+    if (AtAppendPoint()) SetAppendFormat();
   }
   void ReplaceSelection(const char* text) override {
     // Where the text is a caller's one-character string made on the spot, its bytes are known
@@ -144,18 +145,38 @@ class RichEditControl final : public RichEditMessages {
 
   // The append point's one byte: in the insertion point's format, after which the insertion
   // point, now at the new end, has the format of the byte before it.
+  // With appendLimit_ set, the insertion point's format continues the last run: the byte only
+  // lengthens it.
   [[gnu::always_inline]] void AppendOne(char byte) {
     const std::size_t at = selectionEnd_;  // the end of the text
     text_.AppendAt(at, static_cast<TextByte>(byte));
-    formats_.AppendOne(insertionFormat_);
+    formats_.LengthenLast();
     paragraphs_.Appended(at, byte);
     selectionStart_ = selectionEnd_ = settledAt_ = at + 1;
   }
-  bool AtAppendPoint() const { return appendLimit_ != 0; }
-  // Sets appendLimit_ and settledAt_ from the state; every general path ends with it.
+  // The append point's one byte in a format that starts a run: once a marker, out of line.
+  [[gnu::noinline]] void AppendStartingRun(char byte) {
+    formats_.AppendOne(insertionFormat_);
+    const std::size_t at = selectionEnd_;
+    text_.AppendAt(at, static_cast<TextByte>(byte));
+    paragraphs_.Appended(at, byte);
+    selectionStart_ = selectionEnd_ = settledAt_ = at + 1;
+    appendLimit_ = textLimit_;  // the insertion point's format is now the last run's
+    runPending_ = false;
+  }
+  bool AtAppendPoint() const { return appendLimit_ != 0 || runPending_; }
+  // At the append point: whether the insertion point's format continues the last run.
+  void SetAppendFormat() {
+    const bool continues = formats_.EndsIn(insertionFormat_);
+    appendLimit_ = continues ? textLimit_ : 0;
+    runPending_ = !continues;
+  }
+  // Sets appendLimit_, runPending_ and settledAt_ from the state; every general path ends with it.
   void UpdateAppendPoint() {
     const bool atEnd = plain_ && selectionStart_ == selectionEnd_ && selectionStart_ == text_.Length();
-    appendLimit_ = atEnd ? textLimit_ : 0;
+    appendLimit_ = 0;
+    runPending_ = false;
+    if (atEnd) SetAppendFormat();
     settledAt_ = atEnd && insertionFormat_ == FormatBeforeInsertionPoint() ? selectionStart_ : kNoPoint;
   }
 
@@ -167,8 +188,10 @@ class RichEditControl final : public RichEditMessages {
     if (AtAppendPoint()) [[likely]] return;
     Replace("");
   }
-  // Replacing the selection with the one byte, away from the append point.
+  // Replacing the selection with the one byte where it does not lengthen the last run at the
+  // append point.
   [[gnu::noinline]] void ReplaceWithOne(char byte) {
+    if (runPending_ && selectionEnd_ < textLimit_) return AppendStartingRun(byte);
     const char text[2] = {byte, '\0'};
     Replace(text);
   }
@@ -221,11 +244,14 @@ class RichEditControl final : public RichEditMessages {
   // Nobody observes the control and it has no history: an insertion needs telling and
   // recording nowhere, which lets loading take the short way.
   bool plain_ = true;
-  // The append point: the control is plain and its selection empty at the end of the text. Then
-  // appendLimit_ is the text limit, else 0, so that selectionEnd_ < appendLimit_ tells both that
-  // and that there is room. settledAt_ is that end where, moreover, the insertion point has the
-  // format the byte before it gives it, so that selecting it again changes nothing; else kNoPoint.
-  std::size_t appendLimit_;
+  // The append point: the control is plain and its selection empty at the end of the text. There,
+  // where the insertion point's format continues the last colour run, appendLimit_ is the text
+  // limit, so that selectionEnd_ < appendLimit_ tells all that and that there is room; where it
+  // starts a run (after a marker, or in an empty control) runPending_ is set instead; elsewhere
+  // both are 0. settledAt_ is that end where, moreover, the insertion point has the format the
+  // byte before it gives it, so that selecting it again changes nothing; else kNoPoint.
+  std::size_t appendLimit_ = 0;
+  bool runPending_ = true;
   std::size_t settledAt_ = 0;
 };
 
