@@ -2,6 +2,8 @@
 //   BM_TextModeRead/<bytes>  reading the file through sys::TextModeReader, byte by byte
 //   BM_Load/<bytes>          the whole loader: a fresh TForm1, Initialize(), FormCreate reading
 //                            1.txt from the current folder into the box's control
+//   BM_LoadNul/<bytes>       the same on a file of NUL bytes only (sparse): each counts a position
+//                            and inserts nothing, and should cost no more than a text byte
 //   BM_Decode/<bytes>        the control's content walked as the view paints it, decoded with code page 950
 //   BM_TypeAtStart/<bytes>   a user's key typed at the start of a loaded control (50 keys; the
 //                            first of them, the first edit there, and the later ones' mean
@@ -58,13 +60,8 @@ class Files {
   const GeneratedFile& Get(std::size_t bytes) {
     auto& file = files_[bytes];
     if (!file.folder.empty()) return file;
-    if (root_.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "markview-bench-XXXXXX").string();
-      if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-      root_ = pattern;
-    }
     const std::string text = markview::bench::GenerateMarkedText(bytes);
-    file.folder = root_ / std::to_string(bytes);
+    file.folder = Root() / std::to_string(bytes);
     fs::create_directory(file.folder);
     std::ofstream(file.folder / "1.txt", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
     file.fileBytes = text.size();
@@ -74,9 +71,32 @@ class Files {
     return file;
   }
 
+  // The folder whose 1.txt is bytes NUL bytes, a sparse file; made on first need.
+  const GeneratedFile& GetNul(std::size_t bytes) {
+    auto& file = nulFiles_[bytes];
+    if (!file.folder.empty()) return file;
+    file.folder = Root() / ("nul-" + std::to_string(bytes));
+    fs::create_directory(file.folder);
+    std::ofstream(file.folder / "1.txt", std::ios::binary).close();
+    fs::resize_file(file.folder / "1.txt", bytes);
+    file.fileBytes = bytes;
+    file.loadedBytes = 0;
+    return file;
+  }
+
  private:
+  const fs::path& Root() {
+    if (root_.empty()) {
+      std::string pattern = (fs::temp_directory_path() / "markview-bench-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+      root_ = pattern;
+    }
+    return root_;
+  }
+
   fs::path root_;
   std::map<std::size_t, GeneratedFile> files_;
+  std::map<std::size_t, GeneratedFile> nulFiles_;
 };
 
 Files& TheFiles() {
@@ -136,6 +156,21 @@ void BM_Load(benchmark::State& state) {
   std::snprintf(label, sizeof label, "runs=%zu breaks=%zu index_per_byte=%.3f", runs, breaks,
                 static_cast<double>(5 * runs + 4 * breaks) / static_cast<double>(loaded ? loaded : 1));
   state.SetLabel(label);
+}
+
+void BM_LoadNul(benchmark::State& state) {
+  const GeneratedFile& file = TheFiles().GetNul(static_cast<std::size_t>(state.range(0)));
+  WorkingFolder folder(file.folder);
+  std::size_t loaded = 0;
+  for (auto _ : state) {
+    std::unique_ptr<TForm1> form = LoadForm();
+    loaded += form->RichEdit1->Control().Length();  // used after the loop: not optimised away
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+  if (loaded != 0) state.SkipWithError("NUL bytes inserted something");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.fileBytes));
 }
 
 void BM_Decode(benchmark::State& state) {
@@ -265,6 +300,7 @@ void BM_DeleteAllUndo(benchmark::State& state) {
 // Rates from wall-clock time: what a user waits for (CPU time is reported beside it).
 BENCHMARK(BM_TextModeRead)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadNul)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decode)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The edits on 16, 64 and 256 MiB: 50 keys each, as a user types them; three rounds of Ctrl+A,
 // Delete, Ctrl+Z. Filter out /268435456 where memory or time is short.

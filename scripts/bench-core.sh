@@ -7,7 +7,10 @@
 #    (override: BUILD_DIR; extra configure arguments: CMAKE_ARGS="-DVAR=VALUE ..."),
 # 2. generates the 16 MiB marked Big5 file (markview_generate, the generator markview_bench uses
 #    itself, same seed: the same bytes),
-# 3. runs markview_bench (BENCH_REPETITIONS repetitions, 3 by default; medians reported),
+# 3. runs markview_bench (BENCH_REPETITIONS repetitions, 3 by default; medians reported), the
+#    loader also on a sparse file of NUL bytes (BM_LoadNul), and counts the loader's instructions
+#    a byte with callgrind over FormCreate loading 1 MiB (when valgrind is there; CALLGRIND= leaves
+#    it out),
 # 4. times vim loading that file and decoding it from code page 950 (hyperfine when present,
 #    else a loop timed with date; VIM_RUNS runs, 5 by default; HYPERFINE= forces the loop),
 # 5. runs the edit benchmarks once on 16, 64 and 256 MiB (typing at the start and at the end,
@@ -39,9 +42,25 @@ file=$work/marked-16M.txt
 
 echo
 echo "== markview_bench (${repetitions} repetitions, medians)"
-"$build/bench/markview_bench" --benchmark_filter='^BM_(TextModeRead|Load|Decode)/' \
+"$build/bench/markview_bench" --benchmark_filter='^BM_(TextModeRead|Load|LoadNul|Decode)/' \
   --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/bench.csv" --benchmark_out_format=csv "$@"
+
+# Instructions a byte of the loader's path: callgrind counts only inside FormCreate, while BM_Load
+# loads the 1 MiB file once; the count over the file's bytes. "nan" without valgrind.
+instructions_per_byte=nan
+if [ -n "${CALLGRIND-x}" ] && command -v valgrind >/dev/null; then
+  echo
+  echo "== callgrind: the loader's instructions over FormCreate loading 1 MiB"
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" --toggle-collect='TForm1::FormCreate*' \
+    "$build/bench/markview_bench" --benchmark_filter='^BM_Load/1048576/' --benchmark_min_time=0.0001 \
+    >/dev/null 2>"$work/callgrind.log" || true
+  instructions=$(awk '/refs:/ { gsub(",", "", $NF); print $NF }' "$work/callgrind.log")
+  if [ -n "$instructions" ]; then
+    instructions_per_byte=$(awk -v i="$instructions" 'BEGIN { printf "%.1f", i / 1048576 }')
+    echo "$instructions instructions, $instructions_per_byte a byte"
+  fi
+fi
 
 edit_sizes=${EDIT_SIZES:-16 64 256}
 edit_args=()
@@ -108,6 +127,13 @@ figure() {
 read -r read_ms read_cpu read_mbs < <(figure "BM_TextModeRead/$size")
 read -r load_ms load_cpu load_mbs < <(figure "BM_Load/$size")
 read -r decode_ms decode_cpu decode_mbs < <(figure "BM_Decode/$size")
+read -r nul_ms nul_cpu nul_mbs < <(figure "BM_LoadNul/$size")
+# MB/s of the file's bytes over a figure's processor time (ms).
+cpu_rate() { awk -v ms="$1" -v bytes="$size" 'BEGIN { if (ms !~ /^[0-9.]+$/ || ms == 0) print "nan"; else printf "%.0f", bytes / ms / 1e3 }'; }
+load_cpu_mbs=$(cpu_rate "$load_cpu")
+nul_cpu_mbs=$(cpu_rate "$nul_cpu")
+# 2^31 NUL bytes (the position counter's bound) at BM_LoadNul's processor rate, in seconds.
+nul_2g_s=$(awk -v r="$nul_cpu_mbs" 'BEGIN { if (r !~ /^[0-9.]+$/ || r == 0) print "nan"; else printf "%.1f", 2147.483648 / r }')
 # The sum of two millisecond figures in seconds; nan when either is missing.
 sum_seconds() {
   awk -v a="$1" -v b="$2" 'BEGIN {
@@ -119,7 +145,7 @@ total_cpu_s=$(sum_seconds "$load_cpu" "$decode_cpu")
 verdict() {  # verdict <value> <op> <goal>
   awk -v v="$1" -v op="$2" -v g="$3" 'BEGIN {
     if (v !~ /^[0-9.]+$/) { print "?"; exit }
-    ok = (op == ">=") ? (v + 0 >= g + 0) : (v + 0 < g + 0)
+    ok = (op == ">=") ? (v + 0 >= g + 0) : (op == "<=") ? (v + 0 <= g + 0) : (v + 0 < g + 0)
     print ok ? "met" : "MISSED" }'
 }
 
@@ -134,6 +160,13 @@ printf "$row" "ours: read (BM_TextModeRead)" "$read_ms ms" "$read_cpu ms" "$read
   "$(verdict "$read_mbs" '>=' 1000)"
 printf "$row" "ours: load (BM_Load: FormCreate)" "$load_ms ms" "$load_cpu ms" "$load_mbs MB/s" ">= 250 MB/s" \
   "$(verdict "$load_mbs" '>=' 250)"
+printf "$row" "ours: load, over processor time" "" "" "$load_cpu_mbs MB/s" ">= 250 MB/s" \
+  "$(verdict "$load_cpu_mbs" '>=' 250)"
+printf "$row" "ours: loader, instructions a byte (callgrind)" "" "" "$instructions_per_byte" "<= 35" \
+  "$(verdict "$instructions_per_byte" '<=' 35)"
+printf "$row" "ours: NUL bytes (BM_LoadNul), over cpu" "$nul_ms ms" "$nul_cpu ms" "$nul_cpu_mbs MB/s" \
+  ">= text's" "$(verdict "$nul_cpu_mbs" '>=' "$load_cpu_mbs")"
+printf "$row" "  2^31 NUL bytes at that rate" "" "$nul_2g_s s" "" "< 10 s" "$(verdict "$nul_2g_s" '<' 10)"
 printf "$row" "ours: decode (BM_Decode: cp950)" "$decode_ms ms" "$decode_cpu ms" "$decode_mbs MB/s" "" ""
 printf "$row" "ours: load + decode" "$total_s s" "$total_cpu_s s" "" "< 0.3 s" "$(verdict "$total_s" '<' 0.3)"
 printf "$row" "vim: load + decode cp950 (--cmd fencs)" "$vim_median s" "" "" "" "(fastest run $vim_min s)"

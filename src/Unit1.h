@@ -30,11 +30,12 @@ void LoadMarkedText(Input& input, TRichEdit& box, std::int32_t lastPosition = st
     const int next = input.Get();
     if (next < 0) return;
     box.SelStart = position;
-    switch (next) {
-      case 'A': box.SelAttributes->Color = clBlue; break;
-      case 'B': box.SelAttributes->Color = clRed; break;
-      case 'C': box.SelAttributes->Color = clGreen; break;
-      default: break;
+    if (next >= 'A' && next <= 'C') [[unlikely]] {  // one compare passes every other byte
+      switch (next) {
+        case 'A': box.SelAttributes->Color = clBlue; break;
+        case 'B': box.SelAttributes->Color = clRed; break;
+        default: box.SelAttributes->Color = clGreen; break;
+      }
     }
     const char character = static_cast<char>(next);
     box.SelText = AnsiString(&character, 1);  // the NUL byte inserts nothing: text ends at a NUL

@@ -47,7 +47,7 @@ void ExpectHolds(const SmallBuffer& buffer, const std::string& model) {
 }
 
 void Append(SmallBuffer& buffer, std::string& model, const std::string& text) {
-  for (const char c : text) buffer.InsertOne(buffer.Length(), c);
+  for (const char c : text) buffer.Append(c);
   model += text;
 }
 

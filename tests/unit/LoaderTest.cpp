@@ -47,6 +47,7 @@ const LoadCase kLoadCases[] = {
     {"CtrlZEndsText", "xA\x1A" "Bz", "xA", "db"},
     {"HighByteIsInserted", "A\xFFz", "A\xFFz", "bbb"},
     {"NulInsertsNothingButCounts", "A\0\0yBz"s, "AyBz", "bbrr"},
+    {"NulsFirstAndBeforeMarkers", "\0B\0\0C\0x\0"s, "BCx", "rgg"},
     {"Big5TrailThatIsAMarker", "x\xA4\x41y", "x\xA4\x41y", "ddbb"},
     {"Empty", "", "", ""},
 };

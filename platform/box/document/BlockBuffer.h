@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -62,9 +63,21 @@ class BlockBuffer {
   // Inserts value at index (clamped to Length()). At the end of the text, while the last block
   // has room, a compare and a store, as when elements are added one after the other.
   void InsertOne(std::size_t index, T value) {
-    if (index == length_ && end_ != endOfRoom_) {
-      *end_++ = value;
+    if (index == length_ && length_ < roomEnd_) {
+      *TailAt(length_) = value;
       ++length_;
+      return;
+    }
+    InsertOneElsewhere(index, value);
+  }
+
+  // Appends value: while the last block has room, a compare and a store.
+  void Append(T value) { AppendAt(length_, value); }
+  // Appends value at index, which must be Length(): for a caller that has the length at hand.
+  void AppendAt(std::size_t index, T value) {
+    if (index < roomEnd_) [[likely]] {
+      *TailAt(index) = value;
+      length_ = index + 1;
       return;
     }
     InsertOneElsewhere(index, value);
@@ -205,13 +218,15 @@ class BlockBuffer {
     starts_.swap(other.starts_);
     std::swap(length_, other.length_);
     std::swap(firstCapacity_, other.firstCapacity_);
-    std::swap(end_, other.end_);
-    std::swap(endOfRoom_, other.endOfRoom_);
+    std::swap(tailBase_, other.tailBase_);
+    std::swap(roomEnd_, other.roomEnd_);
     std::swap(hint_, other.hint_);
   }
 
   std::size_t BlockEnd(std::size_t block) const { return block + 1 < starts_.size() ? starts_[block + 1] : length_; }
   std::size_t BlockLength(std::size_t block) const { return BlockEnd(block) - starts_[block]; }
+  // Where the element at index stands, for an index within the last block's room.
+  T* TailAt(std::size_t index) const { return reinterpret_cast<T*>(tailBase_ + index * sizeof(T)); }
 
   // The block holding index (below Length()): the one last found, or a binary search.
   std::size_t BlockOf(std::size_t index) const {
@@ -222,15 +237,16 @@ class BlockBuffer {
     return block;
   }
 
-  // The last block's end and room, where appending finds them.
+  // The last block's place and room, where appending finds them.
   void SettleEnd() {
     if (blocks_.empty()) {
-      end_ = endOfRoom_ = nullptr;
+      tailBase_ = 0;
+      roomEnd_ = 0;
       return;
     }
-    T* const last = blocks_.back().get();
-    end_ = last + (length_ - starts_.back());
-    endOfRoom_ = last + Capacity(blocks_.size() - 1);
+    // Unsigned arithmetic, which wraps where the last block starts beyond its own address.
+    tailBase_ = reinterpret_cast<std::uintptr_t>(blocks_.back().get()) - starts_.back() * sizeof(T);
+    roomEnd_ = starts_.back() + Capacity(blocks_.size() - 1);
   }
 
   // Out of line: the inline insertion stays a compare and a store.
@@ -393,8 +409,10 @@ class BlockBuffer {
   std::vector<std::size_t> starts_;  // the index of each block's first element, ascending from 0
   std::size_t length_ = 0;
   std::size_t firstCapacity_ = 0;  // the first block's room: kBlockSize unless it is the only block
-  T* end_ = nullptr;        // after the last element, in the last block
-  T* endOfRoom_ = nullptr;  // the end of the last block's room
+  // The last block's address less its start's worth of elements, so that the element at index
+  // (within that block) is at tailBase_ + index * sizeof(T): appending needs no subtraction.
+  std::uintptr_t tailBase_ = 0;
+  std::size_t roomEnd_ = 0;  // the index after the last block's room; 0 without blocks
   mutable std::size_t hint_ = 0;  // the block BlockOf last found: reads near each other find it first
 };
 

@@ -34,17 +34,21 @@ class FormatRuns {
   void Insert(std::size_t position, std::size_t count, Format format) {
     if (count == 0) return;
     if (position == length_) {  // appending, as loading does
-      if (runs_.Empty() || last_.format != format) StartRun(format);
+      if (lastFormat_ != format) StartRun(format);
       length_ += count;
       return;
     }
     InsertPieces(position, {{count, format}});
   }
-  // Appends one position of format: loading's case, a compare or two and a count.
+  // Appends one position of format: loading's case, a compare and a count.
   void AppendOne(Format format) {
-    if (runs_.Empty() || last_.format != format) StartRun(format);
+    if (lastFormat_ != format) [[unlikely]] StartRun(format);
     ++length_;
   }
+  // Whether the last run has format (false without runs): appending in it starts no run.
+  bool EndsIn(Format format) const { return lastFormat_ == format; }
+  // Appends one position to the last run; EndsIn its format must hold. A count.
+  void LengthenLast() { ++length_; }
   // Inserts the pieces, one after the other, at position (at most Length()).
   void InsertPieces(std::size_t position, const std::vector<Piece>& pieces);
   // Inserts the formats of other, as they stand, at position (at most Length()).
@@ -98,14 +102,22 @@ class FormatRuns {
 
   // Starts a run of format at the end; out of line, so that appending inline stays short.
   [[gnu::noinline]] void StartRun(Format format) {
+    runs_.Append({static_cast<std::uint32_t>(length_), format});
     last_ = {static_cast<std::uint32_t>(length_), format};
-    runs_.Append(last_);
+    lastFormat_ = format;
   }
   // The last run again, where appending and asking at the end find it without the step.
-  void RememberLast() { last_ = runs_.Empty() ? Run{0, 0} : runs_.Back(); }
+  void RememberLast() {
+    last_ = runs_.Empty() ? Run{0, 0} : runs_.Back();
+    lastFormat_ = runs_.Empty() ? kNoFormat : last_.format;
+  }
 
   SteppedPositions<Run> runs_;  // by start, the first at 0; neighbours differ in format
   Run last_{0, 0};
+  // last_'s format, or kNoFormat while there are no runs: appending tells whether it starts a run
+  // with one compare.
+  static constexpr std::uint16_t kNoFormat = 0x100;
+  std::uint16_t lastFormat_ = kNoFormat;
   std::size_t length_ = 0;
 };
 

@@ -19,7 +19,10 @@ class ParagraphIndex {
   void Inserted(std::size_t position, std::string_view bytes, std::size_t oldLength);
   // One byte appended at position == the old length: the loader's case, inline.
   void Appended(std::size_t position, char byte) {
-    if (IsLineBreak(byte)) breaks_.Append({static_cast<std::uint32_t>(position)});
+    // One compare passes every byte above CR, as nearly all are.
+    if (static_cast<unsigned char>(byte) <= '\r' && IsLineBreak(byte)) [[unlikely]] {
+      breaks_.Append({static_cast<std::uint32_t>(position)});
+    }
   }
   // The bytes in [begin, end) were removed.
   void Erased(std::size_t begin, std::size_t end);

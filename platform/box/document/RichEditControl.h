@@ -54,18 +54,28 @@ class RichEditControl final : public RichEditMessages {
   // that knows this class gets them without a call, each in a compare or two against what the
   // last message left; everything else goes to the general code.
   void SetSelection(std::int32_t start, std::int32_t end) override {
-    // Zero-extended, a position never meets kNoPoint: a negative start takes the general way.
-    if (start == end && static_cast<std::uint32_t>(start) == settledAt_) [[likely]] return;
+    // At the settled append point, every empty selection at or past the end (a negative position
+    // means the end) selects that end again and changes nothing. Zero-extended, a position never
+    // reaches kNoPoint.
+    if (start == end && static_cast<std::uint32_t>(start) >= settledAt_) [[likely]] return;
     SetRange(start, end);
   }
   void SetSelectionColor(ColorRef color) override {
     if (selectionStart_ < selectionEnd_) [[unlikely]] return FormatSelection(color);
     insertionFormat_ = FormatOf(color);
     settledAt_ = kNoPoint;  // the insertion point's format is no longer that of the byte before it
+    if (AtAppendPoint()) SetAppendFormat();
   }
   void ReplaceSelection(const char* text) override {
-    // One compare tells the append point from the rest, a full control included.
-    if (appendAt_ < textLimit_ && text[0] != '\0' && text[1] == '\0') [[likely]] return AppendOne(text[0]);
+    // Where the text is a caller's one-character string made on the spot, its bytes are known
+    // here, and none of these ways takes its address: it may stay in registers.
+    const char first = text[0];
+    if (first == '\0') [[unlikely]] return ReplaceWithNothing();
+    if (text[1] == '\0') [[likely]] {
+      // One compare tells the append point from the rest, a full control included.
+      if (selectionEnd_ < appendLimit_) [[likely]] return AppendOne(first);
+      return ReplaceWithOne(first);
+    }
     Replace(text);
   }
 
@@ -143,22 +153,56 @@ class RichEditControl final : public RichEditMessages {
 
   // The append point's one byte: in the insertion point's format, after which the insertion
   // point, now at the new end, has the format of the byte before it.
+  // With appendLimit_ set, the insertion point's format continues the last run: the byte only
+  // lengthens it.
   [[gnu::always_inline]] void AppendOne(char byte) {
-    const std::size_t at = appendAt_;
-    text_.InsertOne(at, static_cast<TextByte>(byte));
-    formats_.AppendOne(insertionFormat_);
+    const std::size_t at = selectionEnd_;  // the end of the text
+    text_.AppendAt(at, static_cast<TextByte>(byte));
+    formats_.LengthenLast();
     paragraphs_.Appended(at, byte);
-    selectionStart_ = selectionEnd_ = appendAt_ = settledAt_ = at + 1;
+    selectionStart_ = selectionEnd_ = settledAt_ = at + 1;
   }
-  // Sets appendAt_ and settledAt_ from the state; every general path ends with it.
+  // The append point's one byte in a format that starts a run: once a marker, out of line.
+  [[gnu::noinline]] void AppendStartingRun(char byte) {
+    formats_.AppendOne(insertionFormat_);
+    const std::size_t at = selectionEnd_;
+    text_.AppendAt(at, static_cast<TextByte>(byte));
+    paragraphs_.Appended(at, byte);
+    selectionStart_ = selectionEnd_ = settledAt_ = at + 1;
+    appendLimit_ = textLimit_;  // the insertion point's format is now the last run's
+    runPending_ = false;
+  }
+  bool AtAppendPoint() const { return appendLimit_ != 0 || runPending_; }
+  // At the append point: whether the insertion point's format continues the last run.
+  void SetAppendFormat() {
+    const bool continues = formats_.EndsIn(insertionFormat_);
+    appendLimit_ = continues ? textLimit_ : 0;
+    runPending_ = !continues;
+  }
+  // Sets appendLimit_, runPending_ and settledAt_ from the state; every general path ends with it.
   void UpdateAppendPoint() {
     const bool atEnd = plain_ && selectionStart_ == selectionEnd_ && selectionStart_ == text_.Length();
-    appendAt_ = atEnd ? selectionStart_ : kNoPoint;
+    appendLimit_ = 0;
+    runPending_ = false;
+    if (atEnd) SetAppendFormat();
     settledAt_ = atEnd && insertionFormat_ == FormatBeforeInsertionPoint() ? selectionStart_ : kNoPoint;
   }
 
   void SetRange(std::int32_t start, std::int32_t end);
   void Replace(const char* text);
+  // Replacing the selection with an empty text. At the append point that changes nothing: a byte
+  // that inserts nothing costs the loader no more than one that does.
+  void ReplaceWithNothing() {
+    if (AtAppendPoint()) [[likely]] return;
+    Replace("");
+  }
+  // Replacing the selection with the one byte where it does not lengthen the last run at the
+  // append point.
+  [[gnu::noinline]] void ReplaceWithOne(char byte) {
+    if (runPending_ && selectionEnd_ < textLimit_) return AppendStartingRun(byte);
+    const char text[2] = {byte, '\0'};
+    Replace(text);
+  }
   // Replaces [begin, end) with bytes in the given formats and tells the observer.
   void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats) {
     ReplaceQuietly(begin, end, bytes, formats);
@@ -208,10 +252,14 @@ class RichEditControl final : public RichEditMessages {
   // Nobody observes the control and it has no history: an insertion needs telling and
   // recording nowhere, which lets loading take the short way.
   bool plain_ = true;
-  // The append point: the control is plain and its selection empty at the end of the text. Then
-  // appendAt_ is that end, else kNoPoint; settledAt_ is the same where, moreover, the insertion
-  // point has the format the byte before it gives it, so that selecting it again changes nothing.
-  std::size_t appendAt_ = 0;
+  // The append point: the control is plain and its selection empty at the end of the text. There,
+  // where the insertion point's format continues the last colour run, appendLimit_ is the text
+  // limit, so that selectionEnd_ < appendLimit_ tells all that and that there is room; where it
+  // starts a run (after a marker, or in an empty control) runPending_ is set instead; elsewhere
+  // both are 0. settledAt_ is that end where, moreover, the insertion point has the format the
+  // byte before it gives it, so that selecting it again changes nothing; else kNoPoint.
+  std::size_t appendLimit_ = 0;
+  bool runPending_ = true;
   std::size_t settledAt_ = 0;
 };
 

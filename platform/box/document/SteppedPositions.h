@@ -44,7 +44,12 @@ class SteppedPositions {
     }
     entries_.InsertOne(index, entry);
   }
-  void Append(Entry entry) { Insert(Size(), entry); }
+  // Adds entry after the last; its start must keep the order. Every entry lies before the end,
+  // so the new one is stored less the step.
+  void Append(Entry entry) {
+    entry.start -= step_;
+    entries_.Append(entry);
+  }
 
   // Adds copies of other's entries [first, last) before index, each start moved by offset; the
   // starts must keep the order, and other is another object. Costs a copy and a pass over the
