@@ -1,9 +1,11 @@
 // The box's accessibility through Qt: questions answered by the core's model, its events handed on.
 #include "RichEditAccessible.h"
 
+#include <QFontInfo>
 #include <QMenu>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "BoxAccessibility.h"
 #include "FormWindow.h"
@@ -197,18 +199,21 @@ void RichEditAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
 }
 
 QString RichEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  *startOffset = *endOffset = offset;
-  const auto stretch = View().Accessibility().ColorAt(offset);
-  if (!stretch) return {};
+  // The font as it is drawn: a font set in pixels has no point size of its own.
+  const QFontInfo font(View().font());
+  const QString fontAttributes = QString("font-family:%1;font-size:%2pt;").arg(font.family()).arg(font.pointSizeF());
+  const auto colorAttribute = [](sys::ColorRef color) {
+    return QString("color:rgb(%1,%2,%3);").arg(sys::RedOf(color)).arg(sys::GreenOf(color)).arg(sys::BlueOf(color));
+  };
+  const auto stretch = offset < 0 ? std::nullopt : View().Accessibility().ColorAt(offset);
+  if (!stretch) {
+    // The default attributes (offset -1), also those of the text's end: the box's font and colour.
+    *startOffset = *endOffset = std::max(offset, 0);
+    return colorAttribute(View().Editor().Control().DefaultColor()) + fontAttributes;
+  }
   *startOffset = stretch->start;
   *endOffset = stretch->end;
-  const QFont& font = View().font();
-  return QString("color:rgb(%1,%2,%3);font-family:%4;font-size:%5pt;")
-      .arg(sys::RedOf(stretch->color))
-      .arg(sys::GreenOf(stretch->color))
-      .arg(sys::BlueOf(stretch->color))
-      .arg(font.family())
-      .arg(font.pointSizeF());
+  return colorAttribute(stretch->color) + fontAttributes;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "BoxFont.h"
 #include "RichEditAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -91,8 +92,12 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   controller_->SetClickRules({QApplication::doubleClickInterval(), clickDistance, clickDistance},
                              QApplication::startDragDistance());
   setAcceptDrops(true);
+  accessibilityActive_ = QAccessible::isActive();
+  QAccessible::installActivationObserver(this);
+  // AT-SPI counts characters: a character outside the BMP is one offset, not two.
   accessibility_ = std::make_unique<sys::BoxAccessibility>(*editor_, codePage,
-                                                           static_cast<sys::BoxAccessibility::EventSink&>(*this));
+                                                           static_cast<sys::BoxAccessibility::EventSink&>(*this),
+                                                           sys::BoxAccessibility::Unit::kCodePoint);
   connect(&caretBlink_, &QTimer::timeout, this, [this] {
     caretShown_ = !caretShown_;
     editor_->SetCaretVisible(caretShown_);
@@ -100,7 +105,7 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   connect(&autoScroll_, &QTimer::timeout, this, [this] { controller_->AutoScrollTick(); });
 }
 
-RichEditView::~RichEditView() = default;
+RichEditView::~RichEditView() { QAccessible::removeActivationObserver(this); }
 
 void RichEditView::EventsPending() {
   QMetaObject::invokeMethod(this, [this] { RichEditAccessible::DeliverEvents(*this); }, Qt::QueuedConnection);

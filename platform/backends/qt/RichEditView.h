@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QFont>
+#include <QAccessible>
 #include <QFrame>
 #include <QTimer>
 #include <memory>
@@ -26,7 +27,8 @@ class RichEditView : public QFrame,
                      private sys::TextMeasurer,
                      private sys::ViewHost,
                      private sys::BoxHost,
-                     private sys::BoxAccessibility::EventSink {
+                     private sys::BoxAccessibility::EventSink,
+                     private QAccessible::ActivationObserver {
  public:
   // Shows control's text decoded with codePage, in font; control must outlive the view.
   RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font, QWidget* parent);
@@ -85,8 +87,12 @@ class RichEditView : public QFrame,
   void OfferSelection(sys::ClipboardText text) override;
   std::optional<std::u16string> PrimarySelectionContents() override;
   DragOutcome DragOut(sys::ClipboardText text) override;
-  // sys::BoxAccessibility::EventSink: the events go out once the change that made them is over.
+  // sys::BoxAccessibility::EventSink: the events go out once the change that made them is over,
+  // and are worked out only while Qt's accessibility bridge is on.
   void EventsPending() override;
+  bool Listening() const override { return accessibilityActive_; }
+  // QAccessible::ActivationObserver: the bridge to assistive technology came on or went off.
+  void accessibilityActiveChanged(bool active) override { accessibilityActive_ = active; }
 
   void SetUpFont(const QFont& font);
   void UpdateMetrics();
@@ -104,5 +110,6 @@ class RichEditView : public QFrame,
   QTimer caretBlink_;
   QTimer autoScroll_;
   bool caretShown_ = true;
+  bool accessibilityActive_ = false;
   bool droppedHere_ = false;  // the text dragged out of the box came back into it
 };

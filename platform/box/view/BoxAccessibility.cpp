@@ -159,8 +159,10 @@ std::optional<BoxAccessibility::ColorSpan> BoxAccessibility::ColorAt(int offset)
 std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) {
   const Located at = Walk(SIZE_MAX, std::max(offset, 0));
   const std::size_t length = control_.Length();
-  if (at.byte >= length) return {at.offset, at.offset};
-  const bool lineBreak = ParagraphIndex::IsLineBreak(control_.ByteAt(at.byte));
+  // At the text's end there is no character nor word; the line and paragraph are the last ones.
+  const bool atEnd = at.byte >= length;
+  if (atEnd && (boundary == Boundary::kCharacter || boundary == Boundary::kWord)) return {at.offset, at.offset};
+  const bool lineBreak = !atEnd && ParagraphIndex::IsLineBreak(control_.ByteAt(at.byte));
   const auto withBreak = [&](std::size_t start, std::size_t end) {
     if (end < length && ParagraphIndex::IsLineBreak(control_.ByteAt(end))) ++end;
     return std::make_pair(OffsetOf(start), OffsetOf(end));
@@ -180,7 +182,8 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
       return {OffsetOf(start), OffsetOf(end)};
     }
     case Boundary::kLine: {
-      if (lineBreak) return {at.offset, at.offset + 1};  // the break ends the line before it
+      // A line break's offset (where End leaves the caret) is in the line it ends, as a toolkit's
+      // own text widgets answer, so that a reader moving by line from there hears that line.
       const auto [start, end] = view_.VisualLineAt(at.byte);
       return withBreak(start, end);
     }

@@ -77,7 +77,8 @@ class BoxAccessibility final : private RichEditWatcher {
   std::optional<ColorSpan> ColorAt(int offset);
   // The unit holding offset: [start, end). A word is a run of one character class within its
   // paragraph, as the view's word moves have it; a line is a visual line; a line or paragraph
-  // takes its line break with it.
+  // takes its line break with it, and holds the offset of that break. At the text's end, the
+  // character and word are empty, the line and paragraph the last ones.
   std::pair<int, int> BoundaryAt(int offset, Boundary boundary);
 
   // Offsets and byte positions, both ways; an offset inside a character means its start.
