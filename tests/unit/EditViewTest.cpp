@@ -199,6 +199,10 @@ TEST_F(EditViewTest, DoubleClickSelectsAWord) {
       {"Ideographs", "\xA4\xA4\xA4\xE5 abc", 14, Row(0), 0, 4},
       {"LatinAfterIdeographs", "\xA4\xA4\xA4\xE5" "abc", 28, Row(0), 4, 7},
       {"PunctuationIsNotPartOfTheWord", "abc, de", 2, Row(0), 0, 3},
+      // 中文。第二？: the wide full stop and question mark end a run of ideographs.
+      {"IdeographsBeforeAFullStop", "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48", 6, Row(0), 0, 4},
+      {"IdeographsAfterAFullStop", "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48", 42, Row(0), 6, 10},
+      {"TheFullStopAlone", "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48", 26, Row(0), 4, 6},
       // A word longer than a line, broken by character: all of it, from any of its lines.
       {"LongWordFromItsSecondLinesMiddle", "abcdefghijklmnopqrstuvwxyz end", 8, Row(1), 0, 26},
       {"LongWordFromItsSecondLinesStart", "abcdefghijklmnopqrstuvwxyz end", 1, Row(1), 0, 26},
@@ -345,6 +349,21 @@ TEST_F(EditViewTest, WordMotions) {
   }
   view.Move(Motion::kWordRight, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{4}));
+}
+
+// 中文。第二？ : Ctrl+Right and Ctrl+Backspace stop at the wide punctuation.
+TEST_F(EditViewTest, ChinesePunctuationEndsAWordForMotionsAndDeletion) {
+  Load("\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48");
+  EditView& view = Show();
+  view.SetCaret(0, false);
+  for (std::size_t expected : {4u, 6u, 10u, 12u}) {
+    view.Move(Motion::kWordRight, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+  view.DeleteBackward(true);
+  EXPECT_EQ(control_->Text(), "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47") << "the question mark alone";
+  view.DeleteBackward(true);
+  EXPECT_EQ(control_->Text(), "\xA4\xA4\xA4\xE5\xA1\x43") << "then the two ideographs, not the full stop";
 }
 
 TEST_F(EditViewTest, WordMotionsAcrossWrappedLines) {
