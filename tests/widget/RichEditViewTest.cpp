@@ -196,6 +196,14 @@ class RichEditViewTest : public ::testing::Test {
   // Opens the context menu at the box's centre and, once it shows, runs whileOpen with it; the
   // menu is closed afterwards if whileOpen left it open. False when no menu showed.
   bool WithContextMenu(const std::function<void(QMenu&)>& whileOpen) {
+    return WhileMenuOpen(whileOpen, [this] {
+      const QPoint at = view_->rect().center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, view_->mapToGlobal(at));
+      QApplication::sendEvent(view_.get(), &event);
+    });
+  }
+  // Runs open, which should open the context menu, and whileOpen with the menu once it shows.
+  bool WhileMenuOpen(const std::function<void(QMenu&)>& whileOpen, const std::function<void()>& open) {
     bool shown = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -206,9 +214,7 @@ class RichEditViewTest : public ::testing::Test {
       if (menu->isVisible()) menu->close();
     });
     poll.start(10);
-    const QPoint at = view_->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view_->mapToGlobal(at));
-    QApplication::sendEvent(view_.get(), &event);
+    open();
     return shown;
   }
 
@@ -953,6 +959,32 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                " two", "中"}),
     CaseName());
+
+TEST_F(RichEditViewTest, TheMenuKeyAndShiftF10OpenTheContextMenuAtTheCaret) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"Menu", Qt::Key_Menu, Qt::NoModifier, true},
+      {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, true},
+      {"F10 alone", Qt::Key_F10, Qt::NoModifier, false},
+  };
+  Show("one\ntwo three");
+  view_->setFocus();
+  for (const Case& c : cases) {
+    Editor().SetCaret(8, false);  // in the second line
+    const int caretBottom = static_cast<int>(Editor().CaretRectangle().top + Editor().CaretRectangle().height);
+    int menuTop = -1;
+    const bool shown = WhileMenuOpen([&](QMenu& menu) { menuTop = view_->mapFromGlobal(menu.pos()).y(); },
+                                     [&] { QTest::keyClick(view_.get(), c.key, c.modifiers); });
+    EXPECT_EQ(shown, c.opens) << c.name;
+    if (c.opens) EXPECT_NEAR(menuTop, caretBottom + view_->TextOrigin().y(), 4) << c.name << ": under the caret";
+    EXPECT_EQ(Bytes(), "one\ntwo three") << c.name;
+  }
+}
 
 TEST_F(RichEditViewTest, ContextMenuSelectAllSelectsTheWholeText) {
   Show("one\ntwo");
