@@ -85,7 +85,6 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   bool caretDrawn_ = false;
   POINT caretAt_{};
   bool hasCaret_ = false;
-  wchar_t highSurrogate_ = 0;  // the first half of a character typed as two messages
 };
 
 }  // namespace win32
