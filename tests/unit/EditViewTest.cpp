@@ -351,6 +351,41 @@ TEST_F(EditViewTest, WordMotions) {
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{4}));
 }
 
+// Each edit command is one change of the control, told once, and one repaint: the view does not
+// select before it edits.
+TEST_F(EditViewTest, AnEditIsOneChangeAndOneRepaint) {
+  struct Counter final : sys::RichEditWatcher {
+    void Changed(const sys::RichEditChange&) override { ++changes; }
+    int changes = 0;
+  };
+  struct Case {
+    const char* name;
+    void (*command)(EditView&);
+  };
+  const Case cases[] = {
+      {"a typed key", [](EditView& v) { v.Type(u"x"); }},
+      {"Backspace", [](EditView& v) { v.DeleteBackward(false); }},
+      {"Delete", [](EditView& v) { v.DeleteForward(false); }},
+      {"Ctrl+Backspace", [](EditView& v) { v.DeleteBackward(true); }},
+      {"a paste", [](EditView& v) { v.Paste(u"pasted"); }},
+      {"Undo", [](EditView& v) { v.Undo(); }},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Load("one two three");
+    EditView& view = Show(200, 39);
+    view.SetCaret(7, false);
+    view.Type(u"q");  // something to undo
+    Counter counter;
+    control_->AddWatcher(counter);
+    const int repaints = host_.repaints;
+    c.command(view);
+    EXPECT_EQ(counter.changes, 1) << c.name;
+    EXPECT_EQ(host_.repaints - repaints, 1) << c.name;
+    control_->RemoveWatcher(counter);
+  }
+}
+
 // 中文。第二？ : Ctrl+Right and Ctrl+Backspace stop at the wide punctuation.
 TEST_F(EditViewTest, ChinesePunctuationEndsAWordForMotionsAndDeletion) {
   Load("\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48");
