@@ -60,7 +60,7 @@ class EditViewTest : public ::testing::Test {
   }
   std::u16string Selected() const {
     std::u16string text(view_->SelectionBytes(), u'\0');
-    text.resize(view_->SelectedText(text.data()));
+    text.resize(view_->Selection().Text(text.data()));
     return text;
   }
 
@@ -305,10 +305,10 @@ TEST_F(EditViewTest, DocumentStartAndEnd) {
   EditView& view = Show();
   view.Move(Motion::kDocumentEnd, false);
   EXPECT_EQ(view.Caret(), 23u);
-  EXPECT_EQ(view.TopLineStart(), 6u) << "the last three rows show";
+  EXPECT_EQ(view.PositionAt(0, 0), 6u) << "the last three rows show";
   view.Move(Motion::kDocumentStart, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{23}));
-  EXPECT_EQ(view.TopLineStart(), 0u);
+  EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
 
 TEST_F(EditViewTest, PageDownAndUp) {
@@ -329,7 +329,7 @@ TEST_F(EditViewTest, PageDownAndUp) {
   for (const Step& step : steps) {
     view.Move(step.motion, false);
     EXPECT_EQ(view.Caret(), step.caret);
-    EXPECT_EQ(view.TopLineStart(), step.top);
+    EXPECT_EQ(view.PositionAt(0, 0), step.top);
   }
 }
 
@@ -664,7 +664,7 @@ TEST_F(EditViewTest, SelectedHtmlCarriesTheColours) {
   EditView& view = Show();
   view.SelectAll();
   std::string html;
-  view.SelectedHtml([&](std::string_view piece) { html += piece; });
+  view.Selection().Html([&](std::string_view piece) { html += piece; });
   EXPECT_EQ(html,
             "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">"
             "<span style=\"color:#000000\">x</span>"
@@ -673,7 +673,7 @@ TEST_F(EditViewTest, SelectedHtmlCarriesTheColours) {
             "</span><!--EndFragment--></body></html>");
   view.Select(2, 3);
   html.clear();
-  view.SelectedHtml([&](std::string_view piece) { html += piece; });
+  view.Selection().Html([&](std::string_view piece) { html += piece; });
   EXPECT_EQ(html, "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">"
                   "<span style=\"color:#0000ff\">&lt;</span></span><!--EndFragment--></body></html>");
 }
@@ -683,7 +683,7 @@ TEST_F(EditViewTest, CtrlEndInALongLineThenTypingKeepsTheCaretVisible) {
   EditView& view = Show();
   view.Move(Motion::kDocumentEnd, false);
   EXPECT_EQ(view.Caret(), 5000u);
-  EXPECT_EQ(view.TopLineStart(), 4970u);
+  EXPECT_EQ(view.PositionAt(0, 0), 4970u);
   EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
   EXPECT_EQ(view.CaretRectangle().x, 60);
   for (int i = 0; i < 25; ++i) {
@@ -693,7 +693,7 @@ TEST_F(EditViewTest, CtrlEndInALongLineThenTypingKeepsTheCaretVisible) {
     EXPECT_LT(box.top, 39) << "after " << i + 1 << " keys";
   }
   EXPECT_EQ(view.Caret(), 5025u);
-  EXPECT_EQ(view.TopLineStart(), 5000u);
+  EXPECT_EQ(view.PositionAt(0, 0), 5000u);
   EXPECT_EQ(view.CaretRectangle().x, 30);
   const RecordingPainter painter = Paint();
   EXPECT_EQ(painter.TextOnRow(2), u"bbbbb");
@@ -707,13 +707,13 @@ TEST_F(EditViewTest, CtrlEndInALineWithNoBreakOpportunity) {
   Load(text);
   EditView& view = Show();
   view.Move(Motion::kDocumentEnd, false);
-  EXPECT_EQ(view.TopLineStart(), 99980u);
+  EXPECT_EQ(view.PositionAt(0, 0), 99980u);
   EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
   EXPECT_EQ(Paint().TextOnRow(2), u"BC");
   view.Move(Motion::kPageUp, false);
-  EXPECT_EQ(view.TopLineStart(), 99960u);
+  EXPECT_EQ(view.PositionAt(0, 0), 99960u);
   view.Move(Motion::kDocumentStart, false);
-  EXPECT_EQ(view.TopLineStart(), 0u);
+  EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
 
 TEST_F(EditViewTest, SelectionIsPaintedOnlyWhileFocusedOrAskedFor) {
@@ -772,11 +772,11 @@ TEST_F(EditViewTest, UndoScrollsBackToTheEdit) {
   view.SetCaret(0, false);
   view.Type(u"x");
   view.ScrollLines(60);
-  ASSERT_EQ(view.TopLineStart(), 301u);
+  ASSERT_EQ(view.PositionAt(0, 0), 301u);
   EXPECT_TRUE(view.Undo());
   EXPECT_EQ(Text(), text);
   EXPECT_EQ(view.Caret(), 0u);
-  EXPECT_EQ(view.TopLineStart(), 0u);
+  EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
 
 TEST_F(EditViewTest, CaretRectangleOffTheView) {
@@ -789,7 +789,7 @@ TEST_F(EditViewTest, CaretRectangleOffTheView) {
   view.ScrollLines(-5);
   view.SetCaret(0, false);
   view.Select(0, 18);
-  EXPECT_EQ(view.TopLineStart(), 14u) << "the caret (the selection's moving end) shows";
+  EXPECT_EQ(view.PositionAt(0, 0), 14u) << "the caret (the selection's moving end) shows";
   view.ScrollLines(-10);
   EXPECT_GE(view.CaretRectangle().top, 39) << "below the view";
 }
@@ -802,7 +802,7 @@ TEST_F(EditViewTest, SelectedHtmlOfALargeSelectionComesInPieces) {
   view.SelectAll();
   std::string html;
   int pieces = 0;
-  view.SelectedHtml([&](std::string_view piece) {
+  view.Selection().Html([&](std::string_view piece) {
     html += piece;
     ++pieces;
   });
@@ -861,13 +861,13 @@ TEST_F(EditViewTest, FocusNeverScrolls) {
   EditView& view = Show();
   view.Select(0, 3);
   view.ScrollLines(50);
-  ASSERT_EQ(view.TopLineStart(), 250u);
+  ASSERT_EQ(view.PositionAt(0, 0), 250u);
   view.SetFocused(false);
-  EXPECT_EQ(view.TopLineStart(), 250u);
+  EXPECT_EQ(view.PositionAt(0, 0), 250u);
   view.SetSelectionShownUnfocused(true);
   view.SetSelectionShownUnfocused(false);
   view.SetFocused(true);
-  EXPECT_EQ(view.TopLineStart(), 250u);
+  EXPECT_EQ(view.PositionAt(0, 0), 250u);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3}));
 }
 
@@ -876,14 +876,14 @@ TEST_F(EditViewTest, ScrollingStopsAtTheEnds) {
   EditView& view = Show();
   view.SetCaret(0, false);
   view.ScrollLines(-3);
-  EXPECT_EQ(view.TopLineStart(), 0u);
+  EXPECT_EQ(view.PositionAt(0, 0), 0u);
   view.ScrollLines(4);
-  EXPECT_EQ(view.TopLineStart(), 8u);
+  EXPECT_EQ(view.PositionAt(0, 0), 8u);
   view.ScrollLines(100);
-  EXPECT_EQ(view.TopLineStart(), 14u) << "the last rows fill the view";
+  EXPECT_EQ(view.PositionAt(0, 0), 14u) << "the last rows fill the view";
   EXPECT_EQ(view.Caret(), 0u) << "scrolling leaves the caret";
   view.ScrollLines(-1);
-  EXPECT_EQ(view.TopLineStart(), 12u);
+  EXPECT_EQ(view.PositionAt(0, 0), 12u);
   EXPECT_EQ(Paint().TextOnRow(0), u"6");
 }
 

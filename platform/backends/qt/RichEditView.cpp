@@ -363,10 +363,6 @@ class ClipboardMimeData final : public QMimeData {
 
 }  // namespace
 
-void RichEditView::Copy() { controller_->Execute(sys::BoxCommand::kCopy); }
-void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
-void RichEditView::PasteFromClipboard() { controller_->Execute(sys::BoxCommand::kPaste); }
-
 // Qt's clipboard takes what it is given (it reports no failure).
 bool RichEditView::SetClipboard(sys::ClipboardText text) {
   QApplication::clipboard()->setMimeData(new ClipboardMimeData(std::move(text)), QClipboard::Clipboard);

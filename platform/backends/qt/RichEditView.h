@@ -36,7 +36,6 @@ class RichEditView : public QFrame,
 
   sys::EditView& Editor() { return *editor_; }
   const sys::EditView& Editor() const { return *editor_; }
-  sys::BoxController& Controller() { return *controller_; }
   sys::BoxAccessibility& Accessibility() const { return *accessibility_; }
   // The whole text as the box shows it (line breaks as LF), for tests and accessibility.
   QString Text() const;
@@ -44,11 +43,6 @@ class RichEditView : public QFrame,
   sys::CodePageId CodePageId() const { return codePage_; }
   // Where the text's area starts within the widget.
   QPointF TextOrigin() const { return TextArea().topLeft(); }
-
-  // The clipboard's commands, as the keys and the context menu give them.
-  void Copy();
-  void Cut();
-  void PasteFromClipboard();
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 

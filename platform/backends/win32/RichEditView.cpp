@@ -273,9 +273,6 @@ void RichEditView::ShowContextMenu(LPARAM screenPoint) {
   controller_->CloseContextMenu(chosen == 0 ? std::nullopt : std::optional(static_cast<sys::BoxCommand>(chosen - 1)));
 }
 
-void RichEditView::Copy() { controller_->Execute(sys::BoxCommand::kCopy); }
-void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
-void RichEditView::Paste() { controller_->Execute(sys::BoxCommand::kPaste); }
 
 bool RichEditView::SetClipboard(sys::ClipboardText selection) { return clipboard_.Offer(Handle(), std::move(selection)); }
 

@@ -30,12 +30,6 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   ~RichEditView() override;
 
   sys::EditView& Editor() { return *editor_; }
-  sys::BoxController& Controller() { return *controller_; }
-
-  // The clipboard's commands, as the keys and the context menu give them.
-  void Copy();
-  void Cut();
-  void Paste();
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -252,8 +252,6 @@ ClipboardText EditView::Selection() const {
   return ClipboardText(control_, SelectionStart(), SelectionEnd(), codePage_);
 }
 
-std::size_t EditView::SelectedText(char16_t* out) const { return Selection().Text(out); }
-
 std::u16string EditView::TextOf(std::size_t begin, std::size_t end) const {
   std::u16string text;
   ForEachCharacter(control_, codePage_, begin, end, [&](const Character& character) {
@@ -262,8 +260,6 @@ std::u16string EditView::TextOf(std::size_t begin, std::size_t end) const {
   });
   return text;
 }
-
-void EditView::SelectedHtml(const std::function<void(std::string_view)>& sink) const { Selection().Html(sink); }
 
 // ---------------------------------------------------------------------------------------------
 // Input methods

@@ -102,11 +102,7 @@ class EditView final : public RichEditWatcher {
 
   // The selection's bytes and colours as they are now, for the clipboard.
   ClipboardText Selection() const;
-  // The selection decoded: line breaks as LF. out needs room for the selection's byte count.
-  std::size_t SelectedText(char16_t* out) const;
   std::size_t SelectionBytes() const { return SelectionEnd() - SelectionStart(); }
-  // The selection as HTML with its colours, written in pieces to sink.
-  void SelectedHtml(const std::function<void(std::string_view)>& sink) const;
   // [begin, end) decoded, line breaks as LF.
   std::u16string TextOf(std::size_t begin, std::size_t end) const;
 
@@ -123,8 +119,6 @@ class EditView final : public RichEditWatcher {
   CaretBox BoxAt(std::size_t position);
   // Scrolls, if need be, so that position is on screen.
   void ShowPosition(std::size_t position);
-  // The first byte of the topmost visible line.
-  std::size_t TopLineStart() const { return viewport_.Top(); }
   int VisibleLineCount() const { return viewport_.VisibleLineCount(); }
   // The byte position at a point of the area.
   std::size_t PositionAt(double x, double y);
