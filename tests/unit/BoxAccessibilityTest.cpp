@@ -210,6 +210,30 @@ TEST_F(BoxAccessibilityTest, AProgramsInsertionsWithinOneBatchAreToldAsOne) {
   EXPECT_EQ(events[1], (Event{Kind::kCaretMoved, 40010, 40010, {}}));
 }
 
+// What a reader moving back or on by a unit hears next: 中文 ab\n | 第二cd.
+TEST_F(BoxAccessibilityTest, TheUnitsBeforeAndAfter) {
+  struct Case {
+    const char* name;
+    int offset;
+    Boundary boundary;
+    std::pair<int, int> before, after;
+  };
+  const Case cases[] = {
+      {"InTheFirstLine", 2, Boundary::kLine, {0, 0}, {6, 10}},
+      {"AtTheFirstLinesBreak", 5, Boundary::kLine, {0, 0}, {6, 10}},
+      {"InTheLastLine", 7, Boundary::kLine, {0, 6}, {10, 10}},
+      {"AtTheTextsEnd", 10, Boundary::kLine, {0, 6}, {10, 10}},
+      {"AWord", 3, Boundary::kWord, {2, 3}, {5, 6}},
+      {"TheFirstWord", 0, Boundary::kWord, {0, 0}, {2, 3}},
+      {"ACharacter", 4, Boundary::kCharacter, {3, 4}, {5, 6}},
+      {"AParagraph", 8, Boundary::kParagraph, {0, 6}, {10, 10}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model_->BoundaryBefore(c.offset, c.boundary), c.before) << c.name;
+    EXPECT_EQ(model_->BoundaryAfter(c.offset, c.boundary), c.after) << c.name;
+  }
+}
+
 // What a large edit removed is told exactly, from the control's record of it: a selection
 // replaced, the whole text deleted, and that deletion undone and redone.
 TEST_F(BoxAccessibilityTest, LargeRemovalsAreToldAsTheTextRemoved) {

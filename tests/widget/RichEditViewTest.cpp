@@ -981,7 +981,9 @@ TEST_F(RichEditViewTest, TheMenuKeyAndShiftF10OpenTheContextMenuAtTheCaret) {
     const bool shown = WhileMenuOpen([&](QMenu& menu) { menuTop = view_->mapFromGlobal(menu.pos()).y(); },
                                      [&] { QTest::keyClick(view_.get(), c.key, c.modifiers); });
     EXPECT_EQ(shown, c.opens) << c.name;
-    if (c.opens) EXPECT_NEAR(menuTop, caretBottom + view_->TextOrigin().y(), 4) << c.name << ": under the caret";
+    if (c.opens) {
+      EXPECT_NEAR(menuTop, caretBottom + view_->TextOrigin().y(), 4) << c.name << ": under the caret";
+    }
     EXPECT_EQ(Bytes(), "one\ntwo three") << c.name;
   }
 }

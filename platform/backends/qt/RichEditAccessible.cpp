@@ -132,53 +132,41 @@ QString RichEditAccessible::text(int startOffset, int endOffset) const {
   return FromUnits(View().Accessibility().Text(startOffset, endOffset));
 }
 
-bool RichEditAccessible::Unit(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                              int* endOffset) const {
+std::optional<sys::BoxAccessibility::Boundary> RichEditAccessible::BoundaryOf(QAccessible::TextBoundaryType type) {
   using Boundary = sys::BoxAccessibility::Boundary;
-  Boundary boundary = Boundary::kCharacter;
-  switch (boundaryType) {
-    case QAccessible::CharBoundary: boundary = Boundary::kCharacter; break;
-    case QAccessible::WordBoundary: boundary = Boundary::kWord; break;
-    case QAccessible::LineBoundary: boundary = Boundary::kLine; break;
-    case QAccessible::ParagraphBoundary: boundary = Boundary::kParagraph; break;
-    default: return false;
+  switch (type) {
+    case QAccessible::CharBoundary: return Boundary::kCharacter;
+    case QAccessible::WordBoundary: return Boundary::kWord;
+    case QAccessible::LineBoundary: return Boundary::kLine;
+    case QAccessible::ParagraphBoundary: return Boundary::kParagraph;
+    default: return std::nullopt;
   }
-  std::tie(*startOffset, *endOffset) = View().Accessibility().BoundaryAt(offset, boundary);
-  return true;
+}
+
+QString RichEditAccessible::TextOf(std::pair<int, int> unit, int* startOffset, int* endOffset) const {
+  std::tie(*startOffset, *endOffset) = unit;
+  return text(*startOffset, *endOffset);
 }
 
 QString RichEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                          int* endOffset) const {
-  if (!Unit(offset, boundaryType, startOffset, endOffset)) {
-    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
-  }
-  return text(*startOffset, *endOffset);
+  const auto boundary = BoundaryOf(boundaryType);
+  if (!boundary) return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+  return TextOf(View().Accessibility().BoundaryAt(offset, *boundary), startOffset, endOffset);
 }
 
 QString RichEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                              int* endOffset) const {
-  int start = 0;
-  int end = 0;
-  if (!Unit(offset, boundaryType, &start, &end)) {
-    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
-  }
-  *startOffset = *endOffset = start;
-  if (start == 0) return {};
-  Unit(start - 1, boundaryType, startOffset, endOffset);
-  return text(*startOffset, *endOffset);
+  const auto boundary = BoundaryOf(boundaryType);
+  if (!boundary) return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
+  return TextOf(View().Accessibility().BoundaryBefore(offset, *boundary), startOffset, endOffset);
 }
 
 QString RichEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                             int* endOffset) const {
-  int start = 0;
-  int end = 0;
-  if (!Unit(offset, boundaryType, &start, &end)) {
-    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
-  }
-  *startOffset = *endOffset = end;
-  if (end >= characterCount()) return {};
-  Unit(end, boundaryType, startOffset, endOffset);
-  return text(*startOffset, *endOffset);
+  const auto boundary = BoundaryOf(boundaryType);
+  if (!boundary) return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
+  return TextOf(View().Accessibility().BoundaryAfter(offset, *boundary), startOffset, endOffset);
 }
 
 int RichEditAccessible::characterCount() const { return View().Accessibility().Length(); }

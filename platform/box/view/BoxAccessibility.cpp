@@ -196,6 +196,18 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
   return {at.offset, at.offset};
 }
 
+std::pair<int, int> BoxAccessibility::BoundaryBefore(int offset, Boundary boundary) {
+  const int start = BoundaryAt(offset, boundary).first;
+  if (start <= 0) return {0, 0};
+  return BoundaryAt(start - 1, boundary);
+}
+
+std::pair<int, int> BoxAccessibility::BoundaryAfter(int offset, Boundary boundary) {
+  const int end = BoundaryAt(offset, boundary).second;
+  if (end >= Length()) return {end, end};
+  return BoundaryAt(end, boundary);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Events
 

@@ -80,6 +80,10 @@ class BoxAccessibility final : private RichEditWatcher {
   // takes its line break with it, and holds the offset of that break. At the text's end, the
   // character and word are empty, the line and paragraph the last ones.
   std::pair<int, int> BoundaryAt(int offset, Boundary boundary);
+  // The unit before, and the unit after, the one holding offset: what a reader moving back or on
+  // by that unit hears next; empty (at 0, or at the end) when there is none.
+  std::pair<int, int> BoundaryBefore(int offset, Boundary boundary);
+  std::pair<int, int> BoundaryAfter(int offset, Boundary boundary);
 
   // Offsets and byte positions, both ways; an offset inside a character means its start.
   std::size_t ByteOf(int offset);
