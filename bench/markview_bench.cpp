@@ -256,7 +256,7 @@ void TypeKeys(benchmark::State& state, bool atEnd) {
     const StepTimer timer;
     const std::int32_t at = atEnd ? -1 : 0;
     control->SetSelection(at, at);
-    control->EditSelection("x", sys::RichEditControl::EditKind::kTyping);
+    control->EditSelection("x", sys::EditKind::kTyping);
     if (firstWall < 0) {
       firstWall = timer.WallMs();
       firstCpu = timer.CpuMs();

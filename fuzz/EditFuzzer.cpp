@@ -135,7 +135,7 @@ void CheckView(sys::EditView& view, const sys::RichEditControl& control) {
           "the control's selection is the view's");
   // The selection's text fits the room the contract promises.
   std::vector<char16_t> out(view.SelectionBytes());
-  Require(view.SelectedText(out.data()) <= out.size(), "the selection decodes into no more units than bytes");
+  Require(view.Selection().Text(out.data()) <= out.size(), "the selection decodes into no more units than bytes");
 }
 
 // Reads the input from the front.
@@ -205,7 +205,7 @@ void Step(Reader& input, sys::EditView& view, const sys::CodePage& codePage) {
       view.SetFocused(input.Byte() % 2);
       view.Paint(painter);
       std::string html;
-      view.SelectedHtml([&html](std::string_view piece) { html += piece; });
+      view.Selection().Html([&html](std::string_view piece) { html += piece; });
       Require(html.find("<!--EndFragment-->") != std::string::npos, "the HTML is whole");
       break;
     }

@@ -146,18 +146,7 @@ fi
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
       QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_SCALE_FACTOR_ROUNDING_POLICY WAYLAND_DISPLAY
 
-start_display() {
-  local fd_file=$work/xvfb.displayfd i
-  : >"$fd_file"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$fd_file" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for ((i = 0; i < 100; i++)); do
-    grep -q '^[0-9][0-9]*$' "$fd_file" && break
-    sleep 0.1
-  done
-  grep -q '^[0-9][0-9]*$' "$fd_file" || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-  export DISPLAY=:$(head -n1 "$fd_file")
-}
+source "$root/scripts/bench-display.sh"
 
 # ---------------------------------------------------------------------------------------------
 # Runs: one line each in $work/runs, "WHO CASE key=value...", or "WHO CASE failed"
@@ -271,7 +260,7 @@ vim_peak_kb() {
 has_peer() { [[ " $peers " == *" $1 "* ]]; }
 load_now() { cut -d' ' -f1 /proc/loadavg; }
 
-start_display
+start_display "$work"
 : >"$work/runs"
 run_once markview warm-up "$data/sample.txt" 0
 echo

@@ -183,9 +183,9 @@ void BM_CtrlEndAndPaint(benchmark::State& state, bool fresh) {
     program.Press(Qt::Key_End, Qt::ControlModifier);
     program.Paint();
   }
-  const sys::EditView& editor = program.Editor();
+  sys::EditView& editor = program.Editor();
   if (editor.Caret() != program.Length()) state.SkipWithError("Ctrl+End did not put the caret at the end");
-  if (program.Length() > 100000 && editor.TopLineStart() == 0) state.SkipWithError("Ctrl+End did not scroll");
+  if (program.Length() > 100000 && editor.PositionAt(0, 0) == 0) state.SkipWithError("Ctrl+End did not scroll");
 }
 
 void BM_PageDownAndPaint(benchmark::State& state) {

@@ -27,6 +27,11 @@
  *                         end would change too few pixels to be seen)
  *                copyall  Ctrl+A, timed to the selection painted (select_ms), then Ctrl+C, timed
  *                         to the program owning the CLIPBOARD selection (copy_ms)
+ *                wholetext  edits of the whole text, each timed from its key to the program idle
+ *                         again, wall (_ms) and the program's processor time (_cpu_ms): Ctrl+A then
+ *                         Delete (delete), Ctrl+Z (undo), Ctrl+Y (redo); then Ctrl+Z, Ctrl+A, Ctrl+C
+ *                         and Delete untimed, and Ctrl+V: the whole text pasted into the empty box
+ *                         (paste)
  *                Keys go in through the XTEST extension, to the window given the input focus.
  *
  * Prints one line on stdout:
@@ -97,6 +102,7 @@ struct options {
     int keys;      /* -a type:N or typeend:N */
     int at_end;    /* -a typeend:N */
     int copy_all;  /* -a copyall */
+    int whole_text; /* -a wholetext */
     char **program;
 };
 
@@ -126,7 +132,7 @@ static int usage(void)
 /* Fills options from the command line; 0 on bad usage. */
 static int parse_options(int argc, char **argv, struct options *o)
 {
-    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, 0, 0, 0, 0, 0, NULL};
+    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, 0, 0, 0, 0, 0, 0, NULL};
     int c;
     while ((c = getopt(argc, argv, "+C:n:r:bs:t:o:d:kxia:")) != -1) {
         switch (c) {
@@ -148,11 +154,13 @@ static int parse_options(int argc, char **argv, struct options *o)
         case 'a':
             if (strcmp(optarg, "copyall") == 0)
                 o->copy_all = 1;
+            else if (strcmp(optarg, "wholetext") == 0)
+                o->whole_text = 1;
             else if (sscanf(optarg, "typeend:%d", &o->keys) == 1)
                 o->at_end = 1;
             else if (sscanf(optarg, "type:%d", &o->keys) != 1)
                 return 0;
-            if (!o->copy_all && (o->keys <= 0 || o->keys > kMaxKeys))
+            if (!o->copy_all && !o->whole_text && (o->keys <= 0 || o->keys > kMaxKeys))
                 return 0;
             break;
         default: return 0;
@@ -619,13 +627,49 @@ static int act_copy_all(Display *display, Window window, const struct options *o
     return 1;
 }
 
+/* Presses a key (with Control when control is set) and waits until the program is idle again;
+   writes NAME_ms (wall) and NAME_cpu_ms (the program's processor time) after fields' end. */
+static void time_to_idle(Display *display, const struct options *o, pid_t pid, KeySym keysym, int control,
+                         const char *name, char *fields, size_t size)
+{
+    const int64_t cpu_before = cpu_ns(pid), from = now_ns();
+    press_key(display, keysym, control);
+    wait_idle(pid, o, from, 150);
+    /* wait_idle saw 50 ms without work at the end: that much is not the edit's */
+    const double ms = ms_since(from) - 50;
+    const size_t used = strlen(fields);
+    snprintf(fields + used, size - used, "%s_ms=%.1f %s_cpu_ms=%.1f ", name, ms, name,
+             (double)(cpu_ns(pid) - cpu_before) / 1e6);
+}
+
+/* Edits of the whole text, each to idle: delete all, its undo and redo, and a paste of it all
+   into the empty box. */
+static int act_whole_text(Display *display, const struct options *o, pid_t pid, char *fields, size_t size)
+{
+    press_key(display, XK_a, 1);
+    wait_idle(pid, o, now_ns(), 300);
+    time_to_idle(display, o, pid, XK_Delete, 0, "delete", fields, size);
+    time_to_idle(display, o, pid, XK_z, 1, "undo", fields, size);
+    time_to_idle(display, o, pid, XK_y, 1, "redo", fields, size);
+    const KeySym untimed[][2] = {{XK_z, 1}, {XK_a, 1}, {XK_c, 1}, {XK_Delete, 0}};
+    for (size_t i = 0; i < sizeof untimed / sizeof untimed[0]; ++i) {
+        press_key(display, untimed[i][0], (int)untimed[i][1]);
+        wait_idle(pid, o, now_ns(), 300);
+    }
+    time_to_idle(display, o, pid, XK_v, 1, "paste", fields, size);
+    int status;
+    return still_running(pid, &status);
+}
+
 /* Runs the action the options ask for, if any; 0 on failure. */
 static int act(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
 {
     fields[0] = '\0';
-    if (!o->keys && !o->copy_all)
+    if (!o->keys && !o->copy_all && !o->whole_text)
         return 1;
     focus_window(display, window);
+    if (o->whole_text)
+        return act_whole_text(display, o, pid, fields, size);
     if (o->keys)
         return act_typing(display, window, o, pid, fields, size);
     return act_copy_all(display, window, o, pid, fields, size);

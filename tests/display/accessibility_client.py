@@ -69,8 +69,69 @@ def run_keys(steps, events, settle_seconds):
     loop.run()
 
 
+def click_into(box):
+    """Clicking into the box gives it the keyboard; Ctrl+Home puts the caret at the start."""
+    x, y, width, height = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height - 10), "click", "1"], check=True)
+    subprocess.run(["xdotool", "key", "ctrl+Home"], check=True)
+    time.sleep(0.5)
+
+
+EVENT_KINDS = ["object:text-changed:insert", "object:text-changed:delete", "object:text-caret-moved",
+               "object:text-selection-changed"]
+
+
+def events_of(steps, settle_seconds):
+    """The box's events while the xdotool steps are pressed: (type, detail1, detail2, any_data)."""
+    events = []
+
+    def record(event):
+        if event.source is None or event.source.getRole() != pyatspi.ROLE_TEXT:
+            return
+        events.append((event.type, event.detail1, event.detail2, event.any_data))
+
+    pyatspi.Registry.registerEventListener(record, *EVENT_KINDS)
+    run_keys(steps, events, settle_seconds)
+    pyatspi.Registry.deregisterEventListener(record, *EVENT_KINDS)
+    for event in events:
+        shown = event if not isinstance(event[3], str) or len(event[3]) < 80 else event[:3] + (f"{len(event[3])} characters",)
+        log(f"event {shown}")
+    return events
+
+
+def check_lines_at_their_end(text, whole):
+    """At a line break's offset (where End leaves the caret) the line is the one the break ends."""
+    first_break = whole.index("\n")
+    line, start, end = text.getTextAtOffset(first_break, pyatspi.TEXT_BOUNDARY_LINE_START)
+    expect("the line at the first line break", (whole[:first_break + 1], 0, first_break + 1), (line, start, end))
+
+
+def check_gb18030(box, text):
+    """Offsets count a character beyond the BMP once; a large deletion is told as its text."""
+    whole = text.getText(0, -1)
+    expect("the first characters", "A\U00020000B\n", whole[:4])
+    expect("the character count", len(whole), text.characterCount)
+    check_lines_at_their_end(text, whole)
+    click_into(box)
+    events = events_of([["key", "Right"], ["key", "Right"], ["type", "z"]], 1.5)
+    carets = [e[1] for e in events if e[0] == "object:text-caret-moved"]
+    expect("caret moves over A and U+20000 (offset)", [1, 2, 3], carets)
+    expect("the insertion after U+20000", [(2, "z")],
+           [(e[1], e[3]) for e in events if e[0] == "object:text-changed:insert"])
+    expect("the caret offset", 3, text.caretOffset)
+    before = text.getText(0, -1)
+    events = events_of([["key", "ctrl+a"], ["key", "Delete"]], 2.0)
+    deletes = [(e[1], e[3]) for e in events if e[0] == "object:text-changed:delete"]
+    expect("the deletion of everything: one event at 0", [0], [d[0] for d in deletes])
+    if deletes[0][1] != before:
+        fail(f"the deletion told {len(deletes[0][1])} characters, not the {len(before)} removed")
+    log(f"ok: the deletion told the {len(before)} characters removed")
+    expect("the character count after", 0, text.characterCount)
+
+
 def main():
     pid = int(sys.argv[1])
+    mode = sys.argv[2] if len(sys.argv) > 2 else "sample"
     frame = find_frame(pid)
     expect("the window's role", "frame", frame.getRoleName())
     expect("the window's name", "Form1", frame.name)
@@ -78,8 +139,13 @@ def main():
     if box is None:
         fail("no text box under the window")
     text = box.queryText()
-    whole = text.getText(0, -1)
     log(f"the box holds {text.characterCount} characters")
+    if mode == "gb18030":
+        check_gb18030(box, text)
+        log("all checks passed")
+        return
+    whole = text.getText(0, -1)
+    check_lines_at_their_end(text, whole)
 
     # Words end at line breaks: none of the words around the first lines holds one.
     for offset in range(0, min(len(whole), 60)):
@@ -92,27 +158,9 @@ def main():
     if not (start <= 22 < end <= line_end):
         fail(f"the word at 22 ({start}-{end}) is not within its line (ends at {line_end})")
 
-    # Clicking into the box gives it the keyboard; Ctrl+Home puts the caret at the start.
-    x, y, width, height = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height - 10), "click", "1"], check=True)
-    subprocess.run(["xdotool", "key", "ctrl+Home"], check=True)
-    time.sleep(0.5)
-
-    events = []
-
-    def record(event):
-        if event.source is None or event.source.getRole() != pyatspi.ROLE_TEXT:
-            return
-        events.append((event.type, event.detail1, event.detail2, event.any_data))
-
-    kinds = ["object:text-changed:insert", "object:text-changed:delete", "object:text-caret-moved",
-             "object:text-selection-changed"]
-    pyatspi.Registry.registerEventListener(record, *kinds)
+    click_into(box)
     first = whole[0]
-    run_keys([["type", "--delay", "50", "ab"], ["key", "shift+Right"], ["key", "BackSpace"]], events, 1.5)
-    pyatspi.Registry.deregisterEventListener(record, *kinds)
-    for event in events:
-        log(f"event {event}")
+    events = events_of([["type", "--delay", "50", "ab"], ["key", "shift+Right"], ["key", "BackSpace"]], 1.5)
 
     def of(kind):
         return [event for event in events if event[0] == kind]

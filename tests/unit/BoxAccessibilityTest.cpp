@@ -210,21 +210,136 @@ TEST_F(BoxAccessibilityTest, AProgramsInsertionsWithinOneBatchAreToldAsOne) {
   EXPECT_EQ(events[1], (Event{Kind::kCaretMoved, 40010, 40010, {}}));
 }
 
-TEST_F(BoxAccessibilityTest, ReplacingASelectionTooLargeToCopyStillReportsItsPlaceAndLength) {
+// What a reader moving back or on by a unit hears next: 中文 ab\n | 第二cd.
+TEST_F(BoxAccessibilityTest, TheUnitsBeforeAndAfter) {
+  struct Case {
+    const char* name;
+    int offset;
+    Boundary boundary;
+    std::pair<int, int> before, after;
+  };
+  const Case cases[] = {
+      {"InTheFirstLine", 2, Boundary::kLine, {0, 0}, {6, 10}},
+      {"AtTheFirstLinesBreak", 5, Boundary::kLine, {0, 0}, {6, 10}},
+      {"InTheLastLine", 7, Boundary::kLine, {0, 6}, {10, 10}},
+      {"AtTheTextsEnd", 10, Boundary::kLine, {0, 6}, {10, 10}},
+      {"AWord", 3, Boundary::kWord, {2, 3}, {5, 6}},
+      {"TheFirstWord", 0, Boundary::kWord, {0, 0}, {2, 3}},
+      {"ACharacter", 4, Boundary::kCharacter, {3, 4}, {5, 6}},
+      {"AParagraph", 8, Boundary::kParagraph, {0, 6}, {10, 10}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(model_->BoundaryBefore(c.offset, c.boundary), c.before) << c.name;
+    EXPECT_EQ(model_->BoundaryAfter(c.offset, c.boundary), c.after) << c.name;
+  }
+}
+
+// What a large edit removed is told exactly, from the control's record of it: a selection
+// replaced, the whole text deleted, and that deletion undone and redone.
+TEST_F(BoxAccessibilityTest, LargeRemovalsAreToldAsTheTextRemoved) {
   view_->SetCaret(control_.Length(), false);
-  const std::string many(300000, 'z');
-  view_->Paste(std::u16string(many.begin(), many.end()));
-  EXPECT_EQ(model_->Length(), 300010);
+  std::u16string many;
+  for (int i = 0; i < 100000; ++i) many += u"xyz";
+  view_->Paste(many);
+  const std::u16string whole = Units("中文 ab\n第二cd") + many;
+  ASSERT_EQ(model_->Length(), 300010);
+  struct Step {
+    const char* name;
+    void (*command)(sys::EditView&);
+    std::vector<Event> told;
+  };
+  const Step steps[] = {
+      {"a large selection replaced",
+       [](sys::EditView& v) { v.Select(20, v.Control().Length()); v.Type(u"q"); },
+       {{Kind::kTextRemoved, 16, 16, whole.substr(16)}, {Kind::kTextInserted, 16, 16, u"q"}, {Kind::kCaretMoved, 17, 17, {}}}},
+      {"its undo", [](sys::EditView& v) { v.Undo(); },
+       {{Kind::kTextRemoved, 16, 16, u"q"}, {Kind::kTextInserted, 16, 16, whole.substr(16)}, {Kind::kCaretMoved, 300010, 300010, {}}}},
+      {"everything deleted", [](sys::EditView& v) { v.SelectAll(); v.DeleteSelection(); },
+       {{Kind::kTextRemoved, 0, 0, whole}, {Kind::kCaretMoved, 0, 0, {}}}},
+      {"everything back", [](sys::EditView& v) { v.Undo(); },
+       {{Kind::kTextInserted, 0, 0, whole}, {Kind::kCaretMoved, 300010, 300010, {}}}},
+      {"everything deleted again", [](sys::EditView& v) { v.Redo(); },
+       {{Kind::kTextRemoved, 0, 0, whole}, {Kind::kCaretMoved, 0, 0, {}}}},
+  };
+  for (const Step& step : steps) {
+    model_->TakeEvents();
+    step.command(*view_);
+    const std::vector<Event> events = model_->TakeEvents();
+    ASSERT_EQ(events.size(), step.told.size()) << step.name;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].kind, step.told[i].kind) << step.name << " " << i;
+      EXPECT_EQ(events[i].offset, step.told[i].offset) << step.name << " " << i;
+      EXPECT_TRUE(events[i].text == step.told[i].text) << step.name << " " << i << ": " << events[i].text.size() << " units told";
+    }
+  }
+}
+
+// A sink that says whether anything listens.
+class SwitchableSink final : public BoxAccessibility::EventSink {
+ public:
+  void EventsPending() override { ++pending; }
+  bool Listening() const override { return listening; }
+  int pending = 0;
+  bool listening = false;
+};
+
+TEST_F(BoxAccessibilityTest, WhileNothingListensNoEventWaitsAndOffsetsStayRight) {
+  SwitchableSink sink;
+  BoxAccessibility quiet(*view_, kBig5, sink);
+  EXPECT_EQ(quiet.Length(), 10);
   view_->SelectAll();
-  model_->TakeEvents();
-  view_->Type(u"q");
-  const std::vector<Event> events = model_->TakeEvents();
-  ASSERT_GE(events.size(), 2u);
-  EXPECT_EQ(events[0].kind, Kind::kTextRemoved);
-  EXPECT_EQ(events[0].offset, 0);
-  EXPECT_EQ(events[0].text.size(), 300010u) << "the bytes are gone, their length is known";
-  EXPECT_EQ(events[1], (Event{Kind::kTextInserted, 0, 0, u"q"}));
-  EXPECT_EQ(model_->Length(), 1);
+  view_->Type(u"\u4E2Dq");  // 中 and q
+  view_->Undo();
+  view_->Redo();
+  EXPECT_EQ(sink.pending, 0) << "nothing was scheduled";
+  EXPECT_TRUE(quiet.TakeEvents().empty());
+  EXPECT_EQ(quiet.Length(), 2);
+  EXPECT_EQ(quiet.Text(0, 2), u"\u4E2Dq");
+  sink.listening = true;
+  view_->Type(u"r");
+  EXPECT_EQ(quiet.TakeEvents(), (std::vector<Event>{{Kind::kTextInserted, 2, 2, u"r"}, {Kind::kCaretMoved, 3, 3, {}}}));
+}
+
+// Under GB18030 a character outside the BMP takes four bytes and two UTF-16 units: AT-SPI counts
+// it once, Windows twice.
+TEST(BoxAccessibilityUnits, ACharacterOutsideTheBmpCountsOnceInCodePointsAndTwiceInUtf16) {
+  const sys::CodePage& gb18030 = sys::CodePage::Get(sys::CodePageId::kGb18030);
+  const std::string bytes = "a\x95\x32\x82\x36" "b\n\x95\x32\x82\x36";  // a, U+20000, b, line break, U+20000
+  const std::u16string wide = u"\U00020000";
+  struct Case {
+    BoxAccessibility::Unit unit;
+    int length;
+    int afterWide;  // the offset of b
+    int endOfText;
+  };
+  const Case cases[] = {{BoxAccessibility::Unit::kCodePoint, 5, 2, 5}, {BoxAccessibility::Unit::kUtf16, 7, 3, 7}};
+  for (const Case& c : cases) {
+    sys::RichEditControl control(kDefault);
+    Append(control, bytes, kDefault);
+    FakeMeasurer measurer;
+    CountingHost host;
+    CountingSink sink;
+    sys::EditView view(control, gb18030, measurer, host);
+    view.Resize(600, 130);
+    BoxAccessibility model(view, gb18030, sink, c.unit);
+    const int unitOfWide = c.afterWide - 1;
+    EXPECT_EQ(model.Length(), c.length);
+    EXPECT_EQ(model.OffsetOf(5), c.afterWide);
+    EXPECT_EQ(model.ByteOf(c.afterWide), 5u);
+    EXPECT_EQ(model.Text(1, c.afterWide), wide);
+    EXPECT_EQ(model.BoundaryAt(1, Boundary::kCharacter), std::make_pair(1, 1 + unitOfWide));
+    EXPECT_EQ(model.BoundaryAt(c.endOfText, Boundary::kLine), std::make_pair(c.afterWide + 2, c.endOfText));
+    // Typing after the second one and deleting the first are told at offsets counted the same way.
+    view.SetCaret(control.Length(), false);
+    model.TakeEvents();
+    view.Type(u"z");
+    EXPECT_EQ(model.TakeEvents(), (std::vector<Event>{{Kind::kTextInserted, c.endOfText, c.endOfText, u"z"},
+                                                      {Kind::kCaretMoved, c.endOfText + 1, c.endOfText + 1, {}}}));
+    view.SetCaret(5, false);
+    view.DeleteBackward(false);
+    EXPECT_EQ(model.TakeEvents(), (std::vector<Event>{{Kind::kTextRemoved, 1, 1, wide}, {Kind::kCaretMoved, 1, 1, {}}}));
+    EXPECT_EQ(model.Length(), c.length + 1 - unitOfWide);
+  }
 }
 
 TEST_F(BoxAccessibilityTest, OffsetsStayRightAcrossManyKeptStarts) {

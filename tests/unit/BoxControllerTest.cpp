@@ -260,9 +260,9 @@ TEST_F(BoxControllerTest, AutoScrollGoesFasterTheFartherThePointerAndStopsInside
     Show(Lines(300), 120, 13 * 20);
     Press(After(2), Row(0));
     controller_->MouseMove(After(2), view_->Height() + pastBottom);
-    const std::size_t before = control_.Paragraphs().ParagraphAt(view_->TopLineStart());
+    const std::size_t before = control_.Paragraphs().ParagraphAt(view_->PositionAt(0, 0));
     for (int i = 0; i < ticks; ++i) controller_->AutoScrollTick();
-    const std::size_t scrolled = control_.Paragraphs().ParagraphAt(view_->TopLineStart()) - before;
+    const std::size_t scrolled = control_.Paragraphs().ParagraphAt(view_->PositionAt(0, 0)) - before;
     controller_->MouseRelease(After(2), Row(0), sys::kNoModifier);
     view_.reset();
     control_.SetSelection(0, -1);
@@ -289,7 +289,7 @@ TEST_F(BoxControllerTest, AutoScrollGoesFasterTheFartherThePointerAndStopsInside
 TEST_F(BoxControllerTest, WheelStepsAddUpToNotchesAndScrollLines) {
   Show(Lines(100), 120, 13 * 10);
   view_->SetCaret(0, false);
-  const auto topParagraph = [&] { return control_.Paragraphs().ParagraphAt(view_->TopLineStart()); };
+  const auto topParagraph = [&] { return control_.Paragraphs().ParagraphAt(view_->PositionAt(0, 0)); };
   controller_->Wheel(-40, 120, 3);
   controller_->Wheel(-40, 120, 3);
   EXPECT_EQ(topParagraph(), 0u) << "two thirds of a notch";

@@ -60,7 +60,7 @@ class EditViewTest : public ::testing::Test {
   }
   std::u16string Selected() const {
     std::u16string text(view_->SelectionBytes(), u'\0');
-    text.resize(view_->SelectedText(text.data()));
+    text.resize(view_->Selection().Text(text.data()));
     return text;
   }
 
@@ -199,6 +199,10 @@ TEST_F(EditViewTest, DoubleClickSelectsAWord) {
       {"Ideographs", "\xA4\xA4\xA4\xE5 abc", 14, Row(0), 0, 4},
       {"LatinAfterIdeographs", "\xA4\xA4\xA4\xE5" "abc", 28, Row(0), 4, 7},
       {"PunctuationIsNotPartOfTheWord", "abc, de", 2, Row(0), 0, 3},
+      // 中文。第二？: the wide full stop and question mark end a run of ideographs.
+      {"IdeographsBeforeAFullStop", "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48", 6, Row(0), 0, 4},
+      {"IdeographsAfterAFullStop", "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48", 42, Row(0), 6, 10},
+      {"TheFullStopAlone", "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48", 26, Row(0), 4, 6},
       // A word longer than a line, broken by character: all of it, from any of its lines.
       {"LongWordFromItsSecondLinesMiddle", "abcdefghijklmnopqrstuvwxyz end", 8, Row(1), 0, 26},
       {"LongWordFromItsSecondLinesStart", "abcdefghijklmnopqrstuvwxyz end", 1, Row(1), 0, 26},
@@ -326,10 +330,10 @@ TEST_F(EditViewTest, DocumentStartAndEnd) {
   EditView& view = Show();
   view.Move(Motion::kDocumentEnd, false);
   EXPECT_EQ(view.Caret(), 23u);
-  EXPECT_EQ(view.TopLineStart(), 6u) << "the last three rows show";
+  EXPECT_EQ(view.PositionAt(0, 0), 6u) << "the last three rows show";
   view.Move(Motion::kDocumentStart, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{23}));
-  EXPECT_EQ(view.TopLineStart(), 0u);
+  EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
 
 TEST_F(EditViewTest, PageDownAndUp) {
@@ -350,7 +354,7 @@ TEST_F(EditViewTest, PageDownAndUp) {
   for (const Step& step : steps) {
     view.Move(step.motion, false);
     EXPECT_EQ(view.Caret(), step.caret);
-    EXPECT_EQ(view.TopLineStart(), step.top);
+    EXPECT_EQ(view.PositionAt(0, 0), step.top);
   }
 }
 
@@ -370,6 +374,56 @@ TEST_F(EditViewTest, WordMotions) {
   }
   view.Move(Motion::kWordRight, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{4}));
+}
+
+// Each edit command is one change of the control, told once, and one repaint: the view does not
+// select before it edits.
+TEST_F(EditViewTest, AnEditIsOneChangeAndOneRepaint) {
+  struct Counter final : sys::RichEditWatcher {
+    void Changed(const sys::RichEditChange&) override { ++changes; }
+    int changes = 0;
+  };
+  struct Case {
+    const char* name;
+    void (*command)(EditView&);
+  };
+  const Case cases[] = {
+      {"a typed key", [](EditView& v) { v.Type(u"x"); }},
+      {"Backspace", [](EditView& v) { v.DeleteBackward(false); }},
+      {"Delete", [](EditView& v) { v.DeleteForward(false); }},
+      {"Ctrl+Backspace", [](EditView& v) { v.DeleteBackward(true); }},
+      {"a paste", [](EditView& v) { v.Paste(u"pasted"); }},
+      {"Undo", [](EditView& v) { v.Undo(); }},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Load("one two three");
+    EditView& view = Show(200, 39);
+    view.SetCaret(7, false);
+    view.Type(u"q");  // something to undo
+    Counter counter;
+    control_->AddWatcher(counter);
+    const int repaints = host_.repaints;
+    c.command(view);
+    EXPECT_EQ(counter.changes, 1) << c.name;
+    EXPECT_EQ(host_.repaints - repaints, 1) << c.name;
+    control_->RemoveWatcher(counter);
+  }
+}
+
+// 中文。第二？ : Ctrl+Right and Ctrl+Backspace stop at the wide punctuation.
+TEST_F(EditViewTest, ChinesePunctuationEndsAWordForMotionsAndDeletion) {
+  Load("\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48");
+  EditView& view = Show();
+  view.SetCaret(0, false);
+  for (std::size_t expected : {4u, 6u, 10u, 12u}) {
+    view.Move(Motion::kWordRight, false);
+    EXPECT_EQ(view.Caret(), expected);
+  }
+  view.DeleteBackward(true);
+  EXPECT_EQ(control_->Text(), "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47") << "the question mark alone";
+  view.DeleteBackward(true);
+  EXPECT_EQ(control_->Text(), "\xA4\xA4\xA4\xE5\xA1\x43") << "then the two ideographs, not the full stop";
 }
 
 TEST_F(EditViewTest, WordMotionsAcrossWrappedLines) {
@@ -635,7 +689,7 @@ TEST_F(EditViewTest, SelectedHtmlCarriesTheColours) {
   EditView& view = Show();
   view.SelectAll();
   std::string html;
-  view.SelectedHtml([&](std::string_view piece) { html += piece; });
+  view.Selection().Html([&](std::string_view piece) { html += piece; });
   EXPECT_EQ(html,
             "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">"
             "<span style=\"color:#000000\">x</span>"
@@ -644,7 +698,7 @@ TEST_F(EditViewTest, SelectedHtmlCarriesTheColours) {
             "</span><!--EndFragment--></body></html>");
   view.Select(2, 3);
   html.clear();
-  view.SelectedHtml([&](std::string_view piece) { html += piece; });
+  view.Selection().Html([&](std::string_view piece) { html += piece; });
   EXPECT_EQ(html, "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">"
                   "<span style=\"color:#0000ff\">&lt;</span></span><!--EndFragment--></body></html>");
 }
@@ -654,7 +708,7 @@ TEST_F(EditViewTest, CtrlEndInALongLineThenTypingKeepsTheCaretVisible) {
   EditView& view = Show();
   view.Move(Motion::kDocumentEnd, false);
   EXPECT_EQ(view.Caret(), 5000u);
-  EXPECT_EQ(view.TopLineStart(), 4970u);
+  EXPECT_EQ(view.PositionAt(0, 0), 4970u);
   EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
   EXPECT_EQ(view.CaretRectangle().x, 60);
   for (int i = 0; i < 25; ++i) {
@@ -664,7 +718,7 @@ TEST_F(EditViewTest, CtrlEndInALongLineThenTypingKeepsTheCaretVisible) {
     EXPECT_LT(box.top, 39) << "after " << i + 1 << " keys";
   }
   EXPECT_EQ(view.Caret(), 5025u);
-  EXPECT_EQ(view.TopLineStart(), 5000u);
+  EXPECT_EQ(view.PositionAt(0, 0), 5000u);
   EXPECT_EQ(view.CaretRectangle().x, 30);
   const RecordingPainter painter = Paint();
   EXPECT_EQ(painter.TextOnRow(2), u"bbbbb");
@@ -678,13 +732,13 @@ TEST_F(EditViewTest, CtrlEndInALineWithNoBreakOpportunity) {
   Load(text);
   EditView& view = Show();
   view.Move(Motion::kDocumentEnd, false);
-  EXPECT_EQ(view.TopLineStart(), 99980u);
+  EXPECT_EQ(view.PositionAt(0, 0), 99980u);
   EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
   EXPECT_EQ(Paint().TextOnRow(2), u"BC");
   view.Move(Motion::kPageUp, false);
-  EXPECT_EQ(view.TopLineStart(), 99960u);
+  EXPECT_EQ(view.PositionAt(0, 0), 99960u);
   view.Move(Motion::kDocumentStart, false);
-  EXPECT_EQ(view.TopLineStart(), 0u);
+  EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
 
 TEST_F(EditViewTest, SelectionIsPaintedOnlyWhileFocusedOrAskedFor) {
@@ -743,11 +797,11 @@ TEST_F(EditViewTest, UndoScrollsBackToTheEdit) {
   view.SetCaret(0, false);
   view.Type(u"x");
   view.ScrollLines(60);
-  ASSERT_EQ(view.TopLineStart(), 301u);
+  ASSERT_EQ(view.PositionAt(0, 0), 301u);
   EXPECT_TRUE(view.Undo());
   EXPECT_EQ(Text(), text);
   EXPECT_EQ(view.Caret(), 0u);
-  EXPECT_EQ(view.TopLineStart(), 0u);
+  EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
 
 TEST_F(EditViewTest, CaretRectangleOffTheView) {
@@ -760,7 +814,7 @@ TEST_F(EditViewTest, CaretRectangleOffTheView) {
   view.ScrollLines(-5);
   view.SetCaret(0, false);
   view.Select(0, 18);
-  EXPECT_EQ(view.TopLineStart(), 14u) << "the caret (the selection's moving end) shows";
+  EXPECT_EQ(view.PositionAt(0, 0), 14u) << "the caret (the selection's moving end) shows";
   view.ScrollLines(-10);
   EXPECT_GE(view.CaretRectangle().top, 39) << "below the view";
 }
@@ -773,7 +827,7 @@ TEST_F(EditViewTest, SelectedHtmlOfALargeSelectionComesInPieces) {
   view.SelectAll();
   std::string html;
   int pieces = 0;
-  view.SelectedHtml([&](std::string_view piece) {
+  view.Selection().Html([&](std::string_view piece) {
     html += piece;
     ++pieces;
   });
@@ -832,13 +886,13 @@ TEST_F(EditViewTest, FocusNeverScrolls) {
   EditView& view = Show();
   view.Select(0, 3);
   view.ScrollLines(50);
-  ASSERT_EQ(view.TopLineStart(), 250u);
+  ASSERT_EQ(view.PositionAt(0, 0), 250u);
   view.SetFocused(false);
-  EXPECT_EQ(view.TopLineStart(), 250u);
+  EXPECT_EQ(view.PositionAt(0, 0), 250u);
   view.SetSelectionShownUnfocused(true);
   view.SetSelectionShownUnfocused(false);
   view.SetFocused(true);
-  EXPECT_EQ(view.TopLineStart(), 250u);
+  EXPECT_EQ(view.PositionAt(0, 0), 250u);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3}));
 }
 
@@ -847,14 +901,14 @@ TEST_F(EditViewTest, ScrollingStopsAtTheEnds) {
   EditView& view = Show();
   view.SetCaret(0, false);
   view.ScrollLines(-3);
-  EXPECT_EQ(view.TopLineStart(), 0u);
+  EXPECT_EQ(view.PositionAt(0, 0), 0u);
   view.ScrollLines(4);
-  EXPECT_EQ(view.TopLineStart(), 8u);
+  EXPECT_EQ(view.PositionAt(0, 0), 8u);
   view.ScrollLines(100);
-  EXPECT_EQ(view.TopLineStart(), 14u) << "the last rows fill the view";
+  EXPECT_EQ(view.PositionAt(0, 0), 14u) << "the last rows fill the view";
   EXPECT_EQ(view.Caret(), 0u) << "scrolling leaves the caret";
   view.ScrollLines(-1);
-  EXPECT_EQ(view.TopLineStart(), 12u);
+  EXPECT_EQ(view.PositionAt(0, 0), 12u);
   EXPECT_EQ(Paint().TextOnRow(0), u"6");
 }
 

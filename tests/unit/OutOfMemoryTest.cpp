@@ -226,9 +226,9 @@ TEST(OutOfMemoryDeathTest, DuringAnEditLeavesTheTextAsItWas) {
       {"typing joined to the last typing",
        [](sys::RichEditControl& c) {
          c.SetSelection(1000, 1000);
-         c.EditSelection("x", sys::RichEditControl::EditKind::kTyping);
+         c.EditSelection("x", sys::EditKind::kTyping);
        },
-       [&](sys::RichEditControl& c) { c.EditSelection(pasted, sys::RichEditControl::EditKind::kTyping); }},
+       [&](sys::RichEditControl& c) { c.EditSelection(pasted, sys::EditKind::kTyping); }},
       {"undo of a big deletion",
        [](sys::RichEditControl& c) {
          c.SetSelection(1000, static_cast<std::int32_t>(kBig - 1000));
@@ -242,6 +242,15 @@ TEST(OutOfMemoryDeathTest, DuringAnEditLeavesTheTextAsItWas) {
          c.Undo();
        },
        [](sys::RichEditControl& c) { c.Redo(); }},
+      {"undo of a whole-text replacement",
+       [&](sys::RichEditControl& c) {
+         c.SetSelection(0, -1);
+         c.EditSelection("x");
+       },
+       [](sys::RichEditControl& c) { c.Undo(); }},
+      {"drag-move of a big selection",
+       [](sys::RichEditControl& c) { c.SetSelection(1000, static_cast<std::int32_t>(kBig - 1000)); },
+       [](sys::RichEditControl& c) { c.MoveSelection(0, false); }},
       {"copies of the whole text",
        [](sys::RichEditControl& c) { c.SetSelection(0, -1); },
        [](sys::RichEditControl& c) {

@@ -176,7 +176,7 @@ TEST(RichEditControl, TextLimitIsCappedSoThatPositionsFit32Bits) {
 // ---------------------------------------------------------------------------------------------
 // The user's edits and their undo history
 
-using Kind = RichEditControl::EditKind;
+using Kind = sys::EditKind;
 constexpr ColorRef kGreen = 0x008000;
 
 // Appends text in color one byte at a time, as the loader does.
@@ -193,7 +193,7 @@ void LoadInFourColours(RichEditControl& control, const std::array<std::string, 4
 }
 
 // A user's edit: selects [start, end) and replaces it.
-void Edit(RichEditControl& control, std::int32_t start, std::int32_t end, const std::string& bytes, Kind kind = Kind::kOther) {
+void Edit(RichEditControl& control, std::int32_t start, std::int32_t end, const std::string& bytes, Kind kind = Kind::kPaste) {
   control.SetSelection(start, end);
   control.EditSelection(bytes, kind);
 }
@@ -354,10 +354,10 @@ TEST(RichEditControlUndo, RemovingTheWholeTextComesBackWhole) {
     std::string typedAfter;  // typed at the insertion point after the edit
   };
   const Case cases[] = {
-      {"DeleteAll", "", Kind::kOther, ""},
+      {"DeleteAll", "", Kind::kDeletion, ""},
       {"ReplaceAllByTyping", "x", Kind::kTyping, ""},
       {"ReplaceAllByTypingThenTypeOn", "x", Kind::kTyping, "yz\n"},
-      {"ReplaceAllWithLines", "p\nq\rr", Kind::kOther, ""},
+      {"ReplaceAllWithLines", "p\nq\rr", Kind::kPaste, ""},
   };
   for (const Case& c : cases) {
     RichEditControl control(kDefault);
@@ -534,17 +534,35 @@ TEST(RichEditControlUndo, UserEditsKeepToTheTextLimit) {
   EXPECT_FALSE(control.CanUndo()) << "the edit that fitted nothing was no step";
 }
 
-// Every call the observer gets, written out.
-class RecordingObserver final : public RichEditControl::Observer {
- public:
-  void TextChanged(std::size_t position, std::size_t removed, std::size_t added) override {
-    calls.push_back("text " + std::to_string(position) + " -" + std::to_string(removed) + " +" + std::to_string(added));
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kTyping: return "typing";
+    case Kind::kDeletion: return "deletion";
+    case Kind::kPaste: return "paste";
+    case Kind::kDrop: return "drop";
+    case Kind::kUndo: return "undo";
+    case Kind::kRedo: return "redo";
+    case Kind::kProgram: return "program";
+    case Kind::kSelection: return "select";
   }
-  void SelectionChanged() override { calls.push_back("selection"); }
+  return "?";
+}
+
+// Every record a watcher is told, written out: kind, position, the bytes removed, the count
+// inserted, and the selection after.
+class RecordingWatcher final : public sys::RichEditWatcher {
+ public:
+  void Changed(const sys::RichEditChange& change) override {
+    std::string removed;
+    change.removed.CopyBytes(0, change.removed.Length(), removed);
+    calls.push_back(std::string(KindName(change.kind)) + " " + std::to_string(change.position) + " -" + removed + " +" +
+                    std::to_string(change.inserted) + " " + std::to_string(change.selectionAfter.start) + "-" +
+                    std::to_string(change.selectionAfter.end));
+  }
   std::vector<std::string> calls;
 };
 
-TEST(RichEditControlObserver, IsToldOfEveryChange) {
+TEST(RichEditControlWatchers, AreToldEveryChangeOnceAsARecord) {
   using Calls = std::vector<std::string>;
   struct Case {
     const char* name;
@@ -552,53 +570,146 @@ TEST(RichEditControlObserver, IsToldOfEveryChange) {
     Calls calls;
   };
   const Case cases[] = {
-      {"SetSelection", [](RichEditControl& c) { c.SetSelection(1, 3); }, Calls{"selection"}},
-      {"InsertionPoint", [](RichEditControl& c) { c.SetSelection(2, 2); }, Calls{"selection"}},
+      {"SetSelection", [](RichEditControl& c) { c.SetSelection(1, 3); }, Calls{"select 1 - +0 1-3"}},
+      {"InsertionPoint", [](RichEditControl& c) { c.SetSelection(2, 2); }, Calls{"select 2 - +0 2-2"}},
       {"ReplaceSelection", [](RichEditControl& c) { c.SetSelection(1, 3); c.ReplaceSelection("xyz"); },
-       Calls{"selection", "text 1 -2 +3", "selection"}},
+       Calls{"select 1 - +0 1-3", "program 1 -bc +3 4-4"}},
       {"AppendOneByte", [](RichEditControl& c) { c.SetSelection(6, 6); c.ReplaceSelection("x"); },
-       Calls{"selection", "text 6 -0 +1", "selection"}},
+       Calls{"select 6 - +0 6-6", "program 6 - +1 7-7"}},
       {"ColourASelection", [](RichEditControl& c) { c.SetSelection(1, 4); c.SetSelectionColor(kRed); },
-       Calls{"selection", "text 1 -3 +3"}},
-      {"ColourAnInsertionPoint", [](RichEditControl& c) { c.SetSelection(1, 1); c.SetSelectionColor(kRed); }, Calls{"selection"}},
-      {"EditSelection", [](RichEditControl& c) { Edit(c, 0, 2, "q"); }, Calls{"selection", "text 0 -2 +1", "selection"}},
-      {"Undo", [](RichEditControl& c) { Edit(c, 0, 2, "q"); c.Undo(); },
-       Calls{"selection", "text 0 -2 +1", "selection", "text 0 -1 +2", "selection"}},
+       Calls{"select 1 - +0 1-4", "program 1 -bcd +3 1-4"}},
+      {"ColourAnInsertionPoint", [](RichEditControl& c) { c.SetSelection(1, 1); c.SetSelectionColor(kRed); },
+       Calls{"select 1 - +0 1-1"}},
+      {"EditSelection", [](RichEditControl& c) { Edit(c, 0, 2, "q"); }, Calls{"select 0 - +0 0-2", "paste 0 -ab +1 1-1"}},
+      {"EditARangeTellsNoSelectionOfItsOwn", [](RichEditControl& c) { c.EditRange(2, 4, "", Kind::kDeletion); },
+       Calls{"deletion 2 -cd +0 2-2"}},
+      {"UndoLeavesTheCaretAfterTheRestoredText", [](RichEditControl& c) { Edit(c, 0, 2, "q"); c.Undo(); },
+       Calls{"select 0 - +0 0-2", "paste 0 -ab +1 1-1", "undo 0 -q +2 2-2"}},
       {"Redo", [](RichEditControl& c) { Edit(c, 0, 2, "q"); c.Undo(); c.Redo(); },
-       Calls{"selection", "text 0 -2 +1", "selection", "text 0 -1 +2", "selection", "text 0 -2 +1", "selection"}},
+       Calls{"select 0 - +0 0-2", "paste 0 -ab +1 1-1", "undo 0 -q +2 2-2", "redo 0 -ab +1 1-1"}},
       {"UndoRedoEverythingReplaced", [](RichEditControl& c) { Edit(c, 0, 6, "q"); c.Undo(); c.Redo(); },
-       Calls{"selection", "text 0 -6 +1", "selection", "text 0 -1 +6", "selection", "text 0 -6 +1", "selection"}},
+       Calls{"select 0 - +0 0-6", "paste 0 -abcdef +1 1-1", "undo 0 -q +6 6-6", "redo 0 -abcdef +1 1-1"}},
       {"UndoEverythingDeleted", [](RichEditControl& c) { Edit(c, 0, 6, ""); c.Undo(); },
-       Calls{"selection", "text 0 -6 +0", "selection", "text 0 -0 +6", "selection"}},
+       Calls{"select 0 - +0 0-6", "paste 0 -abcdef +0 0-0", "undo 0 - +6 6-6"}},
+      {"DropMovesAndUndoSelectsAgain", [](RichEditControl& c) { c.SetSelection(0, 2); c.MoveSelection(4, false); c.Undo(); },
+       Calls{"select 0 - +0 0-2", "drop 0 -ab +0 0-0", "drop 2 - +2 2-4", "undo 2 -ab +0 0-0", "undo 0 - +2 0-2"}},
+      {"DropCopies", [](RichEditControl& c) { c.SetSelection(4, 6); c.MoveSelection(1, true); },
+       Calls{"select 4 - +0 4-6", "drop 1 - +2 1-3"}},
+      {"DropWithinTheSelectionDoesNothing", [](RichEditControl& c) { c.SetSelection(1, 4); c.MoveSelection(2, false); },
+       Calls{"select 1 - +0 1-4"}},
       {"NothingToUndo", [](RichEditControl& c) { c.Undo(); c.Redo(); }, Calls{}},
   };
   for (const Case& c : cases) {
     RichEditControl control(kDefault);
     Load(control, "abcdef", kBlue);
-    RecordingObserver observer;
-    control.SetObserver(&observer);
+    RecordingWatcher first;
+    RecordingWatcher second;
+    control.AddWatcher(first);
+    control.AddWatcher(second);
     c.action(control);
-    EXPECT_EQ(observer.calls, c.calls) << c.name;
-    control.SetObserver(nullptr);
+    EXPECT_EQ(first.calls, c.calls) << c.name;
+    EXPECT_EQ(second.calls, c.calls) << c.name << ": every watcher hears the same";
+    control.RemoveWatcher(first);
+    control.RemoveWatcher(second);
   }
 }
 
-TEST(RichEditControlObserver, SeesTheNewStateWhenTold) {
-  RichEditControl control(kDefault);
-  Load(control, "abc", kDefault);
-  struct Observer final : RichEditControl::Observer {
-    explicit Observer(const RichEditControl& control) : control(control) {}
-    void TextChanged(std::size_t, std::size_t, std::size_t) override { texts.push_back(control.Text()); }
-    void SelectionChanged() override { selections.push_back(control.SelectionStart()); }
-    const RichEditControl& control;
-    std::vector<std::string> texts;
-    std::vector<std::size_t> selections;
-  } observer(control);
-  control.SetObserver(&observer);
-  Edit(control, 1, 2, "XY");
-  EXPECT_EQ(observer.texts, std::vector<std::string>{"aXYc"});
-  EXPECT_EQ(observer.selections, (std::vector<std::size_t>{1, 3}));
-  control.SetObserver(nullptr);
+// A watcher reads the control as the change left it, and the removed text, with its colours, from
+// the record: also when the whole text went, which the record shows without a copy.
+TEST(RichEditControlWatchers, SeeTheNewStateAndTheRemovedTextWithItsColours) {
+  struct Case {
+    const char* name;
+    std::int32_t start, end;
+    std::string removed;
+    std::vector<ColorRef> removedColors;
+  };
+  const Case cases[] = {
+      {"Part", 1, 4, "bAc", {kDefault, kBlue, kBlue}},
+      {"Whole", 0, 6, "abAcBd", {kDefault, kDefault, kBlue, kBlue, kRed, kRed}},
+  };
+  for (const Case& c : cases) {
+    RichEditControl control(kDefault);
+    LoadInFourColours(control, {"ab", "Ac", "Bd", ""});
+    struct Watcher final : sys::RichEditWatcher {
+      explicit Watcher(const RichEditControl& control) : control(control) {}
+      void Changed(const sys::RichEditChange& change) override {
+        if (!change.ChangesText()) return;
+        texts.push_back(control.Text());
+        before = change.selectionBefore;
+        change.removed.CopyBytes(0, change.removed.Length(), removed);
+        change.removed.ForEachColorRun(0, change.removed.Length(), [&](std::size_t from, std::size_t to, ColorRef color) {
+          removedColors.insert(removedColors.end(), to - from, color);
+        });
+      }
+      const RichEditControl& control;
+      std::vector<std::string> texts;
+      sys::ByteRange before;
+      std::string removed;
+      std::vector<ColorRef> removedColors;
+    } watcher(control);
+    control.AddWatcher(watcher);
+    Edit(control, c.start, c.end, "XY");
+    std::string expected = control.Text();
+    EXPECT_EQ(watcher.texts, std::vector<std::string>{expected}) << c.name;
+    EXPECT_EQ(watcher.before, (sys::ByteRange{static_cast<std::size_t>(c.start), static_cast<std::size_t>(c.end)})) << c.name;
+    EXPECT_EQ(watcher.removed, c.removed) << c.name;
+    EXPECT_EQ(watcher.removedColors, c.removedColors) << c.name;
+    control.RemoveWatcher(watcher);
+  }
+}
+
+// How edits join into steps of the history, decided from what each edit was.
+TEST(RichEditControlUndo, StepsJoinByKindAndPlace) {
+  struct Step {
+    std::size_t begin, end;
+    std::string bytes;
+    Kind kind;
+    std::size_t caret;  // before the edit
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> edits;            // on "0123456789"
+    std::vector<std::string> undone;    // the text after each Undo
+    sys::ByteRange selectionAfterFirstUndo;
+  };
+  const Case cases[] = {
+      {"ContinuedTyping", {{2, 2, "a", Kind::kTyping, 2}, {3, 3, "bc", Kind::kTyping, 3}}, {"0123456789"}, {2, 2}},
+      {"TypingElsewhere", {{2, 2, "a", Kind::kTyping, 2}, {0, 0, "b", Kind::kTyping, 0}}, {"01a23456789", "0123456789"}, {0, 0}},
+      {"ALineBreakIsAStepOfItsOwn",
+       {{2, 2, "a", Kind::kTyping, 2}, {3, 3, "\n", Kind::kTyping, 3}, {4, 4, "b", Kind::kTyping, 4}},
+       {"01a\n23456789", "01a23456789", "0123456789"}, {4, 4}},
+      {"ARunOfBackspace", {{5, 6, "", Kind::kDeletion, 6}, {4, 5, "", Kind::kDeletion, 5}, {3, 4, "", Kind::kDeletion, 4}},
+       {"0123456789"}, {6, 6}},
+      {"ARunOfDeleteLeavesTheCaretWhereItBegan",
+       {{3, 4, "", Kind::kDeletion, 3}, {3, 4, "", Kind::kDeletion, 3}, {3, 4, "", Kind::kDeletion, 3}}, {"0123456789"}, {3, 3}},
+      {"DeletionsApart", {{3, 4, "", Kind::kDeletion, 3}, {6, 7, "", Kind::kDeletion, 6}}, {"012456789", "0123456789"}, {6, 6}},
+      {"TypingAfterDeletion", {{3, 4, "", Kind::kDeletion, 3}, {3, 3, "x", Kind::kTyping, 3}}, {"012456789", "0123456789"}, {3, 3}},
+      {"PastesNeverJoin", {{1, 1, "p", Kind::kPaste, 1}, {2, 2, "q", Kind::kPaste, 2}}, {"0p123456789", "0123456789"}, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    RichEditControl control(kDefault);
+    Load(control, "0123456789", kBlue);
+    for (const Step& step : c.edits) {
+      control.SetSelection(static_cast<std::int32_t>(step.caret), static_cast<std::int32_t>(step.caret));
+      control.EditRange(step.begin, step.end, step.bytes, step.kind);
+    }
+    std::vector<std::string> undone;
+    bool first = true;
+    while (control.Undo()) {
+      undone.push_back(control.Text());
+      if (first) {
+        EXPECT_EQ(control.SelectionStart(), c.selectionAfterFirstUndo.start) << c.name;
+        EXPECT_EQ(control.SelectionEnd(), c.selectionAfterFirstUndo.end) << c.name;
+      }
+      first = false;
+    }
+    EXPECT_EQ(undone, c.undone) << c.name;
+    while (control.Redo()) {}
+    RichEditControl replayed(kDefault);
+    Load(replayed, "0123456789", kBlue);
+    for (const Step& step : c.edits) replayed.EditRange(step.begin, step.end, step.bytes, step.kind);
+    EXPECT_EQ(control.Text(), replayed.Text()) << c.name << ": redo brings every step back";
+  }
 }
 
 // The loader's inline path (no observer, no history) and the general one (an observer is
@@ -651,8 +762,8 @@ TEST(RichEditControl, LoadersFastPathAndGeneralPathAgree) {
   for (int i = 0; i < 20000; ++i) file += alphabet[random() % (sizeof alphabet - 1)];
   RichEditControl fast(kDefault, 15000);
   RichEditControl general(kDefault, 15000);
-  RecordingObserver observer;
-  general.SetObserver(&observer);
+  RecordingWatcher observer;
+  general.AddWatcher(observer);
   for (RichEditControl* control : {&fast, &general}) {
     ColorRef color = kDefault;
     for (std::size_t position = 0; position < file.size(); ++position) {
@@ -682,7 +793,7 @@ TEST(RichEditControl, LoadersFastPathAndGeneralPathAgree) {
   std::size_t breaks = 0;
   for (char c : fast.Text()) breaks += c == '\n' || c == '\r';
   EXPECT_EQ(fast.Paragraphs().ParagraphCount(), breaks + 1);
-  general.SetObserver(nullptr);
+  general.RemoveWatcher(observer);
 }
 
 }  // namespace

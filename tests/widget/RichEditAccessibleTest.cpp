@@ -3,6 +3,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <vector>
 
@@ -34,7 +36,10 @@ class RichEditAccessibleTest : public ::testing::Test {
     }
     view_.resize(300, 200);
     view_.show();
+    // As with a screen reader running: the events are worked out.
+    QAccessible::setActive(true);
   }
+  ~RichEditAccessibleTest() override { QAccessible::setActive(false); }
 
   QAccessibleInterface* Accessible() { return QAccessible::queryAccessibleInterface(&view_); }
 
@@ -91,17 +96,46 @@ TEST_F(RichEditAccessibleTest, EditsGoThroughTheBoxAndCanBeUndone) {
   EXPECT_EQ(control_.Text(), "x\xA4\xA4" "A\nyB");
 }
 
-TEST_F(RichEditAccessibleTest, AttributesGiveTheColourOfTheRun) {
+// The font's size as the attributes give it, in points; -1 when they give none.
+double FontSizeIn(const QString& attributes) {
+  const QRegularExpressionMatch match = QRegularExpression("font-size:([0-9.]+)pt;").match(attributes);
+  return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+TEST_F(RichEditAccessibleTest, AttributesGiveTheColourOfTheRunAndTheFont) {
   QAccessibleTextInterface* text = Accessible()->textInterface();
-  int start = -1;
-  int end = -1;
-  const QString font = QString("font-family:%1;font-size:%2pt;").arg(view_.font().family()).arg(view_.font().pointSizeF());
-  EXPECT_EQ(text->attributes(3, &start, &end), "color:rgb(0,0,255);" + font);
-  EXPECT_EQ(start, 2) << "the run starts at the marker";
-  EXPECT_EQ(end, 6);
-  EXPECT_EQ(text->attributes(0, &start, &end), "color:rgb(0,0,0);" + font);
-  EXPECT_EQ(start, 0);
-  EXPECT_EQ(end, 2);
+  const QString family = QString("font-family:%1;").arg(QFontInfo(view_.font()).family());
+  struct Case {
+    int offset;
+    const char* color;
+    int start, end;
+  };
+  const Case cases[] = {
+      {3, "color:rgb(0,0,255);", 2, 6},  // the run starts at the marker
+      {0, "color:rgb(0,0,0);", 0, 2},
+      {-1, "color:rgb(0,0,0);", 0, 0},   // the default attributes: the box's colour and font
+      {6, "color:rgb(0,0,0);", 6, 6},    // the text's end has them too
+  };
+  for (const Case& c : cases) {
+    int start = -2;
+    int end = -2;
+    const QString attributes = text->attributes(c.offset, &start, &end);
+    EXPECT_TRUE(attributes.startsWith(c.color)) << c.offset << ": " << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(family)) << c.offset << ": " << attributes.toStdString();
+    EXPECT_NEAR(FontSizeIn(attributes), 11, 0.5) << c.offset << ": " << attributes.toStdString();
+    EXPECT_EQ(start, c.start) << c.offset;
+    EXPECT_EQ(end, c.end) << c.offset;
+  }
+}
+
+TEST_F(RichEditAccessibleTest, AFontSetInPixelsHasItsSizeInPoints) {
+  QFont font = view_.font();
+  font.setPixelSize(20);
+  view_.setFont(font);
+  int start = 0;
+  int end = 0;
+  const double expected = 20 * 72.0 / view_.logicalDpiY();
+  EXPECT_NEAR(FontSizeIn(Accessible()->textInterface()->attributes(0, &start, &end)), expected, 0.5);
 }
 
 TEST_F(RichEditAccessibleTest, WordsAndLinesStopAtTheLineBreak) {
@@ -117,7 +151,9 @@ TEST_F(RichEditAccessibleTest, WordsAndLinesStopAtTheLineBreak) {
       {2, QAccessible::WordBoundary, "A", 2, 3},        // not "A", the break and "yB"
       {4, QAccessible::WordBoundary, "yB", 4, 6},
       {1, QAccessible::LineBoundary, "x中A\n", 0, 4},
+      {3, QAccessible::LineBoundary, "x中A\n", 0, 4},  // at the break, where End leaves the caret
       {5, QAccessible::LineBoundary, "yB", 4, 6},
+      {6, QAccessible::LineBoundary, "yB", 4, 6},      // at the text's end: the last line
       {4, QAccessible::CharBoundary, "y", 4, 5},
   };
   for (const Case& c : cases) {
@@ -197,6 +233,20 @@ TEST_F(RichEditAccessibleTest, AProgramsInsertionAndUndoAreReportedToo) {
   EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"insert 0 q", "caret 1"}));
   view_.Editor().Undo();
   EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"remove 0 q", "caret 0"}));
+}
+
+TEST_F(RichEditAccessibleTest, NothingIsReportedWhileNoAssistiveTechnologyListens) {
+  view_.Editor().SetCaret(6, false);
+  TakeEvents(view_);
+  QAccessible::setActive(false);
+  view_.Editor().Type(u"q");
+  view_.Editor().SelectAll();
+  view_.Editor().DeleteSelection();
+  EXPECT_TRUE(TakeEvents(view_).empty());
+  QAccessible::setActive(true);
+  view_.Editor().Undo();
+  EXPECT_EQ(TakeEvents(view_), (std::vector<QString>{"insert 0 x中A\nyqB", "caret 7"}))
+      << "what is told once something listens starts from the text as it is";
 }
 
 }  // namespace

@@ -196,6 +196,14 @@ class RichEditViewTest : public ::testing::Test {
   // Opens the context menu at the box's centre and, once it shows, runs whileOpen with it; the
   // menu is closed afterwards if whileOpen left it open. False when no menu showed.
   bool WithContextMenu(const std::function<void(QMenu&)>& whileOpen) {
+    return WhileMenuOpen(whileOpen, [this] {
+      const QPoint at = view_->rect().center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, view_->mapToGlobal(at));
+      QApplication::sendEvent(view_.get(), &event);
+    });
+  }
+  // Runs open, which should open the context menu, and whileOpen with the menu once it shows.
+  bool WhileMenuOpen(const std::function<void(QMenu&)>& whileOpen, const std::function<void()>& open) {
     bool shown = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -206,9 +214,7 @@ class RichEditViewTest : public ::testing::Test {
       if (menu->isVisible()) menu->close();
     });
     poll.start(10);
-    const QPoint at = view_->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view_->mapToGlobal(at));
-    QApplication::sendEvent(view_.get(), &event);
+    open();
     return shown;
   }
 
@@ -311,7 +317,7 @@ TEST_F(RichEditViewTest, DraggingBelowTheBoxScrollsAndExtendsTheSelection) {
   QTest::mouseMove(view_.get(), QPoint(20, view_->height() + 10));
   QTest::mouseMove(view_.get(), QPoint(20, view_->height() + 11));
   QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, view_->height() + 11));
-  EXPECT_EQ(Editor().TopLineStart(), 10u) << "two lines down";
+  EXPECT_EQ(Editor().PositionAt(0, 0), 10u) << "two lines down";
   EXPECT_EQ(Editor().Anchor(), 2u);
   EXPECT_GT(Editor().Caret(), 5u * static_cast<std::size_t>(Editor().VisibleLineCount()));
 }
@@ -435,28 +441,28 @@ TEST_F(RichEditViewTest, PageDownAndPageUpMoveTheCaretAndTheViewByAScreen) {
   ASSERT_GT(visible, 3);
   Key(Qt::Key_PageDown);
   EXPECT_EQ(Editor().Caret(), 8u * static_cast<std::size_t>(visible - 1)) << "a screen less one line down";
-  EXPECT_EQ(Editor().TopLineStart(), 8u * static_cast<std::size_t>(visible - 1)) << "the view went with it";
+  EXPECT_EQ(Editor().PositionAt(0, 0), 8u * static_cast<std::size_t>(visible - 1)) << "the view went with it";
   Key(Qt::Key_PageDown, kShift);
   EXPECT_EQ(Selection(), std::make_pair(8u * static_cast<std::size_t>(visible - 1), 16u * static_cast<std::size_t>(visible - 1)));
   Key(Qt::Key_PageUp);
   Key(Qt::Key_PageUp);
   EXPECT_EQ(Editor().Caret(), 0u);
-  EXPECT_EQ(Editor().TopLineStart(), 0u);
+  EXPECT_EQ(Editor().PositionAt(0, 0), 0u);
 }
 
 TEST_F(RichEditViewTest, CaretMovementScrollsTheBox) {
   Show(NumberedLines(50));
   Key(Qt::Key_Home, kControl);
-  EXPECT_EQ(Editor().TopLineStart(), 0u);
+  EXPECT_EQ(Editor().PositionAt(0, 0), 0u);
   Key(Qt::Key_End, kControl);
-  const std::size_t lastTop = Editor().TopLineStart();
+  const std::size_t lastTop = Editor().PositionAt(0, 0);
   EXPECT_EQ(lastTop, 8u * static_cast<std::size_t>(51 - Editor().VisibleLineCount())) << "the last line at the bottom";
   Key(Qt::Key_Up);
-  EXPECT_EQ(Editor().TopLineStart(), lastTop) << "a caret in view scrolls nothing";
+  EXPECT_EQ(Editor().PositionAt(0, 0), lastTop) << "a caret in view scrolls nothing";
   Key(Qt::Key_Home, kControl);
-  EXPECT_EQ(Editor().TopLineStart(), 0u);
+  EXPECT_EQ(Editor().PositionAt(0, 0), 0u);
   for (int i = 0; i < Editor().VisibleLineCount(); ++i) Key(Qt::Key_Down);
-  EXPECT_EQ(Editor().TopLineStart(), 8u) << "one line down past the bottom scrolls one line";
+  EXPECT_EQ(Editor().PositionAt(0, 0), 8u) << "one line down past the bottom scrolls one line";
 }
 
 TEST_F(RichEditViewTest, WheelScrollsTheBoxWithoutMovingTheCaret) {
@@ -464,12 +470,12 @@ TEST_F(RichEditViewTest, WheelScrollsTheBoxWithoutMovingTheCaret) {
   Editor().SetCaret(0, false);
   Wheel(-15);
   const auto lines = static_cast<std::size_t>(QApplication::wheelScrollLines());
-  EXPECT_EQ(Editor().TopLineStart(), 8 * lines) << "one notch down";
+  EXPECT_EQ(Editor().PositionAt(0, 0), 8 * lines) << "one notch down";
   EXPECT_EQ(Editor().Caret(), 0u);
   Wheel(15);
-  EXPECT_EQ(Editor().TopLineStart(), 0u);
+  EXPECT_EQ(Editor().PositionAt(0, 0), 0u);
   Wheel(15);
-  EXPECT_EQ(Editor().TopLineStart(), 0u) << "nothing above the first line";
+  EXPECT_EQ(Editor().PositionAt(0, 0), 0u) << "nothing above the first line";
 }
 
 // A touchpad or a fine-stepped wheel turns by a fraction of a notch at a time.
@@ -478,7 +484,7 @@ TEST_F(RichEditViewTest, FineWheelStepsAddUpToANotch) {
   Editor().SetCaret(0, false);
   for (int i = 0; i < 8; ++i) Wheel(-15 / 8.0);
   const auto lines = static_cast<std::size_t>(QApplication::wheelScrollLines());
-  EXPECT_EQ(Editor().TopLineStart(), 8 * lines) << "eight eighths of a notch down";
+  EXPECT_EQ(Editor().PositionAt(0, 0), 8 * lines) << "eight eighths of a notch down";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -645,11 +651,11 @@ TEST_F(RichEditViewTest, AnInputMethodEventThatChangesNothingDoesNotScroll) {
   Show(NumberedLines(50));
   Editor().SetCaret(0, false);
   Wheel(-45);
-  const std::size_t top = Editor().TopLineStart();
+  const std::size_t top = Editor().PositionAt(0, 0);
   ASSERT_GT(top, 0u);
   Compose(*view_, QString(), 0);
   Commit(*view_, QString());
-  EXPECT_EQ(Editor().TopLineStart(), top);
+  EXPECT_EQ(Editor().PositionAt(0, 0), top);
   EXPECT_EQ(Bytes(), NumberedLines(50));
 }
 
@@ -954,6 +960,34 @@ INSTANTIATE_TEST_SUITE_P(
                                " two", "中"}),
     CaseName());
 
+TEST_F(RichEditViewTest, TheMenuKeyAndShiftF10OpenTheContextMenuAtTheCaret) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"Menu", Qt::Key_Menu, Qt::NoModifier, true},
+      {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, true},
+      {"F10 alone", Qt::Key_F10, Qt::NoModifier, false},
+  };
+  Show("one\ntwo three");
+  view_->setFocus();
+  for (const Case& c : cases) {
+    Editor().SetCaret(8, false);  // in the second line
+    const int caretBottom = static_cast<int>(Editor().CaretRectangle().top + Editor().CaretRectangle().height);
+    int menuTop = -1;
+    const bool shown = WhileMenuOpen([&](QMenu& menu) { menuTop = view_->mapFromGlobal(menu.pos()).y(); },
+                                     [&] { QTest::keyClick(view_.get(), c.key, c.modifiers); });
+    EXPECT_EQ(shown, c.opens) << c.name;
+    if (c.opens) {
+      EXPECT_NEAR(menuTop, caretBottom + view_->TextOrigin().y(), 4) << c.name << ": under the caret";
+    }
+    EXPECT_EQ(Bytes(), "one\ntwo three") << c.name;
+  }
+}
+
 TEST_F(RichEditViewTest, ContextMenuSelectAllSelectsTheWholeText) {
   Show("one\ntwo");
   Editor().SetCaret(2, false);
@@ -1005,14 +1039,14 @@ TEST_F(RichEditViewTest, FocusChangesNeverScroll) {
   Show(NumberedLines(50));
   Editor().Select(0, 20);
   Wheel(-45);  // the selection out of sight
-  const std::size_t top = Editor().TopLineStart();
+  const std::size_t top = Editor().PositionAt(0, 0);
   ASSERT_GT(top, 20u);
   FocusElsewhere();
-  EXPECT_EQ(Editor().TopLineStart(), top);
+  EXPECT_EQ(Editor().PositionAt(0, 0), top);
   Focus();
-  EXPECT_EQ(Editor().TopLineStart(), top);
+  EXPECT_EQ(Editor().PositionAt(0, 0), top);
   EXPECT_TRUE(WithContextMenu([](QMenu&) {}));
-  EXPECT_EQ(Editor().TopLineStart(), top) << "nor does the context menu";
+  EXPECT_EQ(Editor().PositionAt(0, 0), top) << "nor does the context menu";
 }
 
 // The caret is drawn in the text colour, a pixel wide, inside the frame.

@@ -1,9 +1,11 @@
 // The box's accessibility through Qt: questions answered by the core's model, its events handed on.
 #include "RichEditAccessible.h"
 
+#include <QFontInfo>
 #include <QMenu>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "BoxAccessibility.h"
 #include "FormWindow.h"
@@ -130,53 +132,41 @@ QString RichEditAccessible::text(int startOffset, int endOffset) const {
   return FromUnits(View().Accessibility().Text(startOffset, endOffset));
 }
 
-bool RichEditAccessible::Unit(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                              int* endOffset) const {
+std::optional<sys::BoxAccessibility::Boundary> RichEditAccessible::BoundaryOf(QAccessible::TextBoundaryType type) {
   using Boundary = sys::BoxAccessibility::Boundary;
-  Boundary boundary = Boundary::kCharacter;
-  switch (boundaryType) {
-    case QAccessible::CharBoundary: boundary = Boundary::kCharacter; break;
-    case QAccessible::WordBoundary: boundary = Boundary::kWord; break;
-    case QAccessible::LineBoundary: boundary = Boundary::kLine; break;
-    case QAccessible::ParagraphBoundary: boundary = Boundary::kParagraph; break;
-    default: return false;
+  switch (type) {
+    case QAccessible::CharBoundary: return Boundary::kCharacter;
+    case QAccessible::WordBoundary: return Boundary::kWord;
+    case QAccessible::LineBoundary: return Boundary::kLine;
+    case QAccessible::ParagraphBoundary: return Boundary::kParagraph;
+    default: return std::nullopt;
   }
-  std::tie(*startOffset, *endOffset) = View().Accessibility().BoundaryAt(offset, boundary);
-  return true;
+}
+
+QString RichEditAccessible::TextOf(std::pair<int, int> unit, int* startOffset, int* endOffset) const {
+  std::tie(*startOffset, *endOffset) = unit;
+  return text(*startOffset, *endOffset);
 }
 
 QString RichEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                          int* endOffset) const {
-  if (!Unit(offset, boundaryType, startOffset, endOffset)) {
-    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
-  }
-  return text(*startOffset, *endOffset);
+  const auto boundary = BoundaryOf(boundaryType);
+  if (!boundary) return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+  return TextOf(View().Accessibility().BoundaryAt(offset, *boundary), startOffset, endOffset);
 }
 
 QString RichEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                              int* endOffset) const {
-  int start = 0;
-  int end = 0;
-  if (!Unit(offset, boundaryType, &start, &end)) {
-    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
-  }
-  *startOffset = *endOffset = start;
-  if (start == 0) return {};
-  Unit(start - 1, boundaryType, startOffset, endOffset);
-  return text(*startOffset, *endOffset);
+  const auto boundary = BoundaryOf(boundaryType);
+  if (!boundary) return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
+  return TextOf(View().Accessibility().BoundaryBefore(offset, *boundary), startOffset, endOffset);
 }
 
 QString RichEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                             int* endOffset) const {
-  int start = 0;
-  int end = 0;
-  if (!Unit(offset, boundaryType, &start, &end)) {
-    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
-  }
-  *startOffset = *endOffset = end;
-  if (end >= characterCount()) return {};
-  Unit(end, boundaryType, startOffset, endOffset);
-  return text(*startOffset, *endOffset);
+  const auto boundary = BoundaryOf(boundaryType);
+  if (!boundary) return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
+  return TextOf(View().Accessibility().BoundaryAfter(offset, *boundary), startOffset, endOffset);
 }
 
 int RichEditAccessible::characterCount() const { return View().Accessibility().Length(); }
@@ -197,18 +187,21 @@ void RichEditAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
 }
 
 QString RichEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-  *startOffset = *endOffset = offset;
-  const auto stretch = View().Accessibility().ColorAt(offset);
-  if (!stretch) return {};
+  // The font as it is drawn: a font set in pixels has no point size of its own.
+  const QFontInfo font(View().font());
+  const QString fontAttributes = QString("font-family:%1;font-size:%2pt;").arg(font.family()).arg(font.pointSizeF());
+  const auto colorAttribute = [](sys::ColorRef color) {
+    return QString("color:rgb(%1,%2,%3);").arg(sys::RedOf(color)).arg(sys::GreenOf(color)).arg(sys::BlueOf(color));
+  };
+  const auto stretch = offset < 0 ? std::nullopt : View().Accessibility().ColorAt(offset);
+  if (!stretch) {
+    // The default attributes (offset -1), also those of the text's end: the box's font and colour.
+    *startOffset = *endOffset = std::max(offset, 0);
+    return colorAttribute(View().Editor().Control().DefaultColor()) + fontAttributes;
+  }
   *startOffset = stretch->start;
   *endOffset = stretch->end;
-  const QFont& font = View().font();
-  return QString("color:rgb(%1,%2,%3);font-family:%4;font-size:%5pt;")
-      .arg(sys::RedOf(stretch->color))
-      .arg(sys::GreenOf(stretch->color))
-      .arg(sys::BlueOf(stretch->color))
-      .arg(font.family())
-      .arg(font.pointSizeF());
+  return colorAttribute(stretch->color) + fontAttributes;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,11 +1,15 @@
 // The box as assistive technology sees it through Qt: editable, multi-line text answering from the
-// core's accessibility model (offsets in UTF-16 units, as Qt's interfaces count them), its
+// core's accessibility model (offsets in characters, as AT-SPI counts them, through Qt), its
 // context menu while open, and the model's events handed to Qt, which carries them to AT-SPI.
 #pragma once
 
 #include <QAccessibleWidget>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
+
+#include "BoxAccessibility.h"
 
 class QMenu;
 class RichEditView;
@@ -61,6 +65,8 @@ class RichEditAccessible : public QAccessibleWidget,
  private:
   RichEditView& View() const;
   QMenu* OpenMenu() const;
-  // The unit of boundaryType holding offset; false for the boundaries the model does not keep.
-  bool Unit(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const;
+  // The model's boundary for Qt's; none for those the model does not keep (Qt's own code answers).
+  static std::optional<sys::BoxAccessibility::Boundary> BoundaryOf(QAccessible::TextBoundaryType type);
+  // The text of unit, its offsets stored.
+  QString TextOf(std::pair<int, int> unit, int* startOffset, int* endOffset) const;
 };

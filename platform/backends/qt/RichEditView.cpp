@@ -4,6 +4,7 @@
 #include "BoxFont.h"
 #include "RichEditAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -91,8 +92,12 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   controller_->SetClickRules({QApplication::doubleClickInterval(), clickDistance, clickDistance},
                              QApplication::startDragDistance());
   setAcceptDrops(true);
+  accessibilityActive_ = QAccessible::isActive();
+  QAccessible::installActivationObserver(this);
+  // AT-SPI counts characters: a character outside the BMP is one offset, not two.
   accessibility_ = std::make_unique<sys::BoxAccessibility>(*editor_, codePage,
-                                                           static_cast<sys::BoxAccessibility::EventSink&>(*this));
+                                                           static_cast<sys::BoxAccessibility::EventSink&>(*this),
+                                                           sys::BoxAccessibility::Unit::kCodePoint);
   connect(&caretBlink_, &QTimer::timeout, this, [this] {
     caretShown_ = !caretShown_;
     editor_->SetCaretVisible(caretShown_);
@@ -100,7 +105,7 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   connect(&autoScroll_, &QTimer::timeout, this, [this] { controller_->AutoScrollTick(); });
 }
 
-RichEditView::~RichEditView() = default;
+RichEditView::~RichEditView() { QAccessible::removeActivationObserver(this); }
 
 void RichEditView::EventsPending() {
   QMetaObject::invokeMethod(this, [this] { RichEditAccessible::DeliverEvents(*this); }, Qt::QueuedConnection);
@@ -209,18 +214,29 @@ std::int64_t ClickTime() {
 
 void RichEditView::keyPressEvent(QKeyEvent* event) {
   RestartCaretBlink();
+  // The Menu key and Shift+F10 open the context menu at the caret, as the desktop's text boxes do.
+  const bool menuKey = event->key() == Qt::Key_Menu ||
+                       (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier) &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+  if (menuKey) {
+    const sys::EditView::CaretBox caret = editor_->CaretRectangle();
+    const QPoint at = (TextOrigin() + QPointF(caret.x, caret.top + caret.height)).toPoint();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    contextMenuEvent(&menuEvent);
+    event->accept();
+    return;
+  }
   const std::optional<sys::BoxKey> key = BoxKeyOf(event->key());
   if (key && controller_->Key(*key, BoxModifiersOf(event->modifiers()))) {
     event->accept();
     return;
   }
+  // A key's text is typed unless the key is a shortcut (Control, Meta) or Tab, which moves the focus;
+  // the core tells which of its characters are text.
   const QString text = event->text();
-  // Judged by code point: a character beyond 16 bits comes as two surrogates, neither printable.
-  const QList<uint> characters = text.toUcs4();
-  const bool printable = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
-                         std::all_of(characters.begin(), characters.end(),
-                                     [](uint c) { return QChar::isPrint(char32_t{c}) || c == u'\t'; });
-  if (printable && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+  const bool typing = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                      event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab;
+  if (typing) {
     controller_->Type(ToU16(text));
     event->accept();
     return;
@@ -346,10 +362,6 @@ class ClipboardMimeData final : public QMimeData {
 };
 
 }  // namespace
-
-void RichEditView::Copy() { controller_->Execute(sys::BoxCommand::kCopy); }
-void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
-void RichEditView::PasteFromClipboard() { controller_->Execute(sys::BoxCommand::kPaste); }
 
 // Qt's clipboard takes what it is given (it reports no failure).
 bool RichEditView::SetClipboard(sys::ClipboardText text) {

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QFont>
+#include <QAccessible>
 #include <QFrame>
 #include <QTimer>
 #include <memory>
@@ -26,7 +27,8 @@ class RichEditView : public QFrame,
                      private sys::TextMeasurer,
                      private sys::ViewHost,
                      private sys::BoxHost,
-                     private sys::BoxAccessibility::EventSink {
+                     private sys::BoxAccessibility::EventSink,
+                     private QAccessible::ActivationObserver {
  public:
   // Shows control's text decoded with codePage, in font; control must outlive the view.
   RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font, QWidget* parent);
@@ -34,7 +36,6 @@ class RichEditView : public QFrame,
 
   sys::EditView& Editor() { return *editor_; }
   const sys::EditView& Editor() const { return *editor_; }
-  sys::BoxController& Controller() { return *controller_; }
   sys::BoxAccessibility& Accessibility() const { return *accessibility_; }
   // The whole text as the box shows it (line breaks as LF), for tests and accessibility.
   QString Text() const;
@@ -42,11 +43,6 @@ class RichEditView : public QFrame,
   sys::CodePageId CodePageId() const { return codePage_; }
   // Where the text's area starts within the widget.
   QPointF TextOrigin() const { return TextArea().topLeft(); }
-
-  // The clipboard's commands, as the keys and the context menu give them.
-  void Copy();
-  void Cut();
-  void PasteFromClipboard();
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -85,8 +81,12 @@ class RichEditView : public QFrame,
   void OfferSelection(sys::ClipboardText text) override;
   std::optional<std::u16string> PrimarySelectionContents() override;
   DragOutcome DragOut(sys::ClipboardText text) override;
-  // sys::BoxAccessibility::EventSink: the events go out once the change that made them is over.
+  // sys::BoxAccessibility::EventSink: the events go out once the change that made them is over,
+  // and are worked out only while Qt's accessibility bridge is on.
   void EventsPending() override;
+  bool Listening() const override { return accessibilityActive_; }
+  // QAccessible::ActivationObserver: the bridge to assistive technology came on or went off.
+  void accessibilityActiveChanged(bool active) override { accessibilityActive_ = active; }
 
   void SetUpFont(const QFont& font);
   void UpdateMetrics();
@@ -104,5 +104,6 @@ class RichEditView : public QFrame,
   QTimer caretBlink_;
   QTimer autoScroll_;
   bool caretShown_ = true;
+  bool accessibilityActive_ = false;
   bool droppedHere_ = false;  // the text dragged out of the box came back into it
 };

@@ -215,23 +215,10 @@ bool RichEditView::HandleKey(WPARAM key) {
   return boxKey && controller_->Key(*boxKey, HeldModifiers());
 }
 
-// Typed characters; control characters (Backspace, Enter, Tab, Ctrl+letters) are keys above, or
-// nothing to type.
+// Typed characters, one UTF-16 unit a message: the core keeps what is text and joins the halves of
+// a character beyond 16 bits. The Tab key's character is not typed: Tab is not text in the box.
 void RichEditView::HandleCharacter(wchar_t unit) {
-  if (unit >= 0xD800 && unit < 0xDC00) {
-    highSurrogate_ = unit;
-    return;
-  }
-  if (unit >= 0xDC00 && unit < 0xE000) {
-    if (highSurrogate_) {
-      const char16_t pair[2] = {static_cast<char16_t>(highSurrogate_), static_cast<char16_t>(unit)};
-      controller_->Type(std::u16string_view(pair, 2));
-    }
-    highSurrogate_ = 0;
-    return;
-  }
-  highSurrogate_ = 0;
-  if (unit < 0x20 || unit == 0x7F) return;
+  if (unit == L'\t') return;
   const char16_t typed = static_cast<char16_t>(unit);
   controller_->Type(std::u16string_view(&typed, 1));
 }
@@ -292,9 +279,6 @@ void RichEditView::ShowContextMenu(LPARAM screenPoint) {
   controller_->CloseContextMenu(chosen == 0 ? std::nullopt : std::optional(static_cast<sys::BoxCommand>(chosen - 1)));
 }
 
-void RichEditView::Copy() { controller_->Execute(sys::BoxCommand::kCopy); }
-void RichEditView::Cut() { controller_->Execute(sys::BoxCommand::kCut); }
-void RichEditView::Paste() { controller_->Execute(sys::BoxCommand::kPaste); }
 
 bool RichEditView::SetClipboard(sys::ClipboardText selection) { return clipboard_.Offer(Handle(), std::move(selection)); }
 

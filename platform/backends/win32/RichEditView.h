@@ -31,12 +31,6 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   ~RichEditView() override;
 
   sys::EditView& Editor() { return *editor_; }
-  sys::BoxController& Controller() { return *controller_; }
-
-  // The clipboard's commands, as the keys and the context menu give them.
-  void Copy();
-  void Cut();
-  void Paste();
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -88,7 +82,6 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   bool caretDrawn_ = false;
   POINT caretAt_{};
   bool hasCaret_ = false;
-  wchar_t highSurrogate_ = 0;  // the first half of a character typed as two messages
 };
 
 }  // namespace win32

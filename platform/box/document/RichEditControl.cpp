@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <stdexcept>
 
 namespace sys {
@@ -20,18 +23,102 @@ void RichEditControl::SetRange(std::int32_t start, std::int32_t end) {
   UpdateAppendPoint();
 }
 
-void RichEditControl::SelectAndTell(std::size_t start, std::size_t end) {
-  selectionStart_ = start;
-  selectionEnd_ = end;
-  insertionFormat_ = FormatBeforeInsertionPoint();
-  if (observer_) observer_->SelectionChanged();
+// ---------------------------------------------------------------------------------------------
+// What a change removed, as its record shows it
+
+class RichEditControl::RemovedBytes final : public RemovedText {
+ public:
+  RemovedBytes(std::string_view bytes, const FormatRuns& formats, const std::vector<ColorRef>& palette)
+      : bytes_(bytes), formats_(formats), palette_(palette) {}
+  std::size_t Length() const override { return bytes_.size(); }
+  void CopyBytes(std::size_t begin, std::size_t end, std::string& out) const override {
+    end = std::min(end, bytes_.size());
+    if (begin < end) out.append(bytes_.substr(begin, end - begin));
+  }
+  void ForEachColorRun(std::size_t begin, std::size_t end, const OnRun& onRun) const override {
+    formats_.ForEach(begin, end, [&](std::size_t from, std::size_t to, Format format) { onRun(from, to, palette_[format]); });
+  }
+
+ private:
+  std::string_view bytes_;
+  const FormatRuns& formats_;
+  const std::vector<ColorRef>& palette_;
+};
+
+class RichEditControl::RemovedDocument final : public RemovedText {
+ public:
+  RemovedDocument(const Document& document, const std::vector<ColorRef>& palette) : document_(document), palette_(palette) {}
+  std::size_t Length() const override { return document_.text.Length(); }
+  void CopyBytes(std::size_t begin, std::size_t end, std::string& out) const override {
+    end = std::min(end, document_.text.Length());
+    if (begin >= end) return;
+    out.reserve(out.size() + (end - begin));
+    document_.text.ForEachSpan(begin, end, [&out](const TextByte* first, std::size_t count) {
+      out.append(reinterpret_cast<const char*>(first), count);
+    });
+  }
+  void ForEachColorRun(std::size_t begin, std::size_t end, const OnRun& onRun) const override {
+    document_.formats.ForEach(begin, end,
+                              [&](std::size_t from, std::size_t to, Format format) { onRun(from, to, palette_[format]); });
+  }
+
+ private:
+  const Document& document_;
+  const std::vector<ColorRef>& palette_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Watchers
+
+void RichEditControl::AddWatcher(RichEditWatcher& watcher) {
+  watchers_.push_back(&watcher);
+  UpdatePlain();
+  UpdateAppendPoint();
 }
+
+void RichEditControl::RemoveWatcher(RichEditWatcher& watcher) {
+  std::erase(watchers_, &watcher);
+  UpdatePlain();
+  UpdateAppendPoint();
+}
+
+void RichEditControl::Tell(EditKind kind, std::size_t position, const RemovedText& removed, std::size_t inserted,
+                           ByteRange before) {
+  const RichEditChange change{kind, position, removed, inserted, before, Selection()};
+  for (RichEditWatcher* watcher : watchers_) watcher->Changed(change);
+}
+
+void RichEditControl::SetSelectionQuietly(ByteRange range) {
+  selectionStart_ = std::min(range.start, text_.Length());
+  selectionEnd_ = std::min(std::max(range.end, selectionStart_), text_.Length());
+  insertionFormat_ = FormatBeforeInsertionPoint();
+}
+
+void RichEditControl::SelectAndTell(std::size_t start, std::size_t end) {
+  const ByteRange before = Selection();
+  SetSelectionQuietly({start, end});
+  static const FormatRuns kNoFormats;
+  Tell(EditKind::kSelection, start, RemovedBytes({}, kNoFormats, palette_), 0, before);
+}
+
+RichEditControl::Format RichEditControl::FormatOfRange(std::size_t begin, std::size_t end) const {
+  if (begin < end) return formats_.At(begin);
+  if (begin > 0) return formats_.At(begin - 1);
+  return formats_.Length() > 0 ? formats_.At(0) : Format{0};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program changes
 
 void RichEditControl::FormatSelection(ColorRef color) {
   const Format format = FormatOf(color);
+  const FormatRuns was = watchers_.empty() ? FormatRuns{} : formats_.Slice(selectionStart_, selectionEnd_);
   formats_.Set(selectionStart_, selectionEnd_, format);
-  if (observer_) observer_->TextChanged(selectionStart_, selectionEnd_ - selectionStart_, selectionEnd_ - selectionStart_);
   insertionFormat_ = format;
+  if (watchers_.empty()) return;
+  std::string bytes;
+  CopyBytes(selectionStart_, selectionEnd_, bytes);
+  Tell(EditKind::kProgram, selectionStart_, RemovedBytes(bytes, was, palette_), bytes.size(), Selection());
 }
 
 void RichEditControl::Replace(const char* text) {
@@ -41,11 +128,27 @@ void RichEditControl::Replace(const char* text) {
   const std::size_t start = selectionStart_;
   FormatRuns formats;
   formats.Insert(0, bytes.size(), insertionFormat_);
-  ReplaceRange(start, selectionEnd_, bytes, formats);
   const Format format = insertionFormat_;
-  SelectAndTell(start + bytes.size(), start + bytes.size());
+  ReplaceRange(start, selectionEnd_, bytes, formats, EditKind::kProgram, {start + bytes.size(), start + bytes.size()});
   insertionFormat_ = format;  // the insertion point keeps the format it inserted in
   UpdateAppendPoint();
+}
+
+void RichEditControl::ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats,
+                                   EditKind kind, ByteRange selectionAfter) {
+  const ByteRange before = Selection();
+  if (watchers_.empty()) {
+    ReplaceQuietly(begin, end, bytes, formats);
+    SetSelectionQuietly(selectionAfter);
+    return;
+  }
+  // The removed bytes are kept until the watchers have been told.
+  std::string removed;
+  CopyBytes(begin, end, removed);
+  const FormatRuns removedFormats = formats_.Slice(begin, end);
+  ReplaceQuietly(begin, end, bytes, formats);
+  SetSelectionQuietly(selectionAfter);
+  Tell(kind, begin, RemovedBytes(removed, removedFormats, palette_), bytes.size(), before);
 }
 
 void RichEditControl::ReplaceQuietly(std::size_t begin, std::size_t end, std::string_view bytes,
@@ -65,10 +168,11 @@ void RichEditControl::SwapText(Document& other) {
   std::swap(paragraphs_, other.paragraphs);
 }
 
-void RichEditControl::ExchangeText(Document& other) {
-  const std::size_t removed = text_.Length();
+void RichEditControl::ExchangeText(Document& other, EditKind kind, ByteRange selectionAfter) {
+  const ByteRange before = Selection();
   SwapText(other);
-  TellTextChanged(0, removed, text_.Length());
+  SetSelectionQuietly(selectionAfter);
+  Tell(kind, 0, RemovedDocument(other, palette_), text_.Length(), before);
 }
 
 void RichEditControl::EnsureRoomForInsertion(std::size_t insertedBytes) {
@@ -81,24 +185,32 @@ void RichEditControl::EnsureRoomForInsertion(std::size_t insertedBytes) {
   std::free(tried);
 }
 
+// ---------------------------------------------------------------------------------------------
+// User edits and their history
+
 void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   const std::size_t start = selectionStart_;
   const std::size_t end = selectionEnd_;
+  const Format format = insertionFormat_;
+  Record(MakeEdit(start, end, bytes, format, kind, false));
+}
+
+void RichEditControl::EditRange(std::size_t begin, std::size_t end, std::string_view bytes, EditKind kind) {
+  end = std::min(end, text_.Length());
+  begin = std::min(begin, end);
+  Record(MakeEdit(begin, end, bytes, FormatOfRange(begin, end), kind, false));
+}
+
+RichEditControl::Edit RichEditControl::MakeEdit(std::size_t start, std::size_t end, std::string_view bytes, Format format,
+                                                EditKind kind, bool selectInserted) {
   const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (end - start));
   bytes = bytes.substr(0, std::min(bytes.size(), room));
-  if (start == end && bytes.empty()) return;
+  const std::size_t after = start + bytes.size();
+  Edit edit{start, {}, {}, std::string(bytes), {}, kind, Selection(), {selectInserted ? start : after, after}, nullptr};
+  if (start == end && bytes.empty()) return edit;
   // Everything the edit and its record allocate comes first, while the text is as it was.
-  Edit edit{start, {}, {}, std::string(bytes), {}, kind, nullptr};
-  edit.insertedFormats.Insert(0, bytes.size(), insertionFormat_);
-  Edit* last = undo_.empty() ? nullptr : &undo_.back();
-  const bool joinsLast = kind == EditKind::kTyping && start == end && last && last->kind == EditKind::kTyping &&
-                         last->position + last->inserted.size() == start;
-  if (joinsLast) {
-    last->inserted.reserve(last->inserted.size() + edit.inserted.size());
-  } else {
-    undo_.reserve(undo_.size() + 1);
-  }
-  const Format format = insertionFormat_;
+  edit.insertedFormats.Insert(0, bytes.size(), format);
+  ReserveRecord(edit, end - start);
   const bool wholeText = start == 0 && end > 0 && end == text_.Length();
   if (wholeText) {
     edit.otherText = std::make_unique<Document>();
@@ -116,63 +228,186 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
       SwapText(*edit.otherText);  // the text as it was; what was half made goes with the record
       throw;
     }
-    TellTextChanged(0, end, bytes.size());
+    SetSelectionQuietly(edit.selectionAfter);
+    Tell(kind, 0, RemovedDocument(*edit.otherText, palette_), bytes.size(), edit.selectionBefore);
   } else {
-    ReplaceRange(start, end, bytes, edit.insertedFormats);
+    ReplaceQuietly(start, end, bytes, edit.insertedFormats);
+    SetSelectionQuietly(edit.selectionAfter);
+    Tell(kind, start, RemovedBytes(edit.removed, edit.removedFormats, palette_), bytes.size(), edit.selectionBefore);
   }
+  insertionFormat_ = format;  // the insertion point keeps the format it inserted in
+  return edit;
+}
+
+void RichEditControl::MoveSelection(std::size_t position, bool copy) {
+  const std::size_t start = selectionStart_;
+  const std::size_t end = selectionEnd_;
+  position = std::min(position, text_.Length());
+  if (start == end || (position >= start && position <= end)) return;
+  std::string bytes;
+  CopyBytes(start, end, bytes);
+  // A move deletes before it inserts: running out of memory must come before the deletion.
+  EnsureRoomForInsertion(bytes.size());
+  bool joined = false;
+  if (!copy) {
+    Record(MakeEdit(start, end, {}, FormatOfRange(start, end), EditKind::kDrop, false));
+    if (position > end) position -= end - start;
+    joined = true;
+  }
+  Edit insertion = MakeEdit(position, position, bytes, FormatOfRange(position, position), EditKind::kDrop, true);
+  insertion.joinedToPrevious = joined;
+  Record(std::move(insertion));
+}
+
+// Typing that goes on where the last typing ended joins it; a line break typed alone is a step of
+// its own, and so is what is typed after it. A run of Backspace (the caret at the end of what each
+// removes) or of Delete (at its start) joins where the last one stopped. A deleted selection, a
+// paste, a drop and a program's change are steps of their own.
+bool RichEditControl::JoinsLastStep(const Edit& edit) const {
+  if (!lastStepOpen_ || undo_.empty() || edit.joinedToPrevious) return false;
+  const Edit& last = undo_.back();
+  // An edit that replaced the whole text keeps no removed bytes to join; typing after it may join it.
+  if (last.kind != edit.kind || edit.otherText) return false;
+  const auto caretAt = [](const Edit& e, std::size_t position) {
+    return e.selectionBefore.start == position && e.selectionBefore.end == position;
+  };
+  switch (edit.kind) {
+    case EditKind::kTyping:
+      return edit.removed.empty() && edit.position == last.position + last.inserted.size() && !last.inserted.empty() &&
+             !ParagraphIndex::IsLineBreak(last.inserted.back()) &&
+             !(edit.inserted.size() == 1 && ParagraphIndex::IsLineBreak(edit.inserted.front()));
+    case EditKind::kDeletion: {
+      if (!edit.inserted.empty() || !last.inserted.empty() || last.otherText) return false;
+      const bool backward = caretAt(edit, edit.position + edit.removed.size()) &&
+                            caretAt(last, last.position + last.removed.size()) &&
+                            edit.position + edit.removed.size() == last.position;
+      const bool forward = caretAt(edit, edit.position) && caretAt(last, last.position) && edit.position == last.position;
+      return backward || forward;
+    }
+    default: return false;
+  }
+}
+
+// Undoing leaves the caret where the step began: where typing started, at the end of a run of
+// Backspace, at the start of a run of Delete; a dropped text is selected where it was; a replaced
+// selection leaves the caret after the restored text.
+ByteRange RichEditControl::SelectionAfterUndo(const Edit& edit) {
+  if (edit.kind == EditKind::kDrop || edit.selectionBefore.start == edit.selectionBefore.end) return edit.selectionBefore;
+  const std::size_t end = edit.otherText ? edit.otherText->text.Length() : edit.position + edit.removed.size();
+  return {end, end};
+}
+
+// Room for recording an edit once the text has changed, so that recording it allocates nothing
+// that can fail then: a place for a step of its own, and the last step's bytes grown by the edit's.
+void RichEditControl::ReserveRecord(const Edit& edit, std::size_t removed) {
+  ReserveOneMore(undo_);
+  if (undo_.empty()) return;
+  Edit& last = undo_.back();
+  if (edit.kind == EditKind::kTyping) last.inserted.reserve(last.inserted.size() + edit.inserted.size());
+  if (edit.kind == EditKind::kDeletion) last.removed.reserve(last.removed.size() + removed);
+}
+
+void RichEditControl::Record(Edit edit) {
+  if (edit.removed.empty() && edit.inserted.empty() && !edit.otherText) return;  // nothing changed
   redo_.clear();
-  if (joinsLast) {
-    last->inserted += edit.inserted;  // within the room reserved above
-    last->insertedFormats.InsertRuns(last->insertedFormats.Length(), edit.insertedFormats);
-  } else {
-    undo_.push_back(std::move(edit));  // within the room reserved above
+  bool joined = false;
+  if (JoinsLastStep(edit)) {
+    try {
+      JoinLastStep(edit);
+      joined = true;
+    } catch (const std::bad_alloc&) {
+      // Out of memory joining the step: the edit, untouched, is undone on its own instead.
+    }
   }
+  if (!joined) undo_.push_back(std::move(edit));  // within the room ReserveRecord made
+  lastStepOpen_ = true;
   plain_ = false;
-  SelectAndTell(start + bytes.size(), start + bytes.size());
-  insertionFormat_ = format;
   UpdateAppendPoint();
+}
+
+// The colour runs, which may allocate, are joined first; the bytes join within reserved room or
+// are moved in, so that a failure leaves both the last step and the edit as they were.
+void RichEditControl::JoinLastStep(Edit& edit) {
+  Edit& last = undo_.back();
+  if (edit.kind == EditKind::kTyping) {
+    last.insertedFormats.InsertRuns(last.insertedFormats.Length(), edit.insertedFormats);
+    last.inserted += edit.inserted;
+  } else if (edit.position < last.position) {  // Backspace: what it took stands before the run's
+    std::string removed = edit.removed + last.removed;
+    FormatRuns removedFormats;
+    removedFormats.InsertRuns(0, edit.removedFormats);
+    removedFormats.InsertRuns(removedFormats.Length(), last.removedFormats);
+    last.removed = std::move(removed);
+    last.removedFormats = std::move(removedFormats);
+    last.position = edit.position;
+  } else {
+    last.removedFormats.InsertRuns(last.removedFormats.Length(), edit.removedFormats);
+    last.removed += edit.removed;
+  }
+  last.selectionAfter = edit.selectionAfter;
+}
+
+void RichEditControl::UndoEdit(Edit& edit) {
+  const ByteRange selection = SelectionAfterUndo(edit);
+  if (edit.otherText) return ExchangeText(*edit.otherText, EditKind::kUndo, selection);
+  ReplaceRange(edit.position, edit.position + edit.inserted.size(), edit.removed, edit.removedFormats, EditKind::kUndo,
+               selection);
+}
+
+void RichEditControl::RedoEdit(Edit& edit) {
+  // A whole-text edit's other text is the text as the edit left it, typing joined to it included.
+  if (edit.otherText) return ExchangeText(*edit.otherText, EditKind::kRedo, edit.selectionAfter);
+  ReplaceRange(edit.position, edit.position + edit.removed.size(), edit.inserted, edit.insertedFormats, EditKind::kRedo,
+               edit.selectionAfter);
 }
 
 bool RichEditControl::Undo() {
   if (undo_.empty()) return false;
-  // What it allocates first, while the text and the history are as they were.
-  redo_.reserve(redo_.size() + 1);
-  if (!undo_.back().otherText) EnsureRoomForInsertion(undo_.back().removed.size());
-  Edit edit = std::move(undo_.back());
-  undo_.pop_back();
-  if (edit.otherText) {
-    ExchangeText(*edit.otherText);
-  } else {
-    ReplaceRange(edit.position, edit.position + edit.inserted.size(), edit.removed, edit.removedFormats);
+  lastStepOpen_ = false;  // what comes after is a step of its own
+  bool joined = true;
+  while (joined && !undo_.empty()) {
+    // What it allocates first, while the text and the history are as they were.
+    ReserveOneMore(redo_);
+    if (!undo_.back().otherText) EnsureRoomForInsertion(undo_.back().removed.size());
+    Edit edit = std::move(undo_.back());
+    undo_.pop_back();
+    try {
+      UndoEdit(edit);
+    } catch (...) {
+      undo_.push_back(std::move(edit));  // into the room it just left
+      throw;
+    }
+    joined = edit.joinedToPrevious;
+    redo_.push_back(std::move(edit));
   }
-  const std::size_t restored = edit.otherText ? text_.Length() : edit.position + edit.removed.size();
-  SelectAndTell(restored, restored);
   UpdateAppendPoint();
-  redo_.push_back(std::move(edit));
   return true;
 }
 
 bool RichEditControl::Redo() {
   if (redo_.empty()) return false;
-  undo_.reserve(undo_.size() + 1);
-  if (!redo_.back().otherText) EnsureRoomForInsertion(redo_.back().inserted.size());
-  Edit edit = std::move(redo_.back());
-  redo_.pop_back();
-  if (edit.otherText) {
-    ExchangeText(*edit.otherText);  // the text as the edit left it, typing joined to it included
-  } else {
-    ReplaceRange(edit.position, edit.position + edit.removed.size(), edit.inserted, edit.insertedFormats);
-  }
-  SelectAndTell(edit.position + edit.inserted.size(), edit.position + edit.inserted.size());
+  lastStepOpen_ = false;
+  do {
+    ReserveOneMore(undo_);
+    if (!redo_.back().otherText) EnsureRoomForInsertion(redo_.back().inserted.size());
+    Edit edit = std::move(redo_.back());
+    redo_.pop_back();
+    try {
+      RedoEdit(edit);
+    } catch (...) {
+      redo_.push_back(std::move(edit));
+      throw;
+    }
+    undo_.push_back(std::move(edit));
+  } while (!redo_.empty() && redo_.back().joinedToPrevious);
   UpdateAppendPoint();
-  edit.kind = EditKind::kOther;  // typing after a redo starts a step of its own
-  undo_.push_back(std::move(edit));
   return true;
 }
 
 void RichEditControl::ForgetHistory() {
   undo_.clear();
   redo_.clear();
+  lastStepOpen_ = false;
   UpdatePlain();
 }
 

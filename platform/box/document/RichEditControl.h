@@ -15,6 +15,7 @@
 #include "ColorRef.h"
 #include "FormatRuns.h"
 #include "ParagraphIndex.h"
+#include "RichEditChange.h"
 #include "RichEditMessages.h"
 
 namespace sys {
@@ -26,28 +27,12 @@ class RichEditControl final : public RichEditMessages {
   // The most any owner may set: positions must fit 32 bits, decoded ones included.
   static constexpr std::size_t kLargestTextLimit = std::size_t{1} << 31;
 
-  // Told of every change, whoever makes it: a view keeps itself in step through this.
-  class Observer {
-   public:
-    virtual ~Observer() = default;
-    // The bytes in [position, position + removed) were replaced by added bytes.
-    virtual void TextChanged(std::size_t position, std::size_t removed, std::size_t added) = 0;
-    // The selection moved (also with the text, after TextChanged).
-    virtual void SelectionChanged() = 0;
-  };
-
-  // How a user's edit joins the undo history: typing that goes on where the last typing ended
-  // is undone in one step with it; anything else is a step of its own.
-  enum class EditKind { kTyping, kOther };
-
   // textLimit is capped at kLargestTextLimit.
   explicit RichEditControl(ColorRef defaultColor, std::size_t textLimit = kDefaultTextLimit);
 
-  void SetObserver(Observer* observer) {
-    observer_ = observer;
-    UpdatePlain();
-    UpdateAppendPoint();
-  }
+  // A watcher is told every change, in the order watchers were added, until it is removed.
+  void AddWatcher(RichEditWatcher& watcher);
+  void RemoveWatcher(RichEditWatcher& watcher);
 
   // The messages. An insertion point at the end of the text, and one character into it there,
   // are what loading does byte after byte: those cases are handled here, inline, where a caller
@@ -79,15 +64,25 @@ class RichEditControl final : public RichEditMessages {
     Replace(text);
   }
 
-  // A user's edit: replaces the selection with bytes (as much as fits under the text limit) in
-  // the insertion point's format, leaves the insertion point after them, and records the edit
-  // for Undo. Edits, Undo and Redo either complete or, when memory runs out, throw std::bad_alloc
-  // having changed nothing.
-  void EditSelection(std::string_view bytes, EditKind kind = EditKind::kOther);
+  // A user's edit: replaces [begin, end) (clamped to the text) with bytes, as much as fits under
+  // the text limit, in the format an insertion point at begin (or a selection of [begin, end)) has,
+  // and leaves the insertion point after them. It joins the last step of the undo history when
+  // it goes on with it (typing where the last typing ended, a run of deletions that goes on where
+  // the last one stopped), else is a step of its own.
+  // Edits, Undo and Redo either complete or, when memory runs out, throw std::bad_alloc having
+  // changed nothing.
+  void EditRange(std::size_t begin, std::size_t end, std::string_view bytes, EditKind kind);
+  // The same over the selection, in the insertion point's format.
+  void EditSelection(std::string_view bytes, EditKind kind = EditKind::kPaste);
+  // Moves (or copies) the selection's bytes to position, as one step of the history, in the
+  // format of the byte before where they land; they end selected. Nothing happens when position
+  // is within the selection or the selection is empty.
+  void MoveSelection(std::size_t position, bool copy);
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
-  // Takes back the last edit (or brings back the last one taken back): bytes and colours as they
-  // were, the insertion point after the restored text. False when there is nothing to do.
+  // Takes back the last step (or brings back the last one taken back): bytes and colours as they
+  // were. Undo leaves the caret where the step began (a dropped text selected again), Redo where
+  // the step left it. False when there is nothing to do.
   bool Undo();
   bool Redo();
 
@@ -135,10 +130,11 @@ class RichEditControl final : public RichEditMessages {
     ParagraphIndex paragraphs;
   };
 
-  // One edit as the undo history keeps it: what stood at position before, and after. An edit
-  // that removed the whole text keeps that text in otherText, as it stood, instead of a copy in
-  // removed: undoing and redoing the edit exchange it with the control's, so that both cost the
-  // same however long the text.
+  // One edit as the undo history keeps it: what stood at position before, and after, and the
+  // selection either side. An edit that removed the whole text keeps that text in otherText, as
+  // it stood, instead of a copy in removed: undoing and redoing the edit exchange it with the
+  // control's, so that both cost the same however long the text. An edit joined to the one
+  // before it in the history is undone and redone with it, as one step.
   struct Edit {
     std::size_t position;
     std::string removed;
@@ -146,8 +142,13 @@ class RichEditControl final : public RichEditMessages {
     std::string inserted;
     FormatRuns insertedFormats;
     EditKind kind;
+    ByteRange selectionBefore;
+    ByteRange selectionAfter;
     std::unique_ptr<Document> otherText;
+    bool joinedToPrevious = false;
   };
+  class RemovedBytes;
+  class RemovedDocument;
 
   static constexpr std::size_t kNoPoint = ~std::size_t{0};
 
@@ -203,22 +204,37 @@ class RichEditControl final : public RichEditMessages {
     const char text[2] = {byte, '\0'};
     Replace(text);
   }
-  // Replaces [begin, end) with bytes in the given formats and tells the observer.
-  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats) {
-    ReplaceQuietly(begin, end, bytes, formats);
-    TellTextChanged(begin, end - begin, bytes.size());
-  }
+  // Replaces [begin, end) with bytes in the given formats and tells the watchers.
+  void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats, EditKind kind,
+                    ByteRange selectionAfter);
   void ReplaceQuietly(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats);
-  // Exchanges the whole text with other's, moving no byte; ExchangeText also tells the observer.
+  // Exchanges the whole text with other's, moving no byte; ExchangeText also tells the watchers.
   void SwapText(Document& other);
-  void ExchangeText(Document& other);
-  void TellTextChanged(std::size_t position, std::size_t removed, std::size_t added) {
-    if (observer_ && (removed > 0 || added > 0)) observer_->TextChanged(position, removed, added);
+  void ExchangeText(Document& other, EditKind kind, ByteRange selectionAfter);
+  // Makes an edit, records it for Undo, and tells it.
+  // selectInserted leaves the inserted bytes selected rather than the insertion point after them.
+  Edit MakeEdit(std::size_t begin, std::size_t end, std::string_view bytes, Format format, EditKind kind, bool selectInserted);
+  void ReserveRecord(const Edit& edit, std::size_t removed);
+  void Record(Edit edit);
+  void JoinLastStep(Edit& edit);
+  // Room for one more element, growing by half as a vector does by itself, not by one.
+  template <class Element>
+  static void ReserveOneMore(std::vector<Element>& elements) {
+    if (elements.size() == elements.capacity()) elements.reserve(elements.size() + elements.size() / 2 + 8);
   }
+  bool JoinsLastStep(const Edit& edit) const;
+  static ByteRange SelectionAfterUndo(const Edit& edit);
+  void UndoEdit(Edit& edit);
+  void RedoEdit(Edit& edit);
+  void Tell(EditKind kind, std::size_t position, const RemovedText& removed, std::size_t inserted, ByteRange before);
+  ByteRange Selection() const { return {selectionStart_, selectionEnd_}; }
+  // The selection becomes range (no watcher told) and the insertion point takes the format there.
+  void SetSelectionQuietly(ByteRange range);
   void SelectAndTell(std::size_t start, std::size_t end);
+  Format FormatOfRange(std::size_t begin, std::size_t end) const;
   // Program code changed the text under the history: its positions no longer hold.
   void ForgetHistory();
-  void UpdatePlain() { plain_ = observer_ == nullptr && undo_.empty() && redo_.empty(); }
+  void UpdatePlain() { plain_ = watchers_.empty() && undo_.empty() && redo_.empty(); }
   void FormatSelection(ColorRef color);
   // The format of color, made on first need.
   Format FormatOf(ColorRef color) {
@@ -232,11 +248,7 @@ class RichEditControl final : public RichEditMessages {
   // An insertion point takes the format of the character before it; at the very start, that of
   // the first character; in an empty control, the default. A selection takes its first
   // character's.
-  Format FormatBeforeInsertionPoint() const {
-    if (selectionStart_ < selectionEnd_) return formats_.At(selectionStart_);
-    if (selectionStart_ > 0) return formats_.At(selectionStart_ - 1);
-    return formats_.Length() > 0 ? formats_.At(0) : Format{0};
-  }
+  Format FormatBeforeInsertionPoint() const { return FormatOfRange(selectionStart_, selectionEnd_); }
 
   BlockBuffer<TextByte> text_;
   FormatRuns formats_;                      // over text_'s positions
@@ -248,8 +260,10 @@ class RichEditControl final : public RichEditMessages {
   Format insertionFormat_{0};
   std::vector<Edit> undo_;
   std::vector<Edit> redo_;
-  Observer* observer_ = nullptr;
-  // Nobody observes the control and it has no history: an insertion needs telling and
+  std::vector<RichEditWatcher*> watchers_;
+  // The last step of the history may still grow: no Undo, Redo or program change came since.
+  bool lastStepOpen_ = false;
+  // Nobody watches the control and it has no history: an insertion needs telling and
   // recording nowhere, which lets loading take the short way.
   bool plain_ = true;
   // The append point: the control is plain and its selection empty at the end of the text. There,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <span>
+#include <string_view>
 
 #include "ParagraphIndex.h"
 #include "TextLayout.h"
@@ -12,10 +13,11 @@
 namespace sys {
 namespace {
 
-constexpr std::size_t kMarkEvery = 4096;       // bytes between kept character starts
-constexpr std::size_t kCopyMargin = 2048;      // bytes kept either side of the caret and selection
-constexpr std::size_t kLargestCopy = 1 << 17;  // a larger selection is not copied
-constexpr std::size_t kTail = 16;              // bytes past a change decoded to find where it ends
+constexpr std::size_t kMarkEvery = 4096;  // bytes between kept character starts
+constexpr std::size_t kTail = 16;         // bytes past a change decoded to find where it ends
+
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 }  // namespace
 
@@ -38,13 +40,18 @@ struct DecodedBytes {
   }
 };
 
-BoxAccessibility::BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink)
-    : view_(view), control_(view.Control()), codePage_(codePage), sink_(sink), reportedCaret_(view.Caret()),
+BoxAccessibility::BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink, Unit unit)
+    : view_(view), control_(view.Control()), codePage_(codePage), sink_(sink), unit_(unit), reportedCaret_(view.Caret()),
       reportedSelection_(std::minmax(view.Caret(), view.Anchor())) {
-  view_.SetListener(this);
+  control_.AddWatcher(*this);
 }
 
-BoxAccessibility::~BoxAccessibility() { view_.SetListener(nullptr); }
+BoxAccessibility::~BoxAccessibility() { control_.RemoveWatcher(*this); }
+
+int BoxAccessibility::CountOf(std::u16string_view units) const {
+  if (unit_ == Unit::kUtf16) return static_cast<int>(units.size());
+  return static_cast<int>(units.size() - static_cast<std::size_t>(std::count_if(units.begin(), units.end(), IsLowSurrogate)));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Offsets
@@ -67,7 +74,7 @@ BoxAccessibility::Located BoxAccessibility::Walk(std::size_t byteLimit, int offs
   Located at = base;
   std::optional<Located> found;
   ForEachCharacter(control_, codePage_, base.byte, end, [&](const Character& character) {
-    const int units = static_cast<int>(character.units.size());
+    const int units = CountOf(character.units);
     if (character.position + character.byteCount > byteLimit || at.offset + units > offsetLimit) {
       found = at;
       return false;
@@ -152,8 +159,10 @@ std::optional<BoxAccessibility::ColorSpan> BoxAccessibility::ColorAt(int offset)
 std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) {
   const Located at = Walk(SIZE_MAX, std::max(offset, 0));
   const std::size_t length = control_.Length();
-  if (at.byte >= length) return {at.offset, at.offset};
-  const bool lineBreak = ParagraphIndex::IsLineBreak(control_.ByteAt(at.byte));
+  // At the text's end there is no character nor word; the line and paragraph are the last ones.
+  const bool atEnd = at.byte >= length;
+  if (atEnd && (boundary == Boundary::kCharacter || boundary == Boundary::kWord)) return {at.offset, at.offset};
+  const bool lineBreak = !atEnd && ParagraphIndex::IsLineBreak(control_.ByteAt(at.byte));
   const auto withBreak = [&](std::size_t start, std::size_t end) {
     if (end < length && ParagraphIndex::IsLineBreak(control_.ByteAt(end))) ++end;
     return std::make_pair(OffsetOf(start), OffsetOf(end));
@@ -162,7 +171,7 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
     case Boundary::kCharacter: {
       std::pair<int, int> unit{at.offset, at.offset};
       ForEachCharacter(control_, codePage_, at.byte, at.byte + 4, [&](const Character& character) {
-        unit.second += static_cast<int>(character.units.size());
+        unit.second += CountOf(character.units);
         return false;
       });
       return unit;
@@ -173,7 +182,8 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
       return {OffsetOf(start), OffsetOf(end)};
     }
     case Boundary::kLine: {
-      if (lineBreak) return {at.offset, at.offset + 1};  // the break ends the line before it
+      // A line break's offset (where End leaves the caret) is in the line it ends, as a toolkit's
+      // own text widgets answer, so that a reader moving by line from there hears that line.
       const auto [start, end] = view_.VisualLineAt(at.byte);
       return withBreak(start, end);
     }
@@ -186,59 +196,43 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
   return {at.offset, at.offset};
 }
 
+std::pair<int, int> BoxAccessibility::BoundaryBefore(int offset, Boundary boundary) {
+  const int start = BoundaryAt(offset, boundary).first;
+  if (start <= 0) return {0, 0};
+  return BoundaryAt(start - 1, boundary);
+}
+
+std::pair<int, int> BoxAccessibility::BoundaryAfter(int offset, Boundary boundary) {
+  const int end = BoundaryAt(offset, boundary).second;
+  if (end >= Length()) return {end, end};
+  return BoundaryAt(end, boundary);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Events
 
-void BoxAccessibility::KeepCopyAround(std::size_t begin, std::size_t end) {
-  if (copy_ && begin >= copyBegin_ && end <= copyBegin_ + copy_->size()) return;
-  if (end - begin > kLargestCopy) return;
-  copyBegin_ = begin > kCopyMargin ? begin - kCopyMargin : 0;
-  copy_.emplace();
-  control_.CopyBytes(copyBegin_, end + kCopyMargin, *copy_);
+void BoxAccessibility::Changed(const RichEditChange& change) {
+  if (change.ChangesText()) TextChanged(change);
+  if (sink_.Listening()) Schedule();
 }
 
-std::optional<std::string> BoxAccessibility::TakeRemovedBytes(std::size_t position, std::size_t removed, std::size_t added) {
-  std::optional<std::string> bytes;
-  if (removed == 0) bytes.emplace();
-  if (!copy_ || position < copyBegin_ || position + removed > copyBegin_ + copy_->size()) {
-    copy_.reset();
-    return bytes;
-  }
-  const std::size_t at = position - copyBegin_;
-  bytes = copy_->substr(at, removed);
-  if (added > kLargestCopy) {
-    copy_.reset();
-    return bytes;
-  }
-  std::string inserted;
-  control_.CopyBytes(position, position + added, inserted);
-  copy_->replace(at, removed, inserted);
-  if (copy_->size() > 2 * kLargestCopy) copy_.reset();
-  return bytes;
-}
-
-void BoxAccessibility::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
-  const std::optional<std::string> removedBytes = TakeRemovedBytes(position, removed, added);
+void BoxAccessibility::TextChanged(const RichEditChange& change) {
   const std::optional<int> oldLength = length_;
+  const std::size_t position = change.position;
+  const std::size_t added = change.inserted;
   ForgetFrom(position);
   length_.reset();
+  if (!sink_.Listening()) return;
   // The character holding the byte before the change starts where it did, and may change with it
   // (a lead byte given its trail byte).
   const Located start = position == 0 ? Located{0, 0} : Walk(position - 1, INT_MAX);
   std::string bytesNow;
   control_.CopyBytes(start.byte, position + added + kTail, bytesNow);
   const DecodedBytes now(codePage_, bytesNow);
-  if (removedBytes) {
-    const int change = ReportChange(start, position, added, now, bytesNow, *removedBytes);
-    if (oldLength && !length_) length_ = *oldLength + change;
-  } else {
-    // What was removed is no longer known; its length is, from the text's length before and after.
-    const std::u16string inserted = now.units.substr(0, now.UnitAt(position + added - start.byte));
-    const int gone = oldLength ? *oldLength - Length() + static_cast<int>(inserted.size()) : 0;
-    if (gone > 0) Push({Event::Kind::kTextRemoved, start.offset, start.offset, std::u16string(static_cast<std::size_t>(gone), CodePage::kReplacement)});
-    if (!inserted.empty()) Push({Event::Kind::kTextInserted, start.offset, start.offset, inserted});
-  }
-  Schedule();
+  std::string removedBytes;
+  change.removed.CopyBytes(0, change.removed.Length(), removedBytes);
+  const int delta = ReportChange(start, position, added, now, bytesNow, removedBytes);
+  if (oldLength && !length_) length_ = *oldLength + delta;
 }
 
 int BoxAccessibility::ReportChange(Located start, std::size_t position, std::size_t added, const DecodedBytes& now,
@@ -260,21 +254,16 @@ int BoxAccessibility::ReportChange(Located start, std::size_t position, std::siz
          before.units[before.units.size() - 1 - suffix] == now.units[now.units.size() - 1 - suffix]) {
     ++suffix;
   }
-  const int at = start.offset + static_cast<int>(prefix);
+  // A character outside the BMP is told whole.
+  if (prefix > 0 && IsHighSurrogate(now.units[prefix - 1])) --prefix;
+  if (suffix > 0 && IsLowSurrogate(now.units[now.units.size() - suffix])) --suffix;
+  const int at = start.offset + CountOf(std::u16string_view(now.units).substr(0, prefix));
   std::u16string gone = before.units.substr(prefix, before.units.size() - prefix - suffix);
   std::u16string come = now.units.substr(prefix, now.units.size() - prefix - suffix);
-  const int change = static_cast<int>(come.size()) - static_cast<int>(gone.size());
+  const int change = CountOf(come) - CountOf(gone);
   if (!gone.empty()) Push({Event::Kind::kTextRemoved, at, at, std::move(gone)});
   if (!come.empty()) Push({Event::Kind::kTextInserted, at, at, std::move(come)});
   return change;
-}
-
-void BoxAccessibility::CaretChanged() {
-  const std::size_t caret = view_.Caret();
-  const std::size_t anchor = view_.Anchor();
-  const auto [start, end] = std::minmax(caret, anchor);
-  KeepCopyAround(start, end);
-  Schedule();
 }
 
 void BoxAccessibility::Push(Event event) {
@@ -282,12 +271,12 @@ void BoxAccessibility::Push(Event event) {
   // byte's U+FFFD taken back when its trail byte comes) are told as one: what waits stays small.
   if (!pending_.empty() && pending_.back().kind == Event::Kind::kTextInserted) {
     Event& last = pending_.back();
-    const int lastEnd = last.offset + static_cast<int>(last.text.size());
+    const int lastEnd = last.offset + CountOf(last.text);
     if (event.kind == Event::Kind::kTextInserted && event.offset == lastEnd) {
       last.text += event.text;
       return;
     }
-    if (event.kind == Event::Kind::kTextRemoved && event.offset + static_cast<int>(event.text.size()) == lastEnd &&
+    if (event.kind == Event::Kind::kTextRemoved && event.offset + CountOf(event.text) == lastEnd &&
         last.text.ends_with(event.text)) {
       last.text.resize(last.text.size() - event.text.size());
       if (last.text.empty()) pending_.pop_back();
@@ -309,6 +298,11 @@ std::vector<BoxAccessibility::Event> BoxAccessibility::TakeEvents() {
   pending_.clear();
   const std::size_t caret = view_.Caret();
   const std::pair<std::size_t, std::size_t> selection = std::minmax(caret, view_.Anchor());
+  if (!sink_.Listening()) {
+    reportedCaret_ = caret;
+    reportedSelection_ = selection;
+    return {};
+  }
   if (caret != reportedCaret_) {
     const int offset = OffsetOf(caret);
     events.push_back({Event::Kind::kCaretMoved, offset, offset, {}});
@@ -319,7 +313,6 @@ std::vector<BoxAccessibility::Event> BoxAccessibility::TakeEvents() {
   }
   reportedCaret_ = caret;
   reportedSelection_ = selection;
-  KeepCopyAround(selection.first, selection.second);
   return events;
 }
 

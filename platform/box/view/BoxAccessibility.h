@@ -1,27 +1,32 @@
 // The box as assistive technology reads it, written once for every backend: its text, caret,
-// selection, character extents, colour runs and text boundaries, in UTF-16 units of the decoded
-// text (what Qt's interfaces, and through them AT-SPI, and IAccessible's values count), and an
-// event for every change of text, caret or selection, whoever made it.
+// selection, character extents, colour runs and text boundaries, in the unit the platform's
+// interface counts (AT-SPI: characters, i.e. code points; Windows: UTF-16 units), and an event for
+// every change of text, caret or selection, whoever made it, worked out from the control's record
+// of the change while something listens.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "CodePage.h"
 #include "ColorRef.h"
 #include "EditView.h"
+#include "RichEditChange.h"
 #include "RichEditControl.h"
 
 namespace sys {
 
 struct DecodedBytes;
 
-class BoxAccessibility final : private EditView::Listener {
+class BoxAccessibility final : private RichEditWatcher {
  public:
   enum class Boundary { kCharacter, kWord, kLine, kParagraph };
+  // What an offset counts.
+  enum class Unit { kUtf16, kCodePoint };
 
   struct Event {
     enum class Kind { kTextInserted, kTextRemoved, kCaretMoved, kSelectionChanged };
@@ -39,6 +44,9 @@ class BoxAccessibility final : private EditView::Listener {
    public:
     virtual ~EventSink() = default;
     virtual void EventsPending() = 0;
+    // Whether assistive technology listens. While none does, a change costs only forgetting what
+    // was worked out from the text: no text is decoded and no event waits.
+    virtual bool Listening() const { return true; }
   };
 
   struct Extent {
@@ -49,9 +57,9 @@ class BoxAccessibility final : private EditView::Listener {
     ColorRef color;
   };
 
-  // Follows view for as long as both live; view must outlive this.
-  BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink);
-  ~BoxAccessibility() override;
+  // Follows view's control for as long as both live; view must outlive this.
+  BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink, Unit unit = Unit::kUtf16);
+  ~BoxAccessibility();
   BoxAccessibility(const BoxAccessibility&) = delete;
   BoxAccessibility& operator=(const BoxAccessibility&) = delete;
 
@@ -69,8 +77,13 @@ class BoxAccessibility final : private EditView::Listener {
   std::optional<ColorSpan> ColorAt(int offset);
   // The unit holding offset: [start, end). A word is a run of one character class within its
   // paragraph, as the view's word moves have it; a line is a visual line; a line or paragraph
-  // takes its line break with it.
+  // takes its line break with it, and holds the offset of that break. At the text's end, the
+  // character and word are empty, the line and paragraph the last ones.
   std::pair<int, int> BoundaryAt(int offset, Boundary boundary);
+  // The unit before, and the unit after, the one holding offset: what a reader moving back or on
+  // by that unit hears next; empty (at 0, or at the end) when there is none.
+  std::pair<int, int> BoundaryBefore(int offset, Boundary boundary);
+  std::pair<int, int> BoundaryAfter(int offset, Boundary boundary);
 
   // Offsets and byte positions, both ways; an offset inside a character means its start.
   std::size_t ByteOf(int offset);
@@ -87,18 +100,16 @@ class BoxAccessibility final : private EditView::Listener {
     int offset;
   };
 
-  // EditView::Listener
-  void TextChanged(std::size_t position, std::size_t removed, std::size_t added) override;
-  void CaretChanged() override;
+  void Changed(const RichEditChange& change) override;
+  void TextChanged(const RichEditChange& change);
+  // How many offsets units (UTF-16) make.
+  int CountOf(std::u16string_view units) const;
 
   // The character holding byteLimit, or the one holding offsetLimit, whichever comes first; the
   // end of the text when neither is in it.
   Located Walk(std::size_t byteLimit, int offsetLimit);
   Located NearestKnownStart(std::size_t byteLimit, int offsetLimit) const;
   void ForgetFrom(std::size_t position);
-  // The bytes the change removed, from the copy kept around the caret, which follows the change.
-  std::optional<std::string> TakeRemovedBytes(std::size_t position, std::size_t removed, std::size_t added);
-  void KeepCopyAround(std::size_t begin, std::size_t end);
   // Reports a change whose removed bytes are known: what differs between the text around it
   // decoded before and now. Returns the change of length in units.
   int ReportChange(Located start, std::size_t position, std::size_t added, const DecodedBytes& now,
@@ -107,20 +118,16 @@ class BoxAccessibility final : private EditView::Listener {
   void Schedule();
 
   EditView& view_;
-  const RichEditControl& control_;
+  RichEditControl& control_;
   const CodePage& codePage_;
   EventSink& sink_;
+  Unit unit_;
 
   // Character starts with their offsets, every few thousand bytes from the start, as far as
   // anything asked; recent_ is the last one found, for edits that follow each other.
   std::vector<Located> marks_{{0, 0}};
   std::optional<Located> recent_;
   std::optional<int> length_;
-
-  // A copy of the bytes around the caret and the selection, so that a removal can say what it
-  // removed: bytes [copyBegin_, copyBegin_ + copy_.size()) as they are now.
-  std::optional<std::string> copy_;
-  std::size_t copyBegin_ = 0;
 
   std::vector<Event> pending_;
   bool scheduled_ = false;

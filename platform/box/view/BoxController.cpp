@@ -38,7 +38,10 @@ bool BoxController::Key(BoxKey key, KeyModifiers modifiers) {
   return true;
 }
 
-void BoxController::Type(std::u16string_view text) { view_.Type(text); }
+void BoxController::Type(std::u16string_view text) {
+  const std::u16string characters = typed_.Take(text);
+  if (!characters.empty()) view_.Type(characters);
+}
 
 void BoxController::Execute(BoxCommand command) {
   const int index = static_cast<int>(command);

@@ -13,6 +13,7 @@
 #include "BoxHost.h"
 #include "ClickCounter.h"
 #include "ContextMenuModel.h"
+#include "TypedText.h"
 #include "EditView.h"
 #include "KeyTable.h"
 
@@ -34,7 +35,8 @@ class BoxController {
 
   // A key pressed: true when the box used it.
   bool Key(BoxKey key, KeyModifiers modifiers);
-  // Text typed (or committed by an input method).
+  // Text typed (or committed by an input method), as the toolkit gives it, in one piece or a unit
+  // at a time: only its characters that are text go in (TypedText).
   void Type(std::u16string_view text);
   void Execute(BoxCommand command);
 
@@ -80,6 +82,7 @@ class BoxController {
 
   EditView& view_;
   BoxHost& host_;
+  TypedText typed_;
   ClickCounter clicks_;
   double dragDistance_ = 4;
   Drag drag_ = Drag::kNone;

@@ -20,7 +20,6 @@ class ClickCounter {
  public:
   int Count() const { return count_; }
   void SetRules(const ClickRules& rules) { rules_ = rules; }
-  const ClickRules& Rules() const { return rules_; }
   // A press at x, y at time (milliseconds, any origin that the backend keeps): 1, 2 or 3; a press
   // after a triple click starts again at 1.
   int Press(double x, double y, std::int64_t time);

@@ -18,10 +18,10 @@ EditView::EditView(RichEditControl& control, const CodePage& codePage, TextMeasu
       viewport_(layout_, measurer),
       linePainter_(control, codePage, layout_.Advances(), measurer),
       editing_(*this, control, codePage) {
-  control_.SetObserver(this);
+  control_.AddWatcher(*this);
 }
 
-EditView::~EditView() { control_.SetObserver(nullptr); }
+EditView::~EditView() { control_.RemoveWatcher(*this); }
 
 void EditView::Resize(double width, double height) {
   const bool rewrap = width != width_;
@@ -92,7 +92,6 @@ void EditView::SetCaretAndAnchor(std::size_t anchor, std::size_t caret, bool atL
   caretAtLineEnd_ = atLineEnd;
   caretVisible_ = true;
   host_.Repaint();
-  if (listener_) listener_->CaretChanged();
 }
 
 void EditView::SetCaret(std::size_t position, bool extend) {
@@ -253,8 +252,6 @@ ClipboardText EditView::Selection() const {
   return ClipboardText(control_, SelectionStart(), SelectionEnd(), codePage_);
 }
 
-std::size_t EditView::SelectedText(char16_t* out) const { return Selection().Text(out); }
-
 std::u16string EditView::TextOf(std::size_t begin, std::size_t end) const {
   std::u16string text;
   ForEachCharacter(control_, codePage_, begin, end, [&](const Character& character) {
@@ -263,8 +260,6 @@ std::u16string EditView::TextOf(std::size_t begin, std::size_t end) const {
   });
   return text;
 }
-
-void EditView::SelectedHtml(const std::function<void(std::string_view)>& sink) const { Selection().Html(sink); }
 
 // ---------------------------------------------------------------------------------------------
 // Input methods
@@ -295,24 +290,20 @@ EditView::CaretBox EditView::BoxAt(std::size_t position, bool atLineEnd) {
 // ---------------------------------------------------------------------------------------------
 // The control's changes
 
-void EditView::TextChanged(std::size_t position, std::size_t removed, std::size_t added) {
-  ++revision_;
-  editing_.TextChanged(position, removed, added);
-  layout_.TextChanged(position, removed, added);
-  viewport_.TextChanged(position, removed, added);
-  dragClicks_ = 0;  // a word or line picked before the change may be gone
-  host_.Repaint();
-  if (listener_) listener_->TextChanged(position, removed, added);
-}
-
-bool EditView::LayoutsMatchFreshWrapping() { return layout_.MatchesFreshWrapping(); }
-
-void EditView::SelectionChanged() {
+void EditView::Changed(const RichEditChange& change) {
+  if (change.ChangesText()) {
+    const std::size_t removed = change.removed.Length();
+    layout_.TextChanged(change.position, removed, change.inserted);
+    viewport_.TextChanged(change.position, removed, change.inserted);
+    dragClicks_ = 0;  // a word or line picked before the change may be gone
+  }
+  // Whoever moved the selection, the caret stands at its end, on the line that follows.
   caretAtStart_ = false;
   caretAtLineEnd_ = false;
   desiredX_.reset();
   host_.Repaint();
-  if (listener_) listener_->CaretChanged();
 }
+
+bool EditView::LayoutsMatchFreshWrapping() { return layout_.MatchesFreshWrapping(); }
 
 }  // namespace sys

@@ -35,7 +35,7 @@ class ViewHost {
   virtual void Repaint() = 0;
 };
 
-class EditView final : public RichEditControl::Observer {
+class EditView final : public RichEditWatcher {
  public:
   enum class Motion {
     kCharacterLeft, kCharacterRight, kWordLeft, kWordRight, kLineUp, kLineDown, kLineStart, kLineEnd,
@@ -44,7 +44,7 @@ class EditView final : public RichEditControl::Observer {
 
   // The view observes control for as long as it lives.
   EditView(RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer, ViewHost& host);
-  ~EditView() override;
+  ~EditView();
   EditView(const EditView&) = delete;
   EditView& operator=(const EditView&) = delete;
 
@@ -104,11 +104,7 @@ class EditView final : public RichEditControl::Observer {
 
   // The selection's bytes and colours as they are now, for the clipboard.
   ClipboardText Selection() const;
-  // The selection decoded: line breaks as LF. out needs room for the selection's byte count.
-  std::size_t SelectedText(char16_t* out) const;
   std::size_t SelectionBytes() const { return SelectionEnd() - SelectionStart(); }
-  // The selection as HTML with its colours, written in pieces to sink.
-  void SelectedHtml(const std::function<void(std::string_view)>& sink) const;
   // [begin, end) decoded, line breaks as LF.
   std::u16string TextOf(std::size_t begin, std::size_t end) const;
 
@@ -125,17 +121,12 @@ class EditView final : public RichEditControl::Observer {
   CaretBox BoxAt(std::size_t position);
   // Scrolls, if need be, so that position is on screen.
   void ShowPosition(std::size_t position);
-  // Counts the control's changes of text, so that what was worked out from the text can tell it
-  // is out of date.
-  std::uint64_t Revision() const { return revision_; }
-
-  // The first byte of the topmost visible line.
-  std::size_t TopLineStart() const { return viewport_.Top(); }
   int VisibleLineCount() const { return viewport_.VisibleLineCount(); }
   // The byte position at a point of the area.
   std::size_t PositionAt(double x, double y);
 
   const RichEditControl& Control() const { return control_; }
+  RichEditControl& Control() { return control_; }
   // The word around position (a run of one character class, never past its paragraph) and the
   // visual line holding position, as byte ranges [start, end), line breaks not included.
   std::pair<std::size_t, std::size_t> WordAt(std::size_t position) { return boundaries_.WordAround(position); }
@@ -144,22 +135,11 @@ class EditView final : public RichEditControl::Observer {
     return {line.start, line.end};
   }
 
-  // Told after the view has followed a change, whoever made it: of the text (the bytes in
-  // [position, position + removed) replaced by added bytes), or of the caret and anchor.
-  class Listener {
-   public:
-    virtual ~Listener() = default;
-    virtual void TextChanged(std::size_t position, std::size_t removed, std::size_t added) = 0;
-    virtual void CaretChanged() = 0;
-  };
-  void SetListener(Listener* listener) { listener_ = listener; }
   // Whether every paragraph's lines, as kept through edits, are what wrapping it afresh gives
   // (for tests and fuzzing: it wraps every kept paragraph again).
   bool LayoutsMatchFreshWrapping();
 
-  // RichEditControl::Observer
-  void TextChanged(std::size_t position, std::size_t removed, std::size_t added) override;
-  void SelectionChanged() override;
+  void Changed(const RichEditChange& change) override;
 
  private:
   // Editing sets the selection and brings the caret into sight as the view's own commands do.
@@ -212,8 +192,6 @@ class EditView final : public RichEditControl::Observer {
   bool wordTakesSpacesAfter_ = false;
   int dragClicks_ = 0;
   TextEditing editing_;
-  std::uint64_t revision_ = 0;
-  Listener* listener_ = nullptr;
 };
 
 }  // namespace sys

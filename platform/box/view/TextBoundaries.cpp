@@ -33,10 +33,22 @@ std::size_t TextBoundaries::NextCharacter(std::size_t position) {
 }
 
 namespace {
+// Words run as lines wrap, except that the wide punctuation of Chinese and Japanese (。？，、「」
+// and their kin) ends a run of ideographs, as Unicode's word boundaries put it, instead of
+// belonging to it: a word's class.
+CharacterClass WordClassOf(char32_t c) {
+  const bool widePunctuation = (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) ||
+                               (c >= 0x3014 && c <= 0x301F) || (c >= 0xFE10 && c <= 0xFE19) ||
+                               (c >= 0xFE30 && c <= 0xFE6B) || (c >= 0xFF01 && c <= 0xFF0F) ||
+                               (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+                               (c >= 0xFF5B && c <= 0xFF65);
+  return widePunctuation ? CharacterClass::kPunctuation : ClassOf(c);
+}
+
 CharacterClass ClassAt(const RichEditControl& control, const CodePage& codePage, std::size_t position) {
   CharacterClass kind = CharacterClass::kLineBreak;
   ForEachCharacter(control, codePage, position, position + 4, [&](const Character& character) {
-    kind = ClassOf(character.code);
+    kind = WordClassOf(character.code);
     return false;
   });
   return kind;
@@ -55,7 +67,7 @@ std::pair<std::size_t, std::size_t> TextBoundaries::WordAround(std::size_t posit
   const CharacterClass kind = ClassAt(control_, codePage_, position);
   std::size_t wordEnd = end;
   ForEachCharacter(control_, codePage_, position, end, [&](const Character& character) {
-    if (ClassOf(character.code) == kind) return true;
+    if (WordClassOf(character.code) == kind) return true;
     wordEnd = character.position;
     return false;
   });
@@ -66,7 +78,7 @@ std::pair<std::size_t, std::size_t> TextBoundaries::WordAround(std::size_t posit
   while (true) {
     std::size_t runStart = upTo;
     ForEachCharacter(control_, codePage_, line.start, upTo, [&](const Character& character) {
-      if (ClassOf(character.code) != kind) runStart = upTo;
+      if (WordClassOf(character.code) != kind) runStart = upTo;
       else if (runStart == upTo) runStart = character.position;
       return true;
     });

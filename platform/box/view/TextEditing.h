@@ -1,7 +1,7 @@
 // The box's editing commands over its control: typing, pasting, deleting (a character, a word or
-// the selection), line breaks, moving or copying the selection, and Undo and Redo by the user's
-// steps (UndoGrouping). Text goes in encoded in the box's code page, as much as the text limit
-// takes, in whole characters.
+// the selection), line breaks, moving or copying the selection, and Undo and Redo. Each is one
+// edit of the control, of the kind that says how its history joins it. Text goes in encoded in
+// the box's code page, as much as the text limit takes, in whole characters.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,6 @@
 
 #include "CodePage.h"
 #include "RichEditControl.h"
-#include "UndoGrouping.h"
 
 namespace sys {
 
@@ -31,18 +30,13 @@ class TextEditing {
   bool Undo();
   bool Redo();
 
-  // The control replaced [position, position + removed) with added bytes.
-  void TextChanged(std::size_t position, std::size_t removed, std::size_t added);
-
  private:
-  void ReplaceSelectionWith(std::u16string_view text, UndoGrouping::Kind kind);
-  void EditBytes(std::string_view bytes, UndoGrouping::Kind kind);
-  void DeleteSelectionAs(UndoGrouping::Kind kind);
+  void ReplaceSelectionWith(std::u16string_view text, EditKind kind);
+  void EditBytes(std::size_t begin, std::size_t end, std::string_view bytes, EditKind kind);
 
   EditView& view_;
   RichEditControl& control_;
   const CodePage& codePage_;
-  UndoGrouping groups_;
 };
 
 }  // namespace sys
