@@ -4,27 +4,13 @@
 #include <filesystem>
 #include <string>
 
+#include "ColorLetters.h"
 #include "TestFiles.h"
 #include "Unit1.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// One letter per byte of the control: d default, b blue, r red, g green.
-std::string ColorLetters(const sys::RichEditControl& control) {
-  std::string letters;
-  for (std::size_t i = 0; i < control.Length(); ++i) {
-    switch (control.ColorAt(i)) {
-      case 0x000000: letters += 'd'; break;
-      case 0xFF0000: letters += 'b'; break;
-      case 0x0000FF: letters += 'r'; break;
-      case 0x008000: letters += 'g'; break;
-      default: letters += '?';
-    }
-  }
-  return letters;
-}
 
 struct LoadCase {
   const char* name;

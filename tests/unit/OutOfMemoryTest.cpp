@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ColorLetters.h"
 #include "FakeWidgetSet.h"
 #include "RichEditControl.h"
 #include "TApplication.h"
@@ -34,20 +35,6 @@ std::string ExpectedColorLetters(const std::string& text) {
     if (byte == 'B') current = 'r';
     if (byte == 'C') current = 'g';
     letters += current;
-  }
-  return letters;
-}
-
-std::string ColorLetters(const sys::RichEditControl& control) {
-  std::string letters;
-  for (std::size_t i = 0; i < control.Length(); ++i) {
-    switch (control.ColorAt(i)) {
-      case 0x000000: letters += 'd'; break;
-      case 0xFF0000: letters += 'b'; break;
-      case 0x0000FF: letters += 'r'; break;
-      case 0x008000: letters += 'g'; break;
-      default: letters += '?';
-    }
   }
   return letters;
 }
