@@ -4,6 +4,13 @@
 # the window opens with what was loaded, and closing it ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 
+# The address sanitizer reserves terabytes of address space for its shadow at start and ends the
+# process when a mapping fails: under it an address-space limit tests nothing. Skipped (77).
+if ldd "$MARKVIEW" 2>/dev/null | grep -q 'libasan'; then
+  echo "memory_limit: skipped, $MARKVIEW is built with the address sanitizer"
+  exit 77
+fi
+
 # Cases: file size in MiB | address-space limit in bytes (prlimit --as; its size suffixes are not
 # to be trusted). The program starts in about 200 MB of address space, and a loaded byte takes
 # a little over one more.

@@ -26,6 +26,21 @@
 
 namespace {
 
+// The address sanitizer reserves terabytes of address space for its shadow at start and ends the
+// process when a mapping fails, instead of failing the allocation: under it an address-space limit
+// tests nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // The colour each byte of text takes when loaded: d default, b blue, r red, g green.
 std::string ExpectedColorLetters(const std::string& text) {
   std::string letters;
@@ -98,6 +113,7 @@ std::string FaultsAfterLoadingUnderALimit(const std::string& file, std::size_t r
 // Room in the address space that loading runs out of part-way through each file, yet far less
 // than the application's reserve, which the error box and the window then have.
 TEST(OutOfMemoryDeathTest, WhileLoadingShowsTheErrorBoxThenTheWindowWithWhatWasLoaded) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "an address-space limit means nothing under the address sanitizer";
   GTEST_FLAG_SET(death_test_style, "fast");
   struct Case {
     std::size_t fileBytes;
@@ -200,6 +216,7 @@ void FillControl(sys::RichEditControl& control) {
 // Each kind of edit, made where what it needs cannot be had: setup runs without a limit, edit
 // under one that leaves no room.
 TEST(OutOfMemoryDeathTest, DuringAnEditLeavesTheTextAsItWas) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "an address-space limit means nothing under the address sanitizer";
   GTEST_FLAG_SET(death_test_style, "fast");
   struct Case {
     const char* name;
