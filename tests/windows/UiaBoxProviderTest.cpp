@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AccessibleBox.h"
+#include "BoxAccessibility.h"
 #include "CodePage.h"
 #include "EditView.h"
 #include "FakeViewBackend.h"
@@ -121,6 +122,38 @@ TEST_F(UiaBoxProviderTest, SettingTheValueReplacesTheTextInOneUndoStep) {
   EXPECT_TRUE(view_->Undo());
   EXPECT_EQ(control_.Text(), "old \xA4\xA4");
   EXPECT_EQ(provider_->SetValue(nullptr), E_INVALIDARG);
+}
+
+// Windows' events say only that something changed: a whole-text edit of a large box reaches the
+// model's events as one bare change, its text never decoded for them, and the value still follows.
+TEST_F(UiaBoxProviderTest, WholeTextEditsOfALargeBoxAreToldAsOneBareChangeEach) {
+  std::string lines;
+  for (int i = 0; i < 50000; ++i) lines += "line \xA4\xA4\n";  // 12 bytes, 7 units a line
+  Open(lines);
+  sys::BoxAccessibility& model = *accessible_->Model();
+  using Kind = sys::BoxAccessibility::Event::Kind;
+  using Event = sys::BoxAccessibility::Event;
+  const Event changed = Event::Bare(Kind::kTextChanged);
+  const Event caret = Event::Bare(Kind::kCaretMoved);
+  const Event selection = Event::Bare(Kind::kSelectionChanged);
+  const struct {
+    const char* name;
+    void (*command)(sys::EditView&);
+    std::vector<Event> told;
+    std::u16string valueStart;
+  } steps[] = {
+      {"select all", [](sys::EditView& v) { v.SelectAll(); }, {selection}, u"line"},  // the caret stays at the end
+      {"delete all", [](sys::EditView& v) { v.DeleteSelection(); }, {changed, caret, selection}, u""},
+      {"its undo", [](sys::EditView& v) { v.Undo(); }, {changed, caret}, u"line \u4E2D\r\nline"},
+      {"its redo", [](sys::EditView& v) { v.Redo(); }, {changed, caret}, u""},
+      {"a large paste", [](sys::EditView& v) { v.Paste(std::u16string(1 << 20, u'p')); }, {changed, caret}, u"ppp"},
+  };
+  for (const auto& step : steps) {
+    model.TakeEvents();
+    step.command(*view_);
+    EXPECT_EQ(model.TakeEvents(), step.told) << step.name;
+    EXPECT_TRUE(accessible_->Value().starts_with(step.valueStart)) << step.name;
+  }
 }
 
 TEST_F(UiaBoxProviderTest, AnswersThatTheElementIsGoneOnceDisconnected) {
