@@ -324,7 +324,7 @@ TEST_F(BoxAccessibilityTest, ASinkThatNeedsNoDetailsHearsBareEventsOfWholeTextEd
     int length;  // in UTF-16 units, after the step
   };
   const Step steps[] = {
-      {"everything selected", [](sys::EditView& v) { v.SelectAll(); }, {caret, selection}, 300010},
+      {"everything selected", [](sys::EditView& v) { v.SelectAll(); }, {selection}, 300010},  // the caret stays at the end
       {"everything deleted", [](sys::EditView& v) { v.DeleteSelection(); }, {changed, caret, selection}, 0},
       {"everything back", [](sys::EditView& v) { v.Undo(); }, {changed, caret}, 300010},
       {"everything deleted again", [](sys::EditView& v) { v.Redo(); }, {changed, caret}, 0},
