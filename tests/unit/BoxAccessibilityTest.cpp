@@ -274,13 +274,15 @@ TEST_F(BoxAccessibilityTest, LargeRemovalsAreToldAsTheTextRemoved) {
   }
 }
 
-// A sink that says whether anything listens.
+// A sink that says whether anything listens, and whether its events say where and what.
 class SwitchableSink final : public BoxAccessibility::EventSink {
  public:
   void EventsPending() override { ++pending; }
   bool Listening() const override { return listening; }
+  bool NeedsDetails() const override { return details; }
   int pending = 0;
   bool listening = false;
+  bool details = true;
 };
 
 TEST_F(BoxAccessibilityTest, WhileNothingListensNoEventWaitsAndOffsetsStayRight) {
@@ -298,6 +300,45 @@ TEST_F(BoxAccessibilityTest, WhileNothingListensNoEventWaitsAndOffsetsStayRight)
   sink.listening = true;
   view_->Type(u"r");
   EXPECT_EQ(quiet.TakeEvents(), (std::vector<Event>{{Kind::kTextInserted, 2, 2, u"r"}, {Kind::kCaretMoved, 3, 3, {}}}));
+}
+
+// A sink whose platform tells only that something changed gets bare events: one text change for
+// each command however large, the caret's and the selection's moves without offsets; what it asks
+// afterwards is answered from the text as it now is.
+TEST_F(BoxAccessibilityTest, ASinkThatNeedsNoDetailsHearsBareEventsOfWholeTextEdits) {
+  view_->SetCaret(control_.Length(), false);
+  std::u16string many;
+  for (int i = 0; i < 100000; ++i) many += u"xyz";
+  view_->Paste(many);
+  SwitchableSink sink;
+  sink.listening = true;
+  sink.details = false;
+  BoxAccessibility bare(*view_, kBig5, sink);
+  const Event changed = Event::Bare(Kind::kTextChanged);
+  const Event caret = Event::Bare(Kind::kCaretMoved);
+  const Event selection = Event::Bare(Kind::kSelectionChanged);
+  struct Step {
+    const char* name;
+    void (*command)(sys::EditView&);
+    std::vector<Event> told;
+    int length;  // in UTF-16 units, after the step
+  };
+  const Step steps[] = {
+      {"everything selected", [](sys::EditView& v) { v.SelectAll(); }, {selection}, 300010},  // the caret stays at the end
+      {"everything deleted", [](sys::EditView& v) { v.DeleteSelection(); }, {changed, caret, selection}, 0},
+      {"everything back", [](sys::EditView& v) { v.Undo(); }, {changed, caret}, 300010},
+      {"everything deleted again", [](sys::EditView& v) { v.Redo(); }, {changed, caret}, 0},
+      {"a large paste, then a key", [](sys::EditView& v) { v.Paste(std::u16string(200000, u'p')); v.Type(u"k"); },
+       {changed, caret}, 200001},
+  };
+  for (const Step& step : steps) {
+    bare.TakeEvents();
+    step.command(*view_);
+    EXPECT_EQ(bare.TakeEvents(), step.told) << step.name;
+    EXPECT_EQ(bare.Length(), step.length) << step.name;
+  }
+  EXPECT_EQ(bare.Text(199999, 200001), u"pk");
+  EXPECT_EQ(bare.CaretOffset(), 200001);
 }
 
 // Under GB18030 a character outside the BMP takes four bytes and two UTF-16 units: AT-SPI counts

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AccessibleBox.h"
+#include "BoxAccessibility.h"
 #include "CodePage.h"
 #include "EditView.h"
 #include "FakeViewBackend.h"
@@ -121,6 +122,38 @@ TEST_F(UiaBoxProviderTest, SettingTheValueReplacesTheTextInOneUndoStep) {
   EXPECT_TRUE(view_->Undo());
   EXPECT_EQ(control_.Text(), "old \xA4\xA4");
   EXPECT_EQ(provider_->SetValue(nullptr), E_INVALIDARG);
+}
+
+// Windows' events say only that something changed: a whole-text edit of a large box reaches the
+// model's events as one bare change, its text never decoded for them, and the value still follows.
+TEST_F(UiaBoxProviderTest, WholeTextEditsOfALargeBoxAreToldAsOneBareChangeEach) {
+  std::string lines;
+  for (int i = 0; i < 50000; ++i) lines += "line \xA4\xA4\n";  // 12 bytes, 7 units a line
+  Open(lines);
+  sys::BoxAccessibility& model = *accessible_->Model();
+  using Kind = sys::BoxAccessibility::Event::Kind;
+  using Event = sys::BoxAccessibility::Event;
+  const Event changed = Event::Bare(Kind::kTextChanged);
+  const Event caret = Event::Bare(Kind::kCaretMoved);
+  const Event selection = Event::Bare(Kind::kSelectionChanged);
+  const struct {
+    const char* name;
+    void (*command)(sys::EditView&);
+    std::vector<Event> told;
+    std::u16string valueStart;
+  } steps[] = {
+      {"select all", [](sys::EditView& v) { v.SelectAll(); }, {selection}, u"line"},  // the caret stays at the end
+      {"delete all", [](sys::EditView& v) { v.DeleteSelection(); }, {changed, caret, selection}, u""},
+      {"its undo", [](sys::EditView& v) { v.Undo(); }, {changed, caret}, u"line \u4E2D\r\nline"},
+      {"its redo", [](sys::EditView& v) { v.Redo(); }, {changed, caret}, u""},
+      {"a large paste", [](sys::EditView& v) { v.Paste(std::u16string(1 << 20, u'p')); }, {changed, caret}, u"ppp"},
+  };
+  for (const auto& step : steps) {
+    model.TakeEvents();
+    step.command(*view_);
+    EXPECT_EQ(model.TakeEvents(), step.told) << step.name;
+    EXPECT_TRUE(accessible_->Value().starts_with(step.valueStart)) << step.name;
+  }
 }
 
 TEST_F(UiaBoxProviderTest, AnswersThatTheElementIsGoneOnceDisconnected) {
@@ -301,6 +334,79 @@ TEST_F(UiaTextPatternTest, AttributesAreTheColourTheFontAndEditable) {
   ASSERT_EQ(At(0, 1)->GetAttributeValue(40014, &value), S_OK);  // italic: not given
   EXPECT_NE(value.vt, VT_BOOL);
   ::VariantClear(&value);
+}
+
+// After the fixture's text: 20,000 more red characters (a run longer than one look at the colour
+// runs takes in), then "q" in the default colour again: offsets 11-20011 red, 20011-20012 default.
+TEST_F(UiaTextPatternTest, FindsTheFirstOrLastStretchOfAnAttributesValue) {
+  Append(control_, std::string(20000, 'z'), kRed);
+  Append(control_, "q", kDefault);
+  accessible_->SetFont({"MS Sans Serif", 8.25});
+  auto color = [](sys::ColorRef c) {
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = static_cast<LONG>(c);
+    return v;
+  };
+  VARIANT size;
+  size.vt = VT_R8;
+  size.dblVal = 8.25;
+  VARIANT otherSize = size;
+  otherSize.dblVal = 10;
+  VARIANT editable;
+  editable.vt = VT_BOOL;
+  editable.boolVal = VARIANT_FALSE;
+  VARIANT readOnly = editable;
+  readOnly.boolVal = VARIANT_TRUE;
+  constexpr std::pair<int, int> kNone{-1, -1};
+  const struct {
+    int attribute;
+    VARIANT value;
+    std::pair<int, int> within;
+    BOOL backward;
+    std::pair<int, int> found;
+  } cases[] = {
+      {win32::uia::kForegroundColorAttribute, color(kRed), {0, 20012}, FALSE, {8, 20011}},  // joined across looks
+      {win32::uia::kForegroundColorAttribute, color(kRed), {0, 20012}, TRUE, {8, 20011}},
+      {win32::uia::kForegroundColorAttribute, color(kRed), {9, 15000}, TRUE, {9, 15000}},  // cut to the range
+      {win32::uia::kForegroundColorAttribute, color(kDefault), {0, 20012}, FALSE, {0, 3}},
+      {win32::uia::kForegroundColorAttribute, color(kDefault), {0, 20012}, TRUE, {20011, 20012}},
+      {win32::uia::kForegroundColorAttribute, color(kBlue), {4, 6}, FALSE, {4, 6}},
+      {win32::uia::kForegroundColorAttribute, color(kBlue), {0, 3}, FALSE, kNone},
+      {win32::uia::kForegroundColorAttribute, color(kBlue), {8, 20012}, TRUE, kNone},
+      {win32::uia::kForegroundColorAttribute, color(kBlue), {5, 5}, FALSE, kNone},  // an empty range
+      {win32::uia::kFontSizeAttribute, size, {2, 9}, FALSE, {2, 9}},
+      {win32::uia::kFontSizeAttribute, otherSize, {2, 9}, TRUE, kNone},
+      {win32::uia::kIsReadOnlyAttribute, editable, {0, 4}, TRUE, {0, 4}},
+      {win32::uia::kIsReadOnlyAttribute, readOnly, {0, 4}, FALSE, kNone},
+      {40014, editable, {0, 4}, FALSE, kNone},  // italic: no text has it
+  };
+  for (const auto& c : cases) {
+    win32::uia::TextRangeProvider* found = nullptr;
+    ASSERT_EQ(At(c.within.first, c.within.second)->FindAttribute(c.attribute, c.value, c.backward, &found), S_OK)
+        << "case " << (&c - cases);
+    const Range* range = Held(found);
+    EXPECT_EQ(range ? Ends(range) : kNone, c.found) << "case " << (&c - cases);
+  }
+  struct FontCase {
+    const wchar_t* face;
+    bool found;
+  };
+  for (const FontCase& c : {FontCase{L"MS Sans Serif", true}, FontCase{L"Tahoma", false}}) {
+    VARIANT face;
+    face.vt = VT_BSTR;
+    face.bstrVal = ::SysAllocString(c.face);
+    win32::uia::TextRangeProvider* found = nullptr;
+    ASSERT_EQ(At(1, 7)->FindAttribute(win32::uia::kFontNameAttribute, face, FALSE, &found), S_OK);
+    const Range* range = Held(found);
+    EXPECT_EQ(range ? Ends(range) : kNone, c.found ? std::pair(1, 7) : kNone) << "face found: " << c.found;
+    ::SysFreeString(face.bstrVal);
+  }
+  win32::uia::TextRangeProvider* found = nullptr;
+  EXPECT_EQ(At(0, 3)->FindAttribute(win32::uia::kFontSizeAttribute, editable, FALSE, &found), E_INVALIDARG)
+      << "a value of another type than the attribute's";
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(At(0, 3)->FindAttribute(win32::uia::kFontSizeAttribute, size, FALSE, nullptr), E_POINTER);
 }
 
 TEST_F(UiaTextPatternTest, BoundingRectanglesAreOnePerVisualLineOnTheScreen) {

@@ -42,6 +42,8 @@ std::vector<std::unique_ptr<QAccessibleEvent>> RichEditAccessible::TakeEvents(Ri
       case Kind::kTextRemoved:
         taken.push_back(std::make_unique<QAccessibleTextRemoveEvent>(&view, event.offset, FromUnits(event.text)));
         break;
+      case Kind::kTextChanged:  // AT-SPI's events need details, which this sink asks for
+        break;
       case Kind::kCaretMoved:
         taken.push_back(std::make_unique<QAccessibleTextCursorEvent>(&view, event.offset));
         break;

@@ -88,6 +88,7 @@ void AccessibleBox::DeliverEvents() {
     switch (event.kind) {
       case Kind::kTextInserted:
       case Kind::kTextRemoved:
+      case Kind::kTextChanged:
         ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
         if (uia_) uia_->Raise(UiaBoxProvider::kTextChangedEvent);
         break;

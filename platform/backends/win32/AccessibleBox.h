@@ -108,6 +108,9 @@ class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::E
 
   // sys::BoxAccessibility::EventSink
   void EventsPending() override;
+  // WinEvents and UI Automation's events say only what changed, never where or to what: the model
+  // decodes nothing for them, and a whole-text change costs what the screen shows.
+  bool NeedsDetails() const override { return false; }
   // S_OK for the object itself while its window lives; the error to give otherwise.
   HRESULT Check(const VARIANT& child) const;
   RECT ScreenRectangle() const;

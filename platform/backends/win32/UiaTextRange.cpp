@@ -204,10 +204,73 @@ HRESULT UiaTextRange::MoveEndpointByRange(uia::TextEndpoint endpoint, uia::TextR
 // ---------------------------------------------------------------------------------------------
 // What the range holds
 
-HRESULT UiaTextRange::FindAttribute(int, VARIANT, BOOL, uia::TextRangeProvider** found) {
+// The font and read-only state are the whole text's: the range has them everywhere or nowhere.
+// A colour is looked for over the colour runs, from the range's start on or from its end back, and
+// the stretch found is the first (last) run of that colour, joined with its neighbours of the same
+// colour, within the range.
+HRESULT UiaTextRange::FindAttribute(int attribute, VARIANT value, BOOL backward, uia::TextRangeProvider** found) {
   if (!found) return E_POINTER;
   *found = nullptr;
-  return E_NOTIMPL;
+  sys::BoxAccessibility* model = Model();
+  if (!model) return UiaBoxProvider::kElementNotAvailable;
+  bool everywhere = false;
+  switch (attribute) {
+    case uia::kForegroundColorAttribute: {
+      if (value.vt != VT_I4) return E_INVALIDARG;
+      const std::optional<std::pair<int, int>> run =
+          ColorRun(*model, static_cast<sys::ColorRef>(value.lVal), backward != FALSE);
+      if (run) *found = Create(box_, run->first, run->second);
+      return S_OK;
+    }
+    case uia::kFontNameAttribute:
+      if (value.vt != VT_BSTR) return E_INVALIDARG;
+      everywhere = value.bstrVal && box_.FontFace() == std::u16string(reinterpret_cast<const char16_t*>(value.bstrVal),
+                                                                     ::SysStringLen(value.bstrVal));
+      break;
+    case uia::kFontSizeAttribute:
+      if (value.vt != VT_R8) return E_INVALIDARG;
+      everywhere = value.dblVal == box_.FontPoints();
+      break;
+    case uia::kIsReadOnlyAttribute:
+      if (value.vt != VT_BOOL) return E_INVALIDARG;
+      everywhere = value.boolVal == VARIANT_FALSE;
+      break;
+    default: return S_OK;  // an attribute the text does not have: found nowhere
+  }
+  if (everywhere && start_ < end_) *found = Create(box_, start_, end_);
+  return S_OK;
+}
+
+std::optional<std::pair<int, int>> UiaTextRange::ColorRun(sys::BoxAccessibility& model, sys::ColorRef color, bool backward) const {
+  std::optional<std::pair<int, int>> run;
+  if (!backward) {
+    for (int offset = start_; offset < end_;) {
+      const std::optional<sys::BoxAccessibility::ColorSpan> span = model.ColorAt(offset);
+      if (!span) break;
+      const int spanEnd = std::min(std::max(span->end, offset + 1), end_);
+      if (span->color == color) {
+        if (!run) run.emplace(offset, spanEnd);
+        run->second = spanEnd;
+      } else if (run) {
+        break;
+      }
+      offset = spanEnd;
+    }
+    return run;
+  }
+  for (int offset = end_; offset > start_;) {
+    const std::optional<sys::BoxAccessibility::ColorSpan> span = model.ColorAt(offset - 1);
+    if (!span) break;
+    const int spanStart = std::max(std::min(span->start, offset - 1), start_);
+    if (span->color == color) {
+      if (!run) run.emplace(spanStart, offset);
+      run->first = spanStart;
+    } else if (run) {
+      break;
+    }
+    offset = spanStart;
+  }
+  return run;
 }
 
 HRESULT UiaTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, uia::TextRangeProvider** found) {

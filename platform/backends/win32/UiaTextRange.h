@@ -5,9 +5,11 @@
 
 #include "UiaTextPattern.h"
 
+#include <optional>
 #include <utility>
 
 #include "BoxAccessibility.h"
+#include "ColorRef.h"
 
 namespace win32 {
 
@@ -36,7 +38,7 @@ class UiaTextRange final : public uia::TextRangeProvider {
   HRESULT STDMETHODCALLTYPE CompareEndpoints(uia::TextEndpoint endpoint, uia::TextRangeProvider* target,
                                              uia::TextEndpoint targetEndpoint, int* difference) override;
   HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(uia::TextUnit unit) override;
-  HRESULT STDMETHODCALLTYPE FindAttribute(int, VARIANT, BOOL, uia::TextRangeProvider** found) override;
+  HRESULT STDMETHODCALLTYPE FindAttribute(int attribute, VARIANT value, BOOL backward, uia::TextRangeProvider** found) override;
   HRESULT STDMETHODCALLTYPE FindText(BSTR text, BOOL backward, BOOL ignoreCase, uia::TextRangeProvider** found) override;
   HRESULT STDMETHODCALLTYPE GetAttributeValue(int attribute, VARIANT* value) override;
   HRESULT STDMETHODCALLTYPE GetBoundingRectangles(SAFEARRAY** rectangles) override;
@@ -58,6 +60,9 @@ class UiaTextRange final : public uia::TextRangeProvider {
   // The model while the box is connected, with the range's offsets kept within its text.
   sys::BoxAccessibility* Model();
   int& Endpoint(uia::TextEndpoint endpoint) { return endpoint == uia::kStart ? start_ : end_; }
+  // The first stretch of the range in color (backward: the last), [start, end); none if no
+  // character of the range has it.
+  std::optional<std::pair<int, int>> ColorRun(sys::BoxAccessibility& model, sys::ColorRef color, bool backward) const;
 
   AccessibleBox& box_;  // referenced for this range's life
   int start_, end_;

@@ -223,6 +223,12 @@ void BoxAccessibility::TextChanged(const RichEditChange& change) {
   ForgetFrom(position);
   length_.reset();
   if (!sink_.Listening()) return;
+  if (!sink_.NeedsDetails()) {
+    if (pending_.empty() || pending_.back().kind != Event::Kind::kTextChanged) {
+      Push(Event::Bare(Event::Kind::kTextChanged));
+    }
+    return;
+  }
   // The character holding the byte before the change starts where it did, and may change with it
   // (a lead byte given its trail byte).
   const Located start = position == 0 ? Located{0, 0} : Walk(position - 1, INT_MAX);
@@ -298,21 +304,26 @@ std::vector<BoxAccessibility::Event> BoxAccessibility::TakeEvents() {
   pending_.clear();
   const std::size_t caret = view_.Caret();
   const std::pair<std::size_t, std::size_t> selection = std::minmax(caret, view_.Anchor());
-  if (!sink_.Listening()) {
-    reportedCaret_ = caret;
-    reportedSelection_ = selection;
-    return {};
+  const bool caretMoved = caret != reportedCaret_;
+  // An empty selection that moves is the caret's move, told once.
+  const bool selectionChanged = selection != reportedSelection_ &&
+                                (selection.first != selection.second || reportedSelection_.first != reportedSelection_.second);
+  reportedCaret_ = caret;
+  reportedSelection_ = selection;
+  if (!sink_.Listening()) return {};
+  if (!sink_.NeedsDetails()) {
+    if (caretMoved) events.push_back(Event::Bare(Event::Kind::kCaretMoved));
+    if (selectionChanged) events.push_back(Event::Bare(Event::Kind::kSelectionChanged));
+    return events;
   }
-  if (caret != reportedCaret_) {
+  if (caretMoved) {
     const int offset = OffsetOf(caret);
     events.push_back({Event::Kind::kCaretMoved, offset, offset, {}});
   }
-  if (selection != reportedSelection_ && (selection.first != selection.second || reportedSelection_.first != reportedSelection_.second)) {
+  if (selectionChanged) {
     const auto [start, end] = Selection();
     events.push_back({Event::Kind::kSelectionChanged, start, end, {}});
   }
-  reportedCaret_ = caret;
-  reportedSelection_ = selection;
   return events;
 }
 

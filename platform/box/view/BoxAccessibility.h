@@ -29,11 +29,14 @@ class BoxAccessibility final : private RichEditWatcher {
   enum class Unit { kUtf16, kCodePoint };
 
   struct Event {
-    enum class Kind { kTextInserted, kTextRemoved, kCaretMoved, kSelectionChanged };
+    // kTextChanged: the text changed somewhere, told only to a sink that needs no details.
+    enum class Kind { kTextInserted, kTextRemoved, kTextChanged, kCaretMoved, kSelectionChanged };
     Kind kind;
     int offset;           // where text was inserted or removed; the caret; the selection's start
     int end;              // the selection's end (offset when there is none); otherwise offset
     std::u16string text;  // the text inserted or removed (line breaks as LF)
+    // Offsets 0 and no text: what a sink that needs no details is given.
+    static Event Bare(Kind kind) { return {kind, 0, 0, {}}; }
     friend bool operator==(const Event&, const Event&) = default;
   };
 
@@ -47,6 +50,10 @@ class BoxAccessibility final : private RichEditWatcher {
     // Whether assistive technology listens. While none does, a change costs only forgetting what
     // was worked out from the text: no text is decoded and no event waits.
     virtual bool Listening() const { return true; }
+    // Whether events must say where and what. A platform whose events tell only that the text, the
+    // caret or the selection changed says no: its events are bare (one kTextChanged for any number
+    // of text changes), and a change, however large, decodes none of the text.
+    virtual bool NeedsDetails() const { return true; }
   };
 
   struct Extent {
