@@ -25,8 +25,10 @@
  *                typeend:N  the same after Ctrl+End, Up, Home: the keys at the start of the
  *                         text's last line that holds any (a lone typed character at the very
  *                         end would change too few pixels to be seen)
- *                copyall  Ctrl+A, timed to the selection painted (select_ms), then Ctrl+C, timed
- *                         to the program owning the CLIPBOARD selection (copy_ms)
+ *                copyall  Ctrl+A, timed to the selection painted (select_ms), with the program's
+ *                         processor time until idle again (select_cpu_ms) and its VmHWM then
+ *                         (select_hwm_kb), then Ctrl+C, timed to the program owning the
+ *                         CLIPBOARD selection (copy_ms, copy_cpu_ms)
  *                wholetext  edits of the whole text, each timed from its key to the program idle
  *                         again, wall (_ms) and the program's processor time (_cpu_ms): Ctrl+A then
  *                         Delete (delete), Ctrl+Z (undo), Ctrl+Y (redo); then Ctrl+Z, Ctrl+A, Ctrl+C
@@ -604,16 +606,21 @@ static double wait_clipboard_owner(Display *display, Window before, const struct
     return -1;
 }
 
-/* Ctrl+A timed to the selection painted, then Ctrl+C timed to the clipboard owned; writes
-   select_ms, copy_ms and copy_cpu_ms (the program's processor time for the copy) into fields. */
+/* Ctrl+A timed to the selection painted and its processor time and peak memory taken once the
+   program is idle again, then Ctrl+C timed to the clipboard owned; writes select_ms,
+   select_cpu_ms, select_hwm_kb, copy_ms and copy_cpu_ms (the program's processor time for the
+   copy) into fields. */
 static int act_copy_all(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
 {
+    const int64_t select_cpu_before = cpu_ns(pid), select_from = now_ns();
     const double select_ms = time_key(display, window, o, pid, XK_a, 1);
     if (select_ms < 0) {
         fprintf(stderr, "wait_painted: Ctrl+A was not painted within %d s\n", o->timeout_s);
         return 0;
     }
-    sleep_ms(300);
+    wait_idle(pid, o, select_from, 300);
+    const double select_cpu_ms = (double)(cpu_ns(pid) - select_cpu_before) / 1e6;
+    const long select_hwm_kb = status_kb(pid, "VmHWM");
     const Window before = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
     const int64_t cpu_before = cpu_ns(pid), from = now_ns();
     press_key(display, XK_c, 1);
@@ -622,8 +629,8 @@ static int act_copy_all(Display *display, Window window, const struct options *o
         fprintf(stderr, "wait_painted: Ctrl+C did not take the clipboard within %d s\n", o->timeout_s);
         return 0;
     }
-    snprintf(fields, size, "select_ms=%.1f copy_ms=%.1f copy_cpu_ms=%.1f ", select_ms, copy_ms,
-             (double)(cpu_ns(pid) - cpu_before) / 1e6);
+    snprintf(fields, size, "select_ms=%.1f select_cpu_ms=%.1f select_hwm_kb=%ld copy_ms=%.1f copy_cpu_ms=%.1f ",
+             select_ms, select_cpu_ms, select_hwm_kb, copy_ms, (double)(cpu_ns(pid) - cpu_before) / 1e6);
     return 1;
 }
 

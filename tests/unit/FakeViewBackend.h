@@ -108,7 +108,11 @@ class FakeBoxHost final : public sys::BoxHost {
   }
   std::optional<std::u16string> ClipboardContents() override { return clipboard; }
   bool ClipboardHasText() override { return clipboard.has_value(); }
-  void OfferSelection(sys::ClipboardText text) override { primary = Decoded(text); }
+  // The offer is read at once, as a program asking at that moment would.
+  void OfferSelection(SelectionSource current) override {
+    const std::optional<sys::ClipboardText> text = current();
+    primary = text ? std::optional<std::u16string>(Decoded(*text)) : std::nullopt;
+  }
   std::optional<std::u16string> PrimarySelectionContents() override { return primary; }
   DragOutcome DragOut(sys::ClipboardText text) override {
     draggedOut = Decoded(text);

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "BoxHost.h"
+#include "ClipboardMimeData.h"
+#include "ClipboardText.h"
 #include "CodePage.h"
 #include "RichEditControl.h"
 #include "RichEditView.h"
@@ -714,6 +717,79 @@ TEST_F(RichEditViewTest, CopyGivesUnicodeTextWithLineFeedsAndHtmlWithColours) {
   EXPECT_EQ(Bytes(), "x<A" ZHONG "\rB" WEN "\n&") << "copying changes nothing";
 }
 
+// A selection offered as it stands: what the box has selected at the moment a format is asked
+// for, each format made only then.
+class OfferedSelectionTest : public RichEditViewTest {
+ public:
+  sys::BoxHost::SelectionSource CountingSource() {
+    return [this]() -> std::optional<sys::ClipboardText> {
+      ++asked_;
+      if (!Editor().HasSelection()) return std::nullopt;
+      return Editor().Selection();
+    };
+  }
+
+  int asked_ = 0;
+};
+
+TEST_F(OfferedSelectionTest, FormatsAreListedWithoutBeingMadeAndMadeFromTheSelectionAsItStands) {
+  Show("one A" ZHONG "two");
+  Editor().Select(4, 7);
+  const ClipboardMimeData data(view_.get(), CountingSource());
+  for (const char* format : {"text/plain", "text/html", "text/rtf", "application/rtf"}) {
+    EXPECT_TRUE(data.formats().contains(QLatin1String(format))) << format;
+    EXPECT_TRUE(data.hasFormat(QLatin1String(format))) << format;
+  }
+  EXPECT_TRUE(data.hasText());
+  EXPECT_TRUE(data.hasHtml());
+  EXPECT_EQ(asked_, 0) << "listing the formats reads nothing";
+
+  EXPECT_EQ(data.text(), QString::fromUtf8("A中"));
+  EXPECT_EQ(asked_, 1);
+  Editor().Select(0, 3);
+  EXPECT_EQ(data.text(), QStringLiteral("one")) << "the selection at the moment of asking";
+  const QByteArray rtf = data.data("text/rtf");
+  EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.toStdString();
+  EXPECT_TRUE(rtf.contains("one")) << rtf.toStdString();
+  EXPECT_FALSE(rtf.contains("two")) << rtf.toStdString();
+  EXPECT_EQ(asked_, 3) << "each request reads the selection once";
+}
+
+TEST_F(OfferedSelectionTest, OfferHoldsNoTextWhenNothingIsSelectedOrTheBoxIsGone) {
+  Show("one two");
+  Editor().Select(0, 3);
+  auto owner = std::make_unique<QObject>();
+  const ClipboardMimeData data(owner.get(), CountingSource());
+  Editor().Select(2, 2);
+  EXPECT_EQ(data.text(), QString());
+  EXPECT_TRUE(data.data("text/html").isEmpty());
+  Editor().Select(0, 3);
+  owner.reset();
+  const int askedBefore = asked_;
+  EXPECT_EQ(data.text(), QString());
+  EXPECT_EQ(asked_, askedBefore) << "the box's selection is not read once its owner is gone";
+}
+
+TEST_F(RichEditViewTest, CopyStillPastesWhatWasSelectedAfterTheBoxChangesAndCloses) {
+  Show("one B" WEN "two");
+  Editor().Select(3, 7);
+  Key(Qt::Key_C, kControl);
+  Key(Qt::Key_A, kControl);
+  Key(Qt::Key_Delete);
+  TypeText(QStringLiteral("new"));
+  ASSERT_EQ(Bytes(), "new");
+  EXPECT_EQ(ClipboardText(), QString::fromUtf8(" B文"));
+  view_.reset();
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), QString::fromUtf8(" B文"));
+  const QString html = QString::fromUtf8(data->data("text/html"));
+  EXPECT_TRUE(html.contains(QString::fromUtf8("color:#ff0000\">B文"))) << html.toStdString();
+  const QByteArray rtf = data->data("text/rtf");
+  EXPECT_TRUE(rtf.contains("\\red255\\green0\\blue0")) << rtf.toStdString();
+  EXPECT_FALSE(rtf.contains("new")) << rtf.toStdString();
+}
+
 TEST_F(RichEditViewTest, CutMovesTheSelectionToTheClipboard) {
   Show("one A" ZHONG "two");
   Editor().Select(4, 7);
@@ -1127,6 +1203,16 @@ TEST_F(RichEditViewTest, KeyboardSelectionsAreOfferedAsThePrimarySelection) {
   Key(Qt::Key_Home);
   Key(Qt::Key_Right, kControlShift);
   EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("one "));
+}
+
+TEST_F(RichEditViewTest, ThePrimarySelectionIsTheSelectionAsItStandsWhenAsked) {
+  if (!QApplication::clipboard()->supportsSelection()) GTEST_SKIP() << "this platform has no primary selection";
+  Show("one two");
+  Key(Qt::Key_A, kControl);
+  Editor().Select(4, 7);
+  EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("two"));
+  view_.reset();
+  EXPECT_EQ(QApplication::clipboard()->text(QClipboard::Selection), QString()) << "nothing once the box is gone";
 }
 
 }  // namespace

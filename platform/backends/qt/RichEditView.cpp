@@ -2,6 +2,7 @@
 #include "RichEditView.h"
 
 #include "BoxFont.h"
+#include "ClipboardMimeData.h"
 #include "RichEditAccessible.h"
 
 #include <QAccessible>
@@ -329,44 +330,16 @@ void RichEditView::contextMenuEvent(QContextMenuEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Clipboard
 
-namespace {
-
-// The copied text on the clipboard: its bytes and colours as they were when copied, decoded into
-// text or HTML only when a program asks, so that copying a large box costs one copy of its bytes.
-class ClipboardMimeData final : public QMimeData {
- public:
-  explicit ClipboardMimeData(sys::ClipboardText text) : text_(std::move(text)) {}
-
-  QStringList formats() const override { return {QStringLiteral("text/plain"), QStringLiteral("text/html")}; }
-  bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
-
- protected:
-  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-    if (mimeType == QLatin1String("text/plain")) {
-      QString text(static_cast<qsizetype>(text_.UnitBound()), Qt::Uninitialized);
-      text.truncate(static_cast<qsizetype>(text_.Text(reinterpret_cast<char16_t*>(text.data()))));
-      return text;
-    }
-    if (mimeType == QLatin1String("text/html")) {
-      QByteArray html;
-      html.reserve(static_cast<qsizetype>(text_.UnitBound() * 2 + 64));
-      text_.Html([&html](std::string_view piece) { html.append(piece.data(), static_cast<qsizetype>(piece.size())); });
-      if (type.id() == QMetaType::QString) return QString::fromUtf8(html);
-      return html;
-    }
-    return QMimeData::retrieveData(mimeType, type);
-  }
-
- private:
-  sys::ClipboardText text_;
-};
-
-}  // namespace
-
 // Qt's clipboard takes what it is given (it reports no failure).
 bool RichEditView::SetClipboard(sys::ClipboardText text) {
+  text.SetFont(RtfFontOf());
   QApplication::clipboard()->setMimeData(new ClipboardMimeData(std::move(text)), QClipboard::Clipboard);
   return true;
+}
+
+sys::RtfFont RichEditView::RtfFontOf() const {
+  const QFontInfo info(font());
+  return {info.family().toStdString(), info.pointSizeF()};
 }
 
 std::optional<std::u16string> RichEditView::TextOf(QClipboard::Mode mode) const {
@@ -383,10 +356,21 @@ bool RichEditView::ClipboardHasText() {
   return data && data->hasText();
 }
 
-// What is selected, with the mouse or the keys, is offered to other programs as the primary selection.
-void RichEditView::OfferSelection(sys::ClipboardText text) {
+// What is selected, with the mouse or the keys, is offered to other programs as the primary
+// selection: the selection as it stands when they ask, so that selecting costs nothing however
+// much is selected, and nothing once the box is gone.
+void RichEditView::OfferSelection(SelectionSource current) {
   QClipboard* clipboard = QApplication::clipboard();
-  if (clipboard->supportsSelection()) clipboard->setMimeData(new ClipboardMimeData(std::move(text)), QClipboard::Selection);
+  if (!clipboard->supportsSelection()) return;
+  clipboard->setMimeData(new ClipboardMimeData(this, WithFont(std::move(current))), QClipboard::Selection);
+}
+
+sys::BoxHost::SelectionSource RichEditView::WithFont(SelectionSource current) const {
+  return [current = std::move(current), font = RtfFontOf()] {
+    std::optional<sys::ClipboardText> text = current();
+    if (text) text->SetFont(font);
+    return text;
+  };
 }
 
 std::optional<std::u16string> RichEditView::PrimarySelectionContents() {
@@ -398,6 +382,7 @@ std::optional<std::u16string> RichEditView::PrimarySelectionContents() {
 // Drag and drop: text dragged to other programs, and from them (or from the box itself) dropped in
 
 sys::BoxHost::DragOutcome RichEditView::DragOut(sys::ClipboardText text) {
+  text.SetFont(RtfFontOf());
   auto* drag = new QDrag(this);
   drag->setMimeData(new ClipboardMimeData(std::move(text)));
   droppedHere_ = false;

@@ -19,6 +19,7 @@
 #include "CodePage.h"
 #include "EditView.h"
 #include "RichEditControl.h"
+#include "RtfWriter.h"
 
 class BoxFont;
 class QMimeData;
@@ -78,7 +79,7 @@ class RichEditView : public QFrame,
   bool SetClipboard(sys::ClipboardText text) override;
   std::optional<std::u16string> ClipboardContents() override;
   bool ClipboardHasText() override;
-  void OfferSelection(sys::ClipboardText text) override;
+  void OfferSelection(SelectionSource current) override;
   std::optional<std::u16string> PrimarySelectionContents() override;
   DragOutcome DragOut(sys::ClipboardText text) override;
   // sys::BoxAccessibility::EventSink: the events go out once the change that made them is over,
@@ -94,6 +95,9 @@ class RichEditView : public QFrame,
   QRectF TextArea() const;
   QPointF ToArea(QPointF point) const { return point - TextArea().topLeft(); }
   std::optional<std::u16string> TextOf(QClipboard::Mode mode) const;
+  // The box's font as RTF names it, and current giving its text with that font.
+  sys::RtfFont RtfFontOf() const;
+  SelectionSource WithFont(SelectionSource current) const;
   void RestartCaretBlink();
 
   sys::CodePageId codePage_;

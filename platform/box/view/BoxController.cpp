@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sys {
 namespace {
@@ -252,7 +253,12 @@ void BoxController::Paste() {
 }
 
 void BoxController::OfferSelection() {
-  if (view_.HasSelection()) host_.OfferSelection(view_.Selection());
+  if (view_.HasSelection()) host_.OfferSelection([this] { return CurrentSelection(); });
+}
+
+std::optional<ClipboardText> BoxController::CurrentSelection() const {
+  if (!view_.HasSelection()) return std::nullopt;
+  return view_.Selection();
 }
 
 void BoxController::Drop(double x, double y, std::u16string_view text) {

@@ -12,6 +12,7 @@
 #include "BoxCommand.h"
 #include "BoxHost.h"
 #include "ClickCounter.h"
+#include "ClipboardText.h"
 #include "ContextMenuModel.h"
 #include "TypedText.h"
 #include "EditView.h"
@@ -75,7 +76,9 @@ class BoxController {
   void UpdateAutoScroll();
   void StopAutoScroll();
   void MoveSelectionOut();
+  // Offers the selection as the primary selection, to be read from the box when asked.
   void OfferSelection();
+  std::optional<ClipboardText> CurrentSelection() const;
   void Copy();
   void Cut();
   void Paste();

@@ -2,6 +2,7 @@
 // the clipboard's transport.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,13 @@ class BoxHost {
   virtual bool SetClipboard(ClipboardText text) = 0;
   virtual std::optional<std::u16string> ClipboardContents() = 0;
   virtual bool ClipboardHasText() = 0;
+  // The box's selection as it stands when called, none when nothing is selected; callable while
+  // the box lives.
+  using SelectionSource = std::function<std::optional<ClipboardText>()>;
   // Offers the selection to other programs as the primary selection, where the system has one.
-  virtual void OfferSelection(ClipboardText text) { (void)text; }
+  // What they get is the selection at the moment they ask, taken from current then (nothing is
+  // made or copied when it is offered).
+  virtual void OfferSelection(SelectionSource current) { (void)current; }
   // The primary selection's text, for the middle button to paste; none where the system has none.
   virtual std::optional<std::u16string> PrimarySelectionContents() { return std::nullopt; }
   // Starts dragging text to other programs, where the toolkit can; returns how it ended.

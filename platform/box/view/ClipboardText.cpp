@@ -21,7 +21,6 @@ bool IsLineBreak(char16_t unit) { return unit == u'\r' || unit == u'\n'; }
 ClipboardText::ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const CodePage& codePage)
     : codePage_(codePage) {
   control.CopyBytes(begin, end, bytes_);
-  lineBreakBytes_ = static_cast<std::size_t>(std::count_if(bytes_.begin(), bytes_.end(), [](char byte) { return byte == '\r' || byte == '\n'; }));
   std::size_t runs = 0;  // counted first: a large box has millions, and growing would copy them
   control.ForEachColorRun(begin, end, [&runs](std::size_t, std::size_t, ColorRef) { ++runs; });
   runs_.reserve(runs);
@@ -33,7 +32,11 @@ ClipboardText::ClipboardText(const RichEditControl& control, std::size_t begin, 
 // No character takes more units than bytes, and a line break unit comes only from a CR or LF
 // byte of its own, so CR LF adds at most one unit per such byte.
 std::size_t ClipboardText::UnitBound(LineBreaks lineBreaks) const {
-  return bytes_.size() + (lineBreaks == LineBreaks::kCrLf ? lineBreakBytes_ : 0);
+  if (lineBreaks == LineBreaks::kLf) return bytes_.size();
+  if (!lineBreakBytes_) {
+    lineBreakBytes_ = static_cast<std::size_t>(std::count_if(bytes_.begin(), bytes_.end(), [](char byte) { return byte == '\r' || byte == '\n'; }));
+  }
+  return bytes_.size() + *lineBreakBytes_;
 }
 
 std::size_t ClipboardText::Text(char16_t* out, LineBreaks lineBreaks) const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +52,9 @@ class ClipboardText {
   };
   std::string bytes_;
   std::vector<Run> runs_;
-  std::size_t lineBreakBytes_ = 0;  // CR and LF bytes: each decodes to one line break
+  // CR and LF bytes (each decodes to one line break), counted when first needed: only CR LF text
+  // asks, and copying a large selection should not pay a pass over it up front.
+  mutable std::optional<std::size_t> lineBreakBytes_;
   const CodePage& codePage_;
   RtfFont font_;
 };

@@ -1,0 +1,61 @@
+// Copied or selected text made into plain text, HTML or RTF when a program asks for that format.
+#include "ClipboardMimeData.h"
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+const QLatin1String kPlain("text/plain");
+const QLatin1String kHtml("text/html");
+// Programs on Linux ask for RTF under either name.
+const QLatin1String kRtf("text/rtf");
+const QLatin1String kApplicationRtf("application/rtf");
+
+QString PlainText(const sys::ClipboardText& text) {
+  QString units(static_cast<qsizetype>(text.UnitBound()), Qt::Uninitialized);
+  units.truncate(static_cast<qsizetype>(text.Text(reinterpret_cast<char16_t*>(units.data()))));
+  return units;
+}
+
+// A document made by a writer, a piece at a time, into one array.
+template <typename Write>
+QByteArray Document(const sys::ClipboardText& text, std::size_t reserve, Write write) {
+  QByteArray document;
+  document.reserve(static_cast<qsizetype>(reserve));
+  write(text, [&document](std::string_view piece) { document.append(piece.data(), static_cast<qsizetype>(piece.size())); });
+  return document;
+}
+
+QVariant Format(const sys::ClipboardText& text, const QString& mimeType, QMetaType type) {
+  if (mimeType == kPlain) return PlainText(text);
+  const bool asString = type.id() == QMetaType::QString;
+  if (mimeType == kHtml) {
+    const QByteArray html = Document(text, text.UnitBound() * 2 + 64, [](const auto& from, const auto& sink) { from.Html(sink); });
+    return asString ? QVariant(QString::fromUtf8(html)) : QVariant(html);
+  }
+  const QByteArray rtf = Document(text, text.UnitBound() + 256, [](const auto& from, const auto& sink) { from.Rtf(sink); });
+  return asString ? QVariant(QString::fromLatin1(rtf)) : QVariant(rtf);
+}
+
+}  // namespace
+
+ClipboardMimeData::ClipboardMimeData(sys::ClipboardText snapshot) : snapshot_(std::move(snapshot)) {}
+
+ClipboardMimeData::ClipboardMimeData(QPointer<const QObject> owner, sys::BoxHost::SelectionSource current)
+    : owner_(std::move(owner)), current_(std::move(current)) {}
+
+QStringList ClipboardMimeData::formats() const { return {kPlain, kHtml, kRtf, kApplicationRtf}; }
+
+bool ClipboardMimeData::hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
+
+QVariant ClipboardMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
+  if (!hasFormat(mimeType)) return QMimeData::retrieveData(mimeType, type);
+  if (snapshot_) return Format(*snapshot_, mimeType, type);
+  const std::optional<sys::ClipboardText> text = owner_ && current_ ? current_() : std::nullopt;
+  if (!text) return mimeType == kPlain ? QVariant(QString()) : QVariant();
+  return Format(*text, mimeType, type);
+}

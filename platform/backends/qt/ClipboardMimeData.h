@@ -1,0 +1,33 @@
+// Text offered to other programs (clipboard, primary selection, drags), each format made only when asked.
+#pragma once
+
+#include <QMimeData>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "BoxHost.h"
+#include "ClipboardText.h"
+
+class ClipboardMimeData final : public QMimeData {
+ public:
+  // A copy: snapshot holds the text's bytes and colours as they were when copied, so that it
+  // pastes the same whatever later happens to the box.
+  explicit ClipboardMimeData(sys::ClipboardText snapshot);
+  // A selection offered as it stands: current is asked for the text at each request, and only
+  // while owner lives (once it is gone the offer holds no text).
+  ClipboardMimeData(QPointer<const QObject> owner, sys::BoxHost::SelectionSource current);
+
+  // Plain text, HTML and RTF; listing them makes none of them.
+  QStringList formats() const override;
+  bool hasFormat(const QString& mimeType) const override;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+ private:
+  std::optional<sys::ClipboardText> snapshot_;
+  QPointer<const QObject> owner_;
+  sys::BoxHost::SelectionSource current_;
+};
