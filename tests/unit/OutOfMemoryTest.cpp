@@ -137,6 +137,7 @@ TEST(OutOfMemoryDeathTest, WhileLoadingShowsTheErrorBoxThenTheWindowWithWhatWasL
 // Thrown from an event handler with no room left: the handler gives the reserve back first, so
 // that the error box can be made at all.
 TEST(OutOfMemoryDeathTest, ReachingTheApplicationIsShownAsTheLibrarysException) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "an address-space limit means nothing under the address sanitizer";
   GTEST_FLAG_SET(death_test_style, "fast");
   ScopedWorkingFolder folder;
   EXPECT_EXIT(
