@@ -27,7 +27,7 @@ wait_until 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bu
 
 mode=${1:-sample}
 if [ "$mode" = gb18030 ]; then
-  locale -a | grep -qix zh_CN.gb18030 || fail "locale zh_CN.GB18030 is not installed (scripts/install-deps.sh generates it)"
+  grep -qix zh_CN.gb18030 <<<"$(locale -a)" || fail "locale zh_CN.GB18030 is not installed (scripts/install-deps.sh generates it)"
   dir=$(fixture_dir gb18030 "")
   # A, U+20000 (four bytes, two UTF-16 units), B, then 300 KB of lines.
   { printf 'A\xf0\xa0\x80\x80B\n'; for ((i = 0; i < 5000; i++)); do printf '%059d\n' "$i"; done; } |

@@ -10,7 +10,7 @@ EXPECT_COLOURS="blue red"
 INK_TOLERANCE_PCT=15           # the reference is black; the screen's glyphs are blue and red
 
 [ -n "${RENDER_REFERENCE:-}" ] && [ -x "$RENDER_REFERENCE" ] || fail "RENDER_REFERENCE is not set to the render_reference helper"
-locale -a | grep -qix zh_CN.gb18030 || fail "locale $LOCALE is not installed (scripts/install-deps.sh generates it)"
+grep -qix zh_CN.gb18030 <<<"$(locale -a)" || fail "locale $LOCALE is not installed (scripts/install-deps.sh generates it)"
 start_display
 
 dir=$(fixture_dir gb18030)

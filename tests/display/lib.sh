@@ -272,7 +272,7 @@ window_name() {
 visible_windows() {
   local id
   for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
-    if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+    if grep -q 'Map State: IsViewable' <<<"$(xwininfo -id "$id" 2>/dev/null)"; then
       printf '%d\n' "$id"
     fi
   done

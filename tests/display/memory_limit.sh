@@ -6,7 +6,9 @@ source "$(dirname "$0")/lib.sh"
 
 # The address sanitizer reserves terabytes of address space for its shadow at start and ends the
 # process when a mapping fails: under it an address-space limit tests nothing. Skipped (77).
-if ldd "$MARKVIEW" 2>/dev/null | grep -q 'libasan'; then
+# (The list is read whole first: grep -q leaves at its first match, and ldd writing on into the
+# closed pipe would fail the pipeline under pipefail.)
+if grep -q 'libasan' <<<"$(ldd "$MARKVIEW" 2>/dev/null)"; then
   echo "memory_limit: skipped, $MARKVIEW is built with the address sanitizer"
   exit 77
 fi
