@@ -30,9 +30,9 @@ declare -A purposes=(
   # the locales below; Python for the helpers that speak a protocol (a Unix socket, AT-SPI); a D-Bus
   # session and the AT-SPI registry for the accessibility test; weston, its development files (the
   # test's module that closes windows as a compositor does) and Qt's Wayland plugin for the Wayland
-  # test.
+  # test; xclip to hold and ask for the clipboard as another program does.
   [test]="libgtest-dev libx11-dev x11-xserver-utils locales python3 dbus-x11 at-spi2-core
-          python3-pyatspi weston libweston-10-dev qt6-wayland"
+          python3-pyatspi weston libweston-10-dev qt6-wayland xclip"
   # The cross compiler (POSIX threads), its resource compiler, GoogleTest's sources to build with
   # it, wine to run what it builds and its fonts (the frame's caption buttons), the Big5 font wine's
   # font mapper gives the box, the display tests' tools (xrdb among them) and Xlib (wm_delete,
@@ -40,8 +40,9 @@ declare -A purposes=(
   [windows]="${build_tools[*]} g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64
              fonts-wine fonts-arphic-uming ${virtual_display[*]} x11-xserver-utils libx11-dev bc zip unzip nsis"
   [package]="dpkg-dev lintian desktop-file-utils appstream mandoc man-db"
-  # Google Benchmark; XTEST for the window benchmark's keys; the peers; GNU time for their memory.
-  [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox hyperfine featherpad mousepad time"
+  # Google Benchmark; XTEST for the window benchmark's keys; the peers; GNU time for their memory;
+  # xclip to hold what the paste benchmark pastes.
+  [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox hyperfine featherpad mousepad time xclip"
   [fuzz]="clang libclang-rt-14-dev"
 )
 # Locales the display tests run the program under: "source charmap name", generated once.

@@ -33,7 +33,16 @@
  *                         again, wall (_ms) and the program's processor time (_cpu_ms): Ctrl+A then
  *                         Delete (delete), Ctrl+Z (undo), Ctrl+Y (redo); then Ctrl+Z, Ctrl+A, Ctrl+C
  *                         and Delete untimed, and Ctrl+V: the whole text pasted into the empty box
- *                         (paste)
+ *                         (paste). The peak memory (VmHWM) is read before Ctrl+A Delete
+ *                         (hwm_before_kb) and after Ctrl+Z (hwm_undo_kb)
+ *                typerun:N  Ctrl+End, then the key x N times in one run (N up to 100000), the
+ *                         program left to go idle; then Ctrl+Z and Ctrl+Y three times each, each
+ *                         timed to idle: runundo_ms, runundo_cpu_ms, runredo_ms and
+ *                         runredo_cpu_ms are the medians, runundo_max_cpu_ms and
+ *                         runredo_max_cpu_ms the slowest
+ *                paste    Ctrl+End, then Ctrl+V timed to idle (paste_ms, paste_cpu_ms) with the
+ *                         peak memory before (hwm_before_kb): what another program holds in the
+ *                         CLIPBOARD, pasted at the text's end
  *                Keys go in through the XTEST extension, to the window given the input focus.
  *
  * Prints one line on stdout:
@@ -87,7 +96,7 @@
 
 extern char **environ;
 
-enum { kPollMs = 2, kChangedPixels = 100, kMaxKeys = 64 };
+enum { kPollMs = 2, kChangedPixels = 100, kMaxKeys = 64, kMaxRunKeys = 100000, kRunSteps = 3 };
 
 struct options {
     const char *folder;
@@ -105,6 +114,8 @@ struct options {
     int at_end;    /* -a typeend:N */
     int copy_all;  /* -a copyall */
     int whole_text; /* -a wholetext */
+    int run_keys;   /* -a typerun:N */
+    int paste;      /* -a paste */
     char **program;
 };
 
@@ -127,14 +138,14 @@ static void sleep_ms(int ms)
 static int usage(void)
 {
     fprintf(stderr, "usage: wait_painted [-C DIR] [-n NAME] [-r X,Y,W,H] [-b] [-s MS] [-t SECONDS] "
-                    "[-o FILE] [-d FILE] [-k] [-x] [-i] [-a type:N|typeend:N|copyall] -- PROGRAM [ARGUMENT...]\n");
+                    "[-o FILE] [-d FILE] [-k] [-x] [-i] [-a type:N|typeend:N|copyall|wholetext|typerun:N|paste] -- PROGRAM [ARGUMENT...]\n");
     return 2;
 }
 
 /* Fills options from the command line; 0 on bad usage. */
 static int parse_options(int argc, char **argv, struct options *o)
 {
-    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, 0, 0, 0, 0, 0, 0, NULL};
+    *o = (struct options){".", "Form1", 59, 35, 371, 227, 0, 300, 60, "/dev/null", NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0, NULL};
     int c;
     while ((c = getopt(argc, argv, "+C:n:r:bs:t:o:d:kxia:")) != -1) {
         switch (c) {
@@ -158,11 +169,17 @@ static int parse_options(int argc, char **argv, struct options *o)
                 o->copy_all = 1;
             else if (strcmp(optarg, "wholetext") == 0)
                 o->whole_text = 1;
+            else if (strcmp(optarg, "paste") == 0)
+                o->paste = 1;
+            else if (sscanf(optarg, "typerun:%d", &o->run_keys) == 1) {
+                if (o->run_keys <= 0 || o->run_keys > kMaxRunKeys)
+                    return 0;
+            }
             else if (sscanf(optarg, "typeend:%d", &o->keys) == 1)
                 o->at_end = 1;
             else if (sscanf(optarg, "type:%d", &o->keys) != 1)
                 return 0;
-            if (!o->copy_all && !o->whole_text && (o->keys <= 0 || o->keys > kMaxKeys))
+            if (!o->copy_all && !o->whole_text && !o->paste && !o->run_keys && (o->keys <= 0 || o->keys > kMaxKeys))
                 return 0;
             break;
         default: return 0;
@@ -655,8 +672,11 @@ static int act_whole_text(Display *display, const struct options *o, pid_t pid, 
 {
     press_key(display, XK_a, 1);
     wait_idle(pid, o, now_ns(), 300);
+    snprintf(fields, size, "hwm_before_kb=%ld ", status_kb(pid, "VmHWM"));
     time_to_idle(display, o, pid, XK_Delete, 0, "delete", fields, size);
     time_to_idle(display, o, pid, XK_z, 1, "undo", fields, size);
+    const size_t used = strlen(fields);
+    snprintf(fields + used, size - used, "hwm_undo_kb=%ld ", status_kb(pid, "VmHWM"));
     time_to_idle(display, o, pid, XK_y, 1, "redo", fields, size);
     const KeySym untimed[][2] = {{XK_z, 1}, {XK_a, 1}, {XK_c, 1}, {XK_Delete, 0}};
     for (size_t i = 0; i < sizeof untimed / sizeof untimed[0]; ++i) {
@@ -668,15 +688,69 @@ static int act_whole_text(Display *display, const struct options *o, pid_t pid, 
     return still_running(pid, &status);
 }
 
+/* Presses a key with Control and waits until the program is idle; the program's processor time. */
+static double step_cpu_ms(const struct options *o, Display *display, pid_t pid, KeySym keysym, double *wall_ms)
+{
+    const int64_t cpu_before = cpu_ns(pid), from = now_ns();
+    press_key(display, keysym, 1);
+    wait_idle(pid, o, from, 150);
+    *wall_ms = ms_since(from) - 50;  /* the last 50 ms were idle */
+    return (double)(cpu_ns(pid) - cpu_before) / 1e6;
+}
+
+/* Types a run of o->run_keys characters at the text's end as fast as the server takes them, then
+   undoes and redoes it kRunSteps times, Ctrl+Z and Ctrl+Y in turn, each step timed. */
+static int act_typed_run(Display *display, const struct options *o, pid_t pid, char *fields, size_t size)
+{
+    press_key(display, XK_End, 1);
+    wait_idle(pid, o, now_ns(), 300);
+    for (int i = 0; i < o->run_keys; ++i) {
+        press_key(display, XK_x, 0);
+        if (i % 100 == 99)
+            XSync(display, False);  /* the server's queue stays short */
+    }
+    wait_idle(pid, o, now_ns(), 500);
+    double undo_wall[kRunSteps], undo_cpu[kRunSteps], redo_wall[kRunSteps], redo_cpu[kRunSteps];
+    double undo_max = 0, redo_max = 0;
+    for (int i = 0; i < kRunSteps; ++i) {
+        undo_cpu[i] = step_cpu_ms(o, display, pid, XK_z, &undo_wall[i]);
+        redo_cpu[i] = step_cpu_ms(o, display, pid, XK_y, &redo_wall[i]);
+        undo_max = undo_cpu[i] > undo_max ? undo_cpu[i] : undo_max;
+        redo_max = redo_cpu[i] > redo_max ? redo_cpu[i] : redo_max;
+    }
+    snprintf(fields, size,
+             "runundo_ms=%.1f runundo_cpu_ms=%.2f runundo_max_cpu_ms=%.2f runredo_ms=%.1f runredo_cpu_ms=%.2f "
+             "runredo_max_cpu_ms=%.2f ",
+             median_of(undo_wall, kRunSteps), median_of(undo_cpu, kRunSteps), undo_max, median_of(redo_wall, kRunSteps),
+             median_of(redo_cpu, kRunSteps), redo_max);
+    int status;
+    return still_running(pid, &status);
+}
+
+/* Ctrl+End, then Ctrl+V timed to idle, with the peak memory before it. */
+static int act_paste(Display *display, const struct options *o, pid_t pid, char *fields, size_t size)
+{
+    press_key(display, XK_End, 1);
+    wait_idle(pid, o, now_ns(), 300);
+    snprintf(fields, size, "hwm_before_kb=%ld ", status_kb(pid, "VmHWM"));
+    time_to_idle(display, o, pid, XK_v, 1, "paste", fields, size);
+    int status;
+    return still_running(pid, &status);
+}
+
 /* Runs the action the options ask for, if any; 0 on failure. */
 static int act(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
 {
     fields[0] = '\0';
-    if (!o->keys && !o->copy_all && !o->whole_text)
+    if (!o->keys && !o->copy_all && !o->whole_text && !o->run_keys && !o->paste)
         return 1;
     focus_window(display, window);
     if (o->whole_text)
         return act_whole_text(display, o, pid, fields, size);
+    if (o->run_keys)
+        return act_typed_run(display, o, pid, fields, size);
+    if (o->paste)
+        return act_paste(display, o, pid, fields, size);
     if (o->keys)
         return act_typing(display, window, o, pid, fields, size);
     return act_copy_all(display, window, o, pid, fields, size);
@@ -747,7 +821,7 @@ int main(int argc, char **argv)
         return 1;
     }
     sleep_ms(o.settle_ms);
-    char action_fields[256];
+    char action_fields[512];
     if (!act(display, window, &o, pid, action_fields, sizeof action_fields)) {
         end_program(pid);
         return 1;

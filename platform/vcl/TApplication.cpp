@@ -10,7 +10,10 @@ TApplication::TApplication(std::unique_ptr<WidgetSet> widgetSet, std::string_vie
     : TComponent(nullptr), widgetSet_(std::move(widgetSet)), title_(TitleOfExecutable(executablePath)) {
   // Never written: address space (or, on Windows, commit) is what runs out first and what it
   // holds; untouched pages take no physical memory.
-  memoryReserve_.reset(new (std::nothrow) char[kMemoryReserveBytes]);
+  for (std::size_t bytes = kMemoryReserveBytes; !memoryReserve_ && bytes >= kSmallestMemoryReserveBytes; bytes /= 2) {
+    memoryReserve_.reset(new (std::nothrow) char[bytes]);
+    memoryReserveBytes_ = bytes;
+  }
 }
 
 // The forms go first (as owned components, in ~TComponent), while the widget set that shows

@@ -43,8 +43,13 @@ class TApplication : public TComponent {
 
   // Memory set aside at start, given back when an allocation fails. Its size is address space
   // enough for the error box and a paint of the window: a thread's stack, images, font caches.
+  // Where that much cannot be had, the largest of its halves down to kSmallestMemoryReserveBytes
+  // that can is kept: a smaller reserve still lets the box and the window through more often
+  // than none.
   static constexpr std::size_t kMemoryReserveBytes = std::size_t{48} << 20;
+  static constexpr std::size_t kSmallestMemoryReserveBytes = std::size_t{6} << 20;
   bool HoldsMemoryReserve() const { return memoryReserve_ != nullptr; }
+  std::size_t MemoryReserveBytes() const { return memoryReserve_ ? memoryReserveBytes_ : 0; }
 
   const AnsiString& Title() const { return title_; }
   TForm* MainForm() const { return mainForm_; }
@@ -64,6 +69,7 @@ class TApplication : public TComponent {
 
   std::unique_ptr<WidgetSet> widgetSet_;
   std::unique_ptr<char[]> memoryReserve_;
+  std::size_t memoryReserveBytes_ = 0;
   AnsiString title_;
   TForm* mainForm_ = nullptr;
 };

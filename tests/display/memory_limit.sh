@@ -14,12 +14,15 @@ if grep -q 'libasan' <<<"$(ldd "$MARKVIEW" 2>/dev/null)"; then
 fi
 
 # Cases: file size in MiB | address-space limit in bytes (prlimit --as; its size suffixes are not
-# to be trusted). The program starts in about 200 MB of address space, and a loaded byte takes
-# a little over one more.
+# to be trusted). The program starts in about 130 MB of address space, and a loaded byte takes
+# a little over one more: the 64 MiB file fits from about 250 MB, the 256 MiB one from about
+# 550 MB. At 150 MB the reserve cannot have its full size; near the need, the window's first
+# paint after the box needs images of the display that the reserve must have left room for.
 CASES=(
-  "64|300000000"
-  "256|400000000"
-  "256|600000000"
+  "64|150000000"
+  "64|200000000"
+  "256|300000000"
+  "256|450000000"
 )
 BOX_TITLE=markview
 BOX_SECONDS=60

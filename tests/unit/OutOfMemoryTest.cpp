@@ -159,6 +159,34 @@ TEST(OutOfMemoryDeathTest, ReachingTheApplicationIsShownAsTheLibrarysException) 
       ::testing::ExitedWithCode(0), "good end");
 }
 
+// The reserve takes what the address space leaves of its full size, by halves, down to its
+// smallest; with less room than that, none. Measured in a child process each, as the application
+// is made under the limit.
+TEST(OutOfMemoryDeathTest, TheReserveIsTheLargestHalfThatFits) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "an address-space limit means nothing under the address sanitizer";
+  GTEST_FLAG_SET(death_test_style, "fast");
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    std::size_t room;
+    std::size_t reserve;
+  };
+  for (const Case c : {Case{80 * kMiB, TApplication::kMemoryReserveBytes}, Case{40 * kMiB, 24 * kMiB},
+                       Case{16 * kMiB, 12 * kMiB}, Case{8 * kMiB, 6 * kMiB}, Case{2 * kMiB, 0}}) {
+    SCOPED_TRACE(testing::Message() << "room " << c.room);
+    EXPECT_EXIT(
+        {
+          auto widgetSet = std::make_unique<FakeWidgetSet>();
+          LimitAddressSpace(c.room);
+          const TApplication application(std::move(widgetSet), "/usr/bin/markview");
+          const std::size_t reserve = application.MemoryReserveBytes();
+          const bool good = reserve == c.reserve && application.HoldsMemoryReserve() == (c.reserve != 0);
+          std::fprintf(stderr, "%s: reserve %zu\n", good ? "good end" : "wrong reserve", reserve);
+          std::_Exit(good ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "good end");
+  }
+}
+
 // The control's state that an edit which fails must leave as it was.
 struct ControlState {
   std::string text;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ExceptionCatchingApplication.h"
+
 namespace {
 
 const QLatin1String kPlain("text/plain");
@@ -54,6 +56,17 @@ bool ClipboardMimeData::hasFormat(const QString& mimeType) const { return format
 
 QVariant ClipboardMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
   if (!hasFormat(mimeType)) return QMimeData::retrieveData(mimeType, type);
+  // Qt asks from its own code (another program's request, a drag): an exception must not unwind
+  // through it. The format is refused, and the failure shown once the event loop has control.
+  try {
+    return MakeFormat(mimeType, type);
+  } catch (...) {
+    ExceptionCatchingApplication::ReportLater(std::current_exception());
+    return QVariant();
+  }
+}
+
+QVariant ClipboardMimeData::MakeFormat(const QString& mimeType, QMetaType type) const {
   if (snapshot_) return Format(*snapshot_, mimeType, type);
   const std::optional<sys::ClipboardText> text = owner_ && current_ ? current_() : std::nullopt;
   if (!text) return mimeType == kPlain ? QVariant(QString()) : QVariant();

@@ -27,6 +27,8 @@ class ClipboardMimeData final : public QMimeData {
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
  private:
+  QVariant MakeFormat(const QString& mimeType, QMetaType type) const;
+
   std::optional<sys::ClipboardText> snapshot_;
   QPointer<const QObject> owner_;
   sys::BoxHost::SelectionSource current_;

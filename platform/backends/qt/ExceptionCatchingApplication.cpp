@@ -1,6 +1,8 @@
 // Dispatch of events with exceptions caught at the outermost handler.
 #include "ExceptionCatchingApplication.h"
 
+#include <QMetaObject>
+
 bool ExceptionCatchingApplication::notify(QObject* receiver, QEvent* event) {
   if (!handler_) return QApplication::notify(receiver, event);
   try {
@@ -9,4 +11,10 @@ bool ExceptionCatchingApplication::notify(QObject* receiver, QEvent* event) {
     handler_(std::current_exception());  // shown in the error box; the loop goes on
     return false;
   }
+}
+
+void ExceptionCatchingApplication::ReportLater(std::exception_ptr exception) {
+  // A queued call is an event: rethrown there, the exception passes through notify above.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [exception] { std::rethrow_exception(exception); }, Qt::QueuedConnection);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
 
 #include "WidgetSet.h"
 
@@ -14,6 +15,11 @@ class ExceptionCatchingApplication : public QApplication {
   void SetExceptionHandler(WidgetSet::ExceptionHandler handler) { handler_ = std::move(handler); }
 
   bool notify(QObject* receiver, QEvent* event) override;
+
+  // Hands exception to the handler from the event loop, once the code now running has returned.
+  // For code that Qt calls outside event dispatch (answering another program's request for the
+  // clipboard, say), where an exception would unwind through Qt and end the event loop.
+  static void ReportLater(std::exception_ptr exception);
 
  private:
   WidgetSet::ExceptionHandler handler_;

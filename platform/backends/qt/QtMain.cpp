@@ -1,6 +1,7 @@
 // The process entry of a program on the Qt widget set: sets up the application object and calls
 // the program's WinMain. The process's arguments are never read, and the exit status is 0.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,9 +48,16 @@ bool EnoughDescriptors() {
   return enough;
 }
 
+// Every thread allocates from the one heap. Each arena of another thread reserves 64 MiB of
+// address space, and the toolkit's threads (the display's events, D-Bus) made two: under an
+// address-space limit that was room the text, the error box and the window's paint never had.
+// The toolkit's threads allocate little, so sharing the heap costs them nothing measurable.
+void ShareOneHeap() { ::mallopt(M_ARENA_MAX, 1); }
+
 }  // namespace
 
 int main(int, char** argv) {
+  ShareOneHeap();
   if (!EnoughDescriptors()) {
     std::fprintf(stderr, "markview: too few file descriptors: the window needs %d free\n", kDescriptorsNeeded);
     return 0;
