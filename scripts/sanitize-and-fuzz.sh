@@ -18,11 +18,13 @@ asan_dir="$top/build-asan"
 fuzz_dir="$top/build-fuzz"
 failures=()
 # Tests that cannot run under the sanitizers at all, with the reason printed when they are left out.
-# special_files and memory_limit cap the program's address space (prlimit --as), and the address
-# sanitizer's shadow memory alone needs terabytes of it; the normal test run still covers them.
+# special_files, memory_limit and edit_memory_limit cap the program's address space (prlimit
+# --as), and the address sanitizer's shadow memory alone needs terabytes of it; the normal test run
+# still covers them.
 declare -A not_under_sanitizers=(
   [display.special_files]="caps the address space with prlimit --as, where ASan's shadow memory cannot be reserved"
   [display.memory_limit]="caps the address space with prlimit --as, where ASan's shadow memory cannot be reserved"
+  [display.edit_memory_limit]="caps the address space with prlimit --as, where ASan's shadow memory cannot be reserved"
 )
 
 step() { printf '\n==> %s\n' "$*"; }
