@@ -1,9 +1,11 @@
 // Times what a screen reader that reads the box's value on every change costs each key: types
 // characters into the box of the window captioned Form1 one at a time, waits for the box's value
 // change event, reads the value through IAccessible from this process, and prints the median and
-// the longest time from sending a key to having its value, and the value's length.
+// the longest time from sending a key to having its value, and the value's length, after each key's
+// time in the order typed.
 //
 //   markview_value_timing [keys]      (20 keys by default; 0: only whether the box answers)
+//   MARKVIEW_READ_FIRST=1: reads the value once before typing and prints that time apart
 #include <windows.h>
 #include <oleacc.h>
 
@@ -49,9 +51,21 @@ int main(int argc, char** argv) {
   ::VariantInit(&self);
   self.vt = VT_I4;
   self.lVal = CHILDID_SELF;
+  // A reader reads the value once when it meets the box, before anything is typed: that first call
+  // through COM sets up its marshalling in both processes, and is timed on its own.
   LARGE_INTEGER frequency;
   ::QueryPerformanceFrequency(&frequency);
-  std::vector<double> times;
+  double firstRead = 0;
+  if (keys > 0 && std::getenv("MARKVIEW_READ_FIRST")) {
+    LARGE_INTEGER start, end;
+    ::QueryPerformanceCounter(&start);
+    BSTR value = nullptr;
+    accessible->get_accValue(self, &value);
+    ::QueryPerformanceCounter(&end);
+    ::SysFreeString(value);
+    firstRead = Seconds(start, end, frequency);
+  }
+  std::vector<double> times, heard;
   UINT length = 0;
   for (int key = 0; key < keys; ++key) {
     valueChanged = false;
@@ -66,6 +80,9 @@ int main(int argc, char** argv) {
       }
       while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
     }
+    LARGE_INTEGER event;
+    ::QueryPerformanceCounter(&event);
+    heard.push_back(Seconds(start, event, frequency));
     BSTR value = nullptr;
     accessible->get_accValue(self, &value);
     ::QueryPerformanceCounter(&end);
@@ -77,8 +94,17 @@ int main(int argc, char** argv) {
     std::puts("ready");  // no keys asked: the box answers
     return 0;
   }
+  // Each key's time in the order typed, which shows whether the longest is the first or any, and
+  // the part of it until the change was heard (the box painted and told it).
+  std::printf("each");
+  for (const double time : times) std::printf(" %.3f", time);
+  std::printf("\nheard");
+  for (const double time : heard) std::printf(" %.3f", time);
+  std::printf("\n");
+  if (firstRead > 0) std::printf("first read before typing %.4f s\n", firstRead);
   std::sort(times.begin(), times.end());
-  std::printf("keys %d median %.4f s max %.4f s value %u units\n", keys, times[times.size() / 2], times.back(), length);
+  std::printf("keys %d median %.4f s 90%% %.4f s max %.4f s value %u units\n", keys, times[times.size() / 2],
+              times[times.size() * 9 / 10], times.back(), length);
   ::UnhookWinEvent(hook);
   accessible->Release();
   ::CoUninitialize();
