@@ -12,10 +12,15 @@ peer=${DRAG_PEER:?DRAG_PEER is not set}
 reader=${ACCESSIBLE_CLIENT:?ACCESSIBLE_CLIENT is not set}
 
 box_value() { "$WINE" "$reader" | tr -d '\r' | sed -n 's/^value //p'; }
-# expect_value WHAT VALUE: the box's value (line breaks as \r\n escapes) becomes VALUE.
+# expect_value WHAT VALUE: the box's value (line breaks as \r\n escapes) becomes VALUE within 10 s:
+# the box finishes a drag out after the target has reported its drop.
 expect_value() {
-  local value
-  value=$(stable_output 10 box_value) || true
+  local value deadline
+  deadline=$(deadline_after 10)
+  until value=$(box_value) && [ "$value" = "$2" ]; do
+    past "$deadline" && break
+    sleep 0.2
+  done
   assert_eq "$1" "$2" "$value"
 }
 
