@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,19 +112,26 @@ TEST(ComObject, TheLastReleaseDeletesWhoeverHoldsTheOthers) {
 TEST(ComObject, CountsFromSeveralThreadsAtOnceLoseNoReference) {
   bool deleted = false;
   auto* sample = new Sample(deleted);
+  // Called through a pointer the compiler cannot see through, as COM's clients call, so that each
+  // call is a count of its own rather than sums folded together at build time.
+  IUnknown* volatile shared = static_cast<Other*>(sample);
+  constexpr int kThreads = 4, kRounds = 2000000;
+  std::atomic<bool> go{false};  // all threads count at once, not one after another as they start
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([sample] {
-      for (int i = 0; i < 200000; ++i) {
-        sample->AddRef();
-        sample->AddRef();
-        sample->Release();
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&shared, &go] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < kRounds; ++i) {
+        shared->AddRef();
+        shared->AddRef();
+        shared->Release();
       }
     });
   }
+  go = true;
   for (std::thread& thread : threads) thread.join();
-  // 4 x 200000 references held now, plus the creator's.
-  for (int i = 0; i < 4 * 200000; ++i) sample->Release();
+  // kThreads x kRounds references held now, plus the creator's.
+  for (int i = 0; i < kThreads * kRounds; ++i) sample->Release();
   EXPECT_FALSE(deleted);
   EXPECT_EQ(sample->Release(), 0u);
   EXPECT_TRUE(deleted);
