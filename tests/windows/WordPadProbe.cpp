@@ -53,8 +53,9 @@ std::string Utf8(const std::wstring& text) {
   return bytes;
 }
 
-// Where the character at index starts on the screen: rich edit 2.0 and later return it packed when
-// wParam is an index, which needs no memory shared between the processes.
+// Where the character at index starts on the screen. Given an index rather than a pointer in
+// wParam, wine's rich edit returns the point packed in its answer, which needs no memory shared
+// between the processes.
 POINT CharacterPoint(LONG index) {
   const LRESULT packed = ::SendMessageW(richEdit, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
   POINT point{static_cast<short>(LOWORD(packed)), static_cast<short>(HIWORD(packed))};
