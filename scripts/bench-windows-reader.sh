@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Times each key typed into markview.exe under wine showing 10 MiB of marked Big5 text while a
 # client in another process, as a screen reader does, reads the box's IAccessible value on every
-# change: the median and longest time from a key sent to its value read, and the value's length.
+# change: each key's time from being sent to its value read, and the part of it until the change was
+# heard (the box painted and told it), in the order typed; then the median, 90th percentile and
+# longest, and the value's length.
 #
 #   scripts/bench-windows-reader.sh            (KEYS=20 keys by default)
+#   MARKVIEW_READ_FIRST=1 scripts/bench-windows-reader.sh
+#                                              (the client reads the value once before typing, as a
+#                                              reader does on meeting the box, and times that apart)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

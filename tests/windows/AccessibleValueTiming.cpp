@@ -1,9 +1,12 @@
 // Times what a screen reader that reads the box's value on every change costs each key: types
 // characters into the box of the window captioned Form1 one at a time, waits for the box's value
-// change event, reads the value through IAccessible from this process, and prints the median and
-// the longest time from sending a key to having its value, and the value's length.
+// change event, reads the value through IAccessible from this process, and prints each key's time
+// in the order typed, the part of it until the change was heard, the box's processor time over all
+// keys, then the median, 90th percentile and longest time from sending a key to having its value,
+// and the value's length.
 //
 //   markview_value_timing [keys]      (20 keys by default; 0: only whether the box answers)
+//   MARKVIEW_READ_FIRST=1: reads the value once before typing and prints that time apart
 #include <windows.h>
 #include <oleacc.h>
 
@@ -18,6 +21,14 @@ bool valueChanged = false;
 
 void CALLBACK Heard(HWINEVENTHOOK, DWORD, HWND, LONG object, LONG, DWORD, DWORD) {
   if (object == OBJID_CLIENT) valueChanged = true;
+}
+
+// The processor time (user and kernel) the process has used, in seconds; 0 where it cannot be read.
+double ProcessorSeconds(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!process || !::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  const auto ticks = [](FILETIME time) { return static_cast<double>(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart); };
+  return (ticks(kernel) + ticks(user)) / 1e7;
 }
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency) {
@@ -49,9 +60,25 @@ int main(int argc, char** argv) {
   ::VariantInit(&self);
   self.vt = VT_I4;
   self.lVal = CHILDID_SELF;
+  // A reader reads the value once when it meets the box, before anything is typed: that first call
+  // through COM sets up its marshalling in both processes, and is timed on its own.
   LARGE_INTEGER frequency;
   ::QueryPerformanceFrequency(&frequency);
-  std::vector<double> times;
+  double firstRead = 0;
+  if (keys > 0 && std::getenv("MARKVIEW_READ_FIRST")) {
+    LARGE_INTEGER start, end;
+    ::QueryPerformanceCounter(&start);
+    BSTR value = nullptr;
+    accessible->get_accValue(self, &value);
+    ::QueryPerformanceCounter(&end);
+    ::SysFreeString(value);
+    firstRead = Seconds(start, end, frequency);
+  }
+  // The box's own processor time over all keys tells its work from waiting for a busy machine
+  // (the system counts it in 10 ms ticks, too coarse for one key).
+  const HANDLE boxProcess = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  const double workBefore = ProcessorSeconds(boxProcess);
+  std::vector<double> times, heard;
   UINT length = 0;
   for (int key = 0; key < keys; ++key) {
     valueChanged = false;
@@ -66,6 +93,9 @@ int main(int argc, char** argv) {
       }
       while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
     }
+    LARGE_INTEGER event;
+    ::QueryPerformanceCounter(&event);
+    heard.push_back(Seconds(start, event, frequency));
     BSTR value = nullptr;
     accessible->get_accValue(self, &value);
     ::QueryPerformanceCounter(&end);
@@ -73,13 +103,25 @@ int main(int argc, char** argv) {
     ::SysFreeString(value);
     times.push_back(Seconds(start, end, frequency));
   }
+  const double work = ProcessorSeconds(boxProcess) - workBefore;
   if (times.empty()) {
     std::puts("ready");  // no keys asked: the box answers
     return 0;
   }
+  // Each key's time in the order typed, which shows whether the longest is the first or any, and
+  // the part of it until the change was heard (the box painted and told it).
+  std::printf("each");
+  for (const double time : times) std::printf(" %.3f", time);
+  std::printf("\nheard");
+  for (const double time : heard) std::printf(" %.3f", time);
+  std::printf("\nbox processor time %.3f s, %.4f s a key", work, work / keys);
+  std::printf("\n");
+  if (firstRead > 0) std::printf("first read before typing %.4f s\n", firstRead);
   std::sort(times.begin(), times.end());
-  std::printf("keys %d median %.4f s max %.4f s value %u units\n", keys, times[times.size() / 2], times.back(), length);
+  std::printf("keys %d median %.4f s 90%% %.4f s max %.4f s value %u units\n", keys, times[times.size() / 2],
+              times[times.size() * 9 / 10], times.back(), length);
   ::UnhookWinEvent(hook);
+  if (boxProcess) ::CloseHandle(boxProcess);
   accessible->Release();
   ::CoUninitialize();
   return 0;

@@ -172,26 +172,7 @@ RECT AccessibleBox::ScreenRectangle() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// IUnknown, IDispatch
-
-HRESULT AccessibleBox::QueryInterface(REFIID id, void** object) {
-  if (!object) return E_POINTER;
-  if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
-    *object = static_cast<IAccessible*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG AccessibleBox::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG AccessibleBox::Release() {
-  const LONG left = ::InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
+// IDispatch
 
 HRESULT AccessibleBox::GetTypeInfoCount(UINT* count) {
   if (!count) return E_POINTER;

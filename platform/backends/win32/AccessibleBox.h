@@ -15,18 +15,20 @@
 #include <utility>
 
 #include "BoxAccessibility.h"
+#include "ComObject.h"
 #include "RtfWriter.h"
 
 namespace win32 {
 
 class UiaBoxProvider;
 
-class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::EventSink {
+class AccessibleBox final : public ComObject<ComInterface<IAccessible, IDispatch>>,
+                            private sys::BoxAccessibility::EventSink {
  public:
-  struct Release {
+  struct Releaser {
     void operator()(AccessibleBox* box) const { box->Release(); }
   };
-  using Reference = std::unique_ptr<AccessibleBox, Release>;
+  using Reference = std::unique_ptr<AccessibleBox, Releaser>;
 
   // The most UTF-16 units the value gives: the start of a larger text. Readers that ask for the
   // value on every change get it at the cost of this much, whatever the box holds; the whole
@@ -68,10 +70,6 @@ class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::E
   std::u16string FontFace() const;
   double FontPoints() const { return font_.points; }
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // IDispatch: no type information; clients call IAccessible's methods directly.
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -120,7 +118,6 @@ class AccessibleBox final : public IAccessible, private sys::BoxAccessibility::E
   UiaBoxProvider* uia_ = nullptr;  // a reference of its own, given up on Disconnect
   sys::RtfFont font_;
   std::unique_ptr<sys::BoxAccessibility> model_;  // none once disconnected
-  LONG references_ = 1;
   bool comEntered_ = false;  // this object's CoInitializeEx, undone on Disconnect
 };
 

@@ -139,31 +139,6 @@ sys::BoxHost::DragOutcome BoxDragDrop::DragOut(sys::ClipboardText text, const sy
 }
 
 // ---------------------------------------------------------------------------------------------
-// IUnknown
-
-HRESULT BoxDragDrop::QueryInterface(REFIID id, void** object) {
-  if (!object) return E_POINTER;
-  if (id == __uuidof(IUnknown) || id == __uuidof(IDropTarget)) {
-    *object = static_cast<IDropTarget*>(this);
-  } else if (id == __uuidof(IDropSource)) {
-    *object = static_cast<IDropSource*>(this);
-  } else {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG BoxDragDrop::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG BoxDragDrop::Release() {
-  const LONG left = ::InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
-// ---------------------------------------------------------------------------------------------
 // IDropTarget
 
 HRESULT BoxDragDrop::DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) {

@@ -15,11 +15,12 @@
 #include "BoxHost.h"
 #include "ClipboardText.h"
 #include "CodePage.h"
+#include "ComObject.h"
 #include "EditView.h"
 
 namespace win32 {
 
-class BoxDragDrop final : public IDropTarget, public IDropSource {
+class BoxDragDrop final : public ComObject<IDropTarget, IDropSource> {
  public:
   // One reference, the caller's; registered as window's drop target (OLE entered in this thread
   // for as long as it stays registered).
@@ -37,10 +38,6 @@ class BoxDragDrop final : public IDropTarget, public IDropSource {
   // The effect a drop has: a copy with Ctrl held or where the source allows no move, a move otherwise.
   static DWORD EffectFor(DWORD keys, DWORD allowed);
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // IDropTarget
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override;
@@ -52,7 +49,7 @@ class BoxDragDrop final : public IDropTarget, public IDropSource {
 
  private:
   BoxDragDrop(HWND window, sys::EditView& view, sys::BoxController& controller, const sys::CodePage& codePage);
-  ~BoxDragDrop();
+  ~BoxDragDrop() override;
 
   // A screen point in the text area's pixels.
   POINT AreaPoint(POINTL screen) const;
@@ -63,7 +60,6 @@ class BoxDragDrop final : public IDropTarget, public IDropSource {
   sys::EditView* view_;  // none once revoked
   sys::BoxController* controller_;
   const sys::CodePage& codePage_;
-  LONG references_ = 1;
   bool oleEntered_ = false;
   bool registered_ = false;
   bool accepting_ = false;         // what is dragged over holds text

@@ -15,25 +15,6 @@ DragDataObject* DragDataObject::Create(sys::ClipboardText text, const sys::RtfFo
   return new DragDataObject(std::move(text));
 }
 
-HRESULT DragDataObject::QueryInterface(REFIID id, void** object) {
-  if (!object) return E_POINTER;
-  if (id == __uuidof(IUnknown) || id == __uuidof(IDataObject)) {
-    *object = static_cast<IDataObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG DragDataObject::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG DragDataObject::Release() {
-  const LONG left = ::InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
 bool DragDataObject::Offers(const FORMATETC& format) const {
   const bool known = format.cfFormat == CF_UNICODETEXT || format.cfFormat == formats_.HtmlFormat() ||
                      format.cfFormat == formats_.RtfFormat();

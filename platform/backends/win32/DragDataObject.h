@@ -8,18 +8,15 @@
 
 #include "ClipboardFormats.h"
 #include "ClipboardText.h"
+#include "ComObject.h"
 
 namespace win32 {
 
-class DragDataObject final : public IDataObject {
+class DragDataObject final : public ComObject<IDataObject> {
  public:
   // One reference, the caller's.
   static DragDataObject* Create(sys::ClipboardText text, const sys::RtfFont& font);
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // IDataObject: global memory only; no advise sinks, no data set from outside.
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override;
   HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
@@ -33,12 +30,11 @@ class DragDataObject final : public IDataObject {
 
  private:
   explicit DragDataObject(sys::ClipboardText text);
-  ~DragDataObject() = default;
+  ~DragDataObject() override = default;
   bool Offers(const FORMATETC& format) const;
 
   ClipboardFormats formats_;
   sys::ClipboardText text_;
-  LONG references_ = 1;
 };
 
 }  // namespace win32

@@ -110,33 +110,6 @@ void UiaBoxProvider::Disconnect(HWND window, UiaBoxProvider* provider) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// IUnknown
-
-HRESULT UiaBoxProvider::QueryInterface(REFIID id, void** object) {
-  if (!object) return E_POINTER;
-  if (id == __uuidof(IUnknown) || id == __uuidof(IRawElementProviderSimple)) {
-    *object = static_cast<IRawElementProviderSimple*>(this);
-  } else if (id == ValueProvider::kId) {
-    *object = static_cast<ValueProvider*>(this);
-  } else if (id == uia::TextProvider::kId || id == uia::TextProvider2::kId) {
-    *object = static_cast<uia::TextProvider2*>(this);
-  } else {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG UiaBoxProvider::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG UiaBoxProvider::Release() {
-  const LONG left = ::InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
-// ---------------------------------------------------------------------------------------------
 // IRawElementProviderSimple
 
 HRESULT UiaBoxProvider::get_ProviderOptions(ProviderOptions* options) {

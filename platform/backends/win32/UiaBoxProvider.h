@@ -10,6 +10,7 @@
 #include <ole2.h>
 #include <uiautomationcore.h>
 
+#include "ComObject.h"
 #include "UiaTextPattern.h"
 
 #include <string>
@@ -27,7 +28,8 @@ struct ValueProvider : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* readOnly) = 0;
 };
 
-class UiaBoxProvider final : public IRawElementProviderSimple, public ValueProvider, public uia::TextProvider2 {
+class UiaBoxProvider final
+    : public ComObject<IRawElementProviderSimple, ValueProvider, ComInterface<uia::TextProvider2, uia::TextProvider>> {
  public:
   // UI Automation's numbers this provider uses beyond the headers'.
   static constexpr int kEditControlType = 50004;
@@ -51,10 +53,6 @@ class UiaBoxProvider final : public IRawElementProviderSimple, public ValueProvi
   static HRESULT MixedAttributeValue(VARIANT* value);
   static HRESULT NotSupportedValue(VARIANT* value);
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // IRawElementProviderSimple
   HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override;
   HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID pattern, IUnknown** provider) override;
@@ -77,12 +75,11 @@ class UiaBoxProvider final : public IRawElementProviderSimple, public ValueProvi
 
  private:
   explicit UiaBoxProvider(AccessibleBox& box);
-  ~UiaBoxProvider();
+  ~UiaBoxProvider() override;
   // A SAFEARRAY of one range [start, end).
   HRESULT OneRange(int start, int end, SAFEARRAY** ranges);
 
   AccessibleBox& box_;  // referenced for this provider's life
-  LONG references_ = 1;
 };
 
 }  // namespace win32

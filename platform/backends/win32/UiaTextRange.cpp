@@ -106,22 +106,10 @@ std::pair<int, int> UiaTextRange::Step(sys::BoxAccessibility& model, int offset,
 // IUnknown
 
 HRESULT UiaTextRange::QueryInterface(REFIID id, void** object) {
-  if (!object) return E_POINTER;
-  if (id == kUiaTextRangeId || id == __uuidof(IUnknown) || id == uia::TextRangeProvider::kId) {
-    *object = static_cast<uia::TextRangeProvider*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG UiaTextRange::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG UiaTextRange::Release() {
-  const LONG left = ::InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
+  if (!object || id != kUiaTextRangeId) return ComObject::QueryInterface(id, object);
+  *object = static_cast<uia::TextRangeProvider*>(this);
+  AddRef();
+  return S_OK;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // visual lines and paragraphs, and answering its text, attributes and rectangles from the model.
 #pragma once
 
+#include "ComObject.h"
 #include "UiaTextPattern.h"
 
 #include <optional>
@@ -15,7 +16,7 @@ namespace win32 {
 
 class AccessibleBox;
 
-class UiaTextRange final : public uia::TextRangeProvider {
+class UiaTextRange final : public ComObject<uia::TextRangeProvider> {
  public:
   // A range [start, end) over box's text, which it keeps alive; one reference, the caller's.
   static UiaTextRange* Create(AccessibleBox& box, int start, int end);
@@ -28,10 +29,9 @@ class UiaTextRange final : public uia::TextRangeProvider {
   static std::pair<int, int> UnitAt(sys::BoxAccessibility& model, int offset, uia::TextUnit unit);
   static std::pair<int, int> Step(sys::BoxAccessibility& model, int offset, uia::TextUnit unit, int count);
 
-  // IUnknown
+  // IUnknown: also answers for an interface only this program's ranges answer for, to know them
+  // when given back.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // The text range
   HRESULT STDMETHODCALLTYPE Clone(uia::TextRangeProvider** range) override;
   HRESULT STDMETHODCALLTYPE Compare(uia::TextRangeProvider* range, BOOL* same) override;
@@ -56,7 +56,7 @@ class UiaTextRange final : public uia::TextRangeProvider {
 
  private:
   UiaTextRange(AccessibleBox& box, int start, int end);
-  ~UiaTextRange();
+  ~UiaTextRange() override;
   // The model while the box is connected, with the range's offsets kept within its text.
   sys::BoxAccessibility* Model();
   int& Endpoint(uia::TextEndpoint endpoint) { return endpoint == uia::kStart ? start_ : end_; }
@@ -66,7 +66,6 @@ class UiaTextRange final : public uia::TextRangeProvider {
 
   AccessibleBox& box_;  // referenced for this range's life
   int start_, end_;
-  LONG references_ = 1;
 };
 
 }  // namespace win32
