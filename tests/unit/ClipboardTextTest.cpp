@@ -242,6 +242,55 @@ TEST(ClipboardTextTest, LargeRtfComesInPieces) {
   EXPECT_EQ(rtf, expected);
 }
 
+std::string Html(const ClipboardText& text) {
+  std::string html;
+  text.Html([&html](std::string_view piece) { html += piece; });
+  return html;
+}
+
+TEST(ClipboardTextTest, HtmlHasAStylePerColourAndAnElementPerRun) {
+  constexpr std::string_view kHead = "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><style>";
+  constexpr std::string_view kBody = "</style><span style=\"white-space:pre-wrap\">";
+  constexpr std::string_view kEnd = "</span><!--EndFragment--></body></html>";
+  const struct {
+    std::initializer_list<std::pair<std::string_view, ColorRef>> parts;
+    std::string_view styles, fragment;
+  } cases[] = {
+      {{}, "", ""},
+      {{{"plain", kDefault}}, "c1{color:#000}", "<c1>plain</c1>"},
+      // A colour that comes again takes the element it had; #rrggbb where #rgb cannot say it.
+      {{{"x", kBlue}, {"y", kGreen}, {"z", kBlue}, {"w", 0x563412}},
+       "c1{color:#00f}c2{color:#008000}c3{color:#123456}",
+       "<c1>x</c1><c2>y</c2><c1>z</c1><c3>w</c3>"},
+      {{{"<&>\"", kRed}}, "c1{color:#f00}", "<c1>&lt;&amp;&gt;&quot;</c1>"},
+      {{{"a\tb\rc\nd", kRed}}, "c1{color:#f00}", "<c1>a&#9;b<br>c<br>d</c1>"},
+      {{{"\xA4\xA4\xFF", kBlue}, {"\xA4\xE5", kRed}}, "c1{color:#00f}c2{color:#f00}",
+       "<c1>\xE4\xB8\xAD\xEF\xBF\xBD</c1><c2>\xE6\x96\x87</c2>"},  // 中, U+FFFD, 文
+  };
+  for (const auto& c : cases) {
+    const RichEditControl control = Loaded(c.parts);
+    EXPECT_EQ(Html(All(control)), std::string(kHead) + std::string(c.styles) + std::string(kBody) + std::string(c.fragment) + std::string(kEnd))
+        << c.fragment;
+  }
+}
+
+TEST(ClipboardTextTest, EveryFormatIsAtMostSixteenBytesACharacterWithAColourPerCharacter) {
+  // What a box loaded from ABCABC... holds: each character a marker, each in its own colour.
+  RichEditControl control(kDefault);
+  constexpr std::size_t kCharacters = 3 * 40000;
+  for (std::size_t i = 0; i < kCharacters / 3; ++i) {
+    Append(control, "A", kBlue);
+    Append(control, "B", kRed);
+    Append(control, "C", kGreen);
+  }
+  const ClipboardText text = All(control);
+  const std::string html = Html(text);
+  EXPECT_LE(html.size(), 16 * kCharacters) << "HTML";
+  EXPECT_LE(text.HtmlWithClipboardHeader().size(), 16 * kCharacters) << "HTML Format";
+  EXPECT_LE(Rtf(text).size(), 16 * kCharacters) << "RTF";
+  EXPECT_NE(html.find("<c1>A</c1><c2>B</c2><c3>C</c3><c1>A</c1>"), std::string::npos);
+}
+
 // The offset a header line gives, or -1.
 long HeaderOffset(const std::string& html, const std::string& name) {
   const std::size_t at = html.find("\r\n" + name + ":");
@@ -265,8 +314,8 @@ TEST(ClipboardTextTest, WindowsHtmlHeaderGivesByteOffsetsOfTheDocumentAndFragmen
   EXPECT_EQ(endHtml, static_cast<long>(html.size()));
   ASSERT_LT(startFragment, endFragment);
   EXPECT_EQ(html.substr(static_cast<std::size_t>(startFragment), static_cast<std::size_t>(endFragment - startFragment)),
-            "<span style=\"white-space:pre-wrap\"><span style=\"color:#0000ff\">\xE4\xB8\xAD&lt;</span>"
-            "<span style=\"color:#ff0000\">B<br></span></span>");
+            "<style>c1{color:#00f}c2{color:#f00}</style>"
+            "<span style=\"white-space:pre-wrap\"><c1>\xE4\xB8\xAD&lt;</c1><c2>B<br></c2></span>");
   EXPECT_EQ(html.substr(static_cast<std::size_t>(endFragment), 18), "<!--EndFragment-->");
 }
 

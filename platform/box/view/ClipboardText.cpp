@@ -102,7 +102,7 @@ std::vector<ColorRef> ClipboardText::Colors() const {
 }
 
 void ClipboardText::Html(const ClipboardFormatWriter::Sink& sink) const {
-  HtmlWriter writer(sink);
+  HtmlWriter writer(sink, Colors());
   Write(writer);
 }
 

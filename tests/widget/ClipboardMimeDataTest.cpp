@@ -1,0 +1,104 @@
+// The copy's formats as other Qt programs read them: the HTML pasted through Qt's own importer
+// (what a QTextEdit does with a paste) gives back the text, its spaces and each character's colour.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QColor>
+#include <QMimeData>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ClipboardMimeData.h"
+#include "ClipboardText.h"
+#include "CodePage.h"
+#include "ColorRef.h"
+#include "RichEditControl.h"
+
+namespace {
+
+constexpr sys::ColorRef kBlack = 0x000000;
+constexpr sys::ColorRef kBlue = 0xFF0000;  // 0x00BBGGRR
+constexpr sys::ColorRef kRed = 0x0000FF;
+constexpr sys::ColorRef kGreen = 0x008000;
+
+// A text edit that pastes as Qt's own widgets do.
+class PastingEdit final : public QTextEdit {
+ public:
+  void Paste(const QMimeData& data) { insertFromMimeData(&data); }
+};
+
+// Appends bytes in color one byte at a time, as the loader does.
+void Append(sys::RichEditControl& control, std::string_view bytes, sys::ColorRef color) {
+  for (char byte : bytes) {
+    const auto end = static_cast<std::int32_t>(control.Length());
+    control.SetSelection(end, end);
+    control.SetSelectionColor(color);
+    const char text[2] = {byte, '\0'};
+    control.ReplaceSelection(text);
+  }
+}
+
+// Each character of document (line breaks as '\n') with its colour as Qt gives it.
+std::vector<std::pair<QChar, QColor>> CharactersOf(QTextDocument& document) {
+  std::vector<std::pair<QChar, QColor>> characters;
+  QTextCursor cursor(&document);
+  for (int at = 0; at + 1 < document.characterCount(); ++at) {
+    cursor.setPosition(at);
+    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+    const QString selected = cursor.selectedText();
+    const QChar character = selected == QChar(QChar::ParagraphSeparator) || selected == QChar(QChar::LineSeparator) ? QChar(u'\n') : selected.at(0);
+    characters.emplace_back(character, cursor.charFormat().foreground().color());
+  }
+  return characters;
+}
+
+class ClipboardMimeDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argumentCount_, arguments_);
+  }
+
+ private:
+  int argumentCount_ = 1;
+  char programName_[32] = "markview_widget_tests";
+  char* arguments_[2] = {programName_, nullptr};
+  std::unique_ptr<QApplication> application_;
+};
+
+TEST_F(ClipboardMimeDataTest, QtsHtmlImporterReadsBackTheTextAndEachCharactersColour) {
+  sys::RichEditControl control(kBlack);
+  // 中, markup characters, two spaces and a tab, line breaks, 文, and colours that come back.
+  const std::pair<std::string_view, sys::ColorRef> parts[] = {
+      {"x\xA4\xA4", kBlack}, {"A<&  \t", kBlue}, {"B\r\n\"", kRed}, {"C\xA4\xE5", kGreen}, {"A>", kBlue}};
+  for (const auto& [bytes, color] : parts) Append(control, bytes, color);
+  const ClipboardMimeData data(sys::ClipboardText(control, 0, control.Length(), sys::CodePage::Get(sys::CodePageId::kTraditionalChinese)));
+  ASSERT_TRUE(data.hasHtml());
+  QMimeData html;
+  html.setHtml(QString::fromUtf8(data.data("text/html")));
+
+  PastingEdit edit;
+  edit.Paste(html);
+  const QColor black(0, 0, 0), blue(0, 0, 255), red(255, 0, 0), green(0, 128, 0);
+  const std::vector<std::pair<QChar, QColor>> expected = {
+      {u'x', black}, {u'\u4E2D', black}, {u'A', blue}, {u'<', blue},  {u'&', blue},        {u' ', blue},
+      {u' ', blue},  {u'\t', blue},      {u'B', red},  {u'\n', red},  {u'\n', red},        {u'"', red},
+      {u'C', green}, {u'\u6587', green}, {u'A', blue}, {u'>', blue}};
+  const std::vector<std::pair<QChar, QColor>> pasted = CharactersOf(*edit.document());
+  ASSERT_EQ(pasted.size(), expected.size()) << edit.toPlainText().toStdString();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(pasted[i].first, expected[i].first) << "character " << i;
+    EXPECT_EQ(pasted[i].second, expected[i].second) << "colour of character " << i;
+  }
+}
+
+}  // namespace
