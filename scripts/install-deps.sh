@@ -40,8 +40,9 @@ declare -A purposes=(
   [windows]="${build_tools[*]} g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64
              fonts-wine fonts-arphic-uming ${virtual_display[*]} x11-xserver-utils libx11-dev bc zip unzip nsis"
   [package]="dpkg-dev lintian desktop-file-utils appstream mandoc man-db"
-  # Google Benchmark; XTEST for the window benchmark's keys; the peers; GNU time for their memory.
-  [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox hyperfine featherpad mousepad time"
+  # Google Benchmark; XTEST for the window benchmark's keys; the peers; GNU time for their memory;
+  # xclip, a reader of the clipboard not written here.
+  [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox hyperfine featherpad mousepad time xclip"
   [fuzz]="clang libclang-rt-14-dev"
 )
 # Locales the display tests run the program under: "source charmap name", generated once.

@@ -226,6 +226,47 @@ TEST(ClipboardTextTest, CharactersAndColoursAreRightAcrossTheDecodersPieces) {
   }
 }
 
+TEST(ClipboardTextTest, TextInPiecesIsTheWholeTextWhereverACharacterMeetsAPiecesEnd) {
+  // A multi-byte character placed across the first piece's end at each of its bytes; the text
+  // decoded whole is the model, for the pieces and for the characters the format writers get.
+  constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+  const struct {
+    CodePageId codePage;
+    std::string_view character;
+  } cases[] = {
+      {CodePageId::kTraditionalChinese, "\xA4\xA4"},
+      {CodePageId::kGb18030, "\x81\x30\x81\x30"},  // U+0080
+      {CodePageId::kGb18030, "\x95\x32\x82\x36"},  // U+20000, a surrogate pair
+  };
+  for (const auto& c : cases) {
+    if (!Converts(c.codePage)) continue;
+    for (std::size_t before = 1; before <= c.character.size(); ++before) {
+      const std::string bytes = std::string(kPieceBytes - before, 'x') + std::string(c.character) + "y\r";
+      const RichEditControl control = Loaded({{bytes, kDefault}});
+      const ClipboardText text(control, 0, control.Length(), CodePage::Get(c.codePage));
+      const std::u16string whole = PlainText(text, LineBreaks::kCrLf);
+      std::u16string pieces;
+      int count = 0;
+      text.Text([&](std::u16string_view piece) { pieces += piece, ++count; }, LineBreaks::kCrLf);
+      EXPECT_GT(count, 1) << before;
+      EXPECT_EQ(pieces, whole) << "character from byte " << kPieceBytes - before;
+
+      RecordingWriter writer;
+      text.Write(writer);
+      std::u16string written;
+      for (const auto& [character, color] : writer.characters) {
+        if (character >= 0x10000) {
+          written += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+          written += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+        } else {
+          written += character == U'\r' ? u'\n' : static_cast<char16_t>(character);
+        }
+      }
+      EXPECT_EQ(written, PlainText(text, LineBreaks::kLf)) << "characters written, from byte " << kPieceBytes - before;
+    }
+  }
+}
+
 TEST(ClipboardTextTest, LargeRtfComesInPieces) {
   RichEditControl control(kDefault);
   for (int i = 0; i < 30000; ++i) Append(control, "a{\xA4\xA4", i % 2 ? kBlue : kRed);
