@@ -12,22 +12,26 @@ namespace {
 constexpr std::string_view kStartFragment = "<!--StartFragment-->";
 constexpr std::string_view kEndFragment = "<!--EndFragment-->";
 
+// c in UTF-8, appended at once.
 void AppendUtf8(std::string& out, char32_t c) {
+  char bytes[4];
+  std::size_t count = 0;
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    bytes[count++] = static_cast<char>(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    bytes[count++] = static_cast<char>(0xC0 | (c >> 6));
+    bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    bytes[count++] = static_cast<char>(0xE0 | (c >> 12));
+    bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    bytes[count++] = static_cast<char>(0xF0 | (c >> 18));
+    bytes[count++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
   }
+  out.append(bytes, count);
 }
 
 // color as CSS writes it: #rgb where each channel's two digits are the same, else #rrggbb.
@@ -80,8 +84,8 @@ HtmlWriter::HtmlWriter(Sink sink, std::span<const ColorRef> colors) : ClipboardF
   out += "<style>";
   for (ColorRef color : colors) {
     std::string name(1, 'c');
-    name += std::to_string(elements_.size() + 1);
-    if (!elements_.emplace(color, name).second) continue;  // listed already
+    name += std::to_string(elements_.Size() + 1);
+    if (!elements_.Add(color, {"<" + name + ">", "</" + name + ">"})) continue;  // listed already
     out += name;
     out += "{color:";
     AppendCssColor(out, color);
@@ -90,19 +94,13 @@ HtmlWriter::HtmlWriter(Sink sink, std::span<const ColorRef> colors) : ClipboardF
   out += "</style><span style=\"white-space:pre-wrap\">";
 }
 
-const std::string& HtmlWriter::ElementOf(ColorRef color) const {
-  const auto found = elements_.find(color);
-  if (found == elements_.end()) throw std::invalid_argument("a colour not in the HTML style sheet");
-  return found->second;
-}
-
 void HtmlWriter::Add(char32_t character, ColorRef color) {
   std::string& out = Out();
   if (!open_ || color != color_) {
-    if (open_) out.append("</").append(*open_).append(">");
+    if (open_) out += open_->end;
     color_ = color;
-    open_ = &ElementOf(color);
-    out.append("<").append(*open_).append(">");
+    open_ = &elements_.Of(color);
+    out += open_->start;
   }
   AppendHtml(out, character);
   FlushIfFull();
@@ -110,7 +108,7 @@ void HtmlWriter::Add(char32_t character, ColorRef color) {
 
 void HtmlWriter::Finish() {
   std::string& out = Out();
-  if (open_) out.append("</").append(*open_).append(">");
+  if (open_) out += open_->end;
   open_ = nullptr;
   out += "</span>";
   out += kEndFragment;

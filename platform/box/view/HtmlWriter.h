@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "ClipboardFormatWriter.h"
+#include "ColorLookup.h"
 
 namespace sys {
 
@@ -22,6 +22,8 @@ class HtmlWriter final : public ClipboardFormatWriter {
   HtmlWriter(Sink sink, std::span<const ColorRef> colors);
 
   void Add(char32_t character, ColorRef color) override;
+  // HTML has no use for the code page's bytes.
+  void AddDecoded(char32_t character, ColorRef color, std::string_view) override { Add(character, color); }
   void Finish() override;
 
   // The header the Windows clipboard's "HTML Format" puts before document (a document this
@@ -30,11 +32,13 @@ class HtmlWriter final : public ClipboardFormatWriter {
   static std::string ClipboardHeader(std::string_view document);
 
  private:
-  // The element's name for color: "c" and its number in the style sheet, from 1.
-  const std::string& ElementOf(ColorRef color) const;
+  // The start and end tags of a colour's element: c and its number in the style sheet, from 1.
+  struct Tags {
+    std::string start, end;
+  };
 
-  std::unordered_map<ColorRef, std::string> elements_;
-  const std::string* open_ = nullptr;  // the name of the open colour's element, if one is open
+  ColorLookup<Tags> elements_;
+  const Tags* open_ = nullptr;  // the open colour's element, if one is open
   ColorRef color_ = 0;
 };
 

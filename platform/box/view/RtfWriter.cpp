@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -75,9 +74,9 @@ RtfWriter::RtfWriter(Sink sink, std::span<const ColorRef> colors, const RtfFont&
   out += "{\\colortbl;";
   for (ColorRef color : colors) {
     std::string change = "\\cf";
-    AppendNumber(change, static_cast<long>(colorChanges_.size() + 1));
+    AppendNumber(change, static_cast<long>(colorChanges_.Size() + 1));
     change += ' ';
-    if (!colorChanges_.emplace(color, std::move(change)).second) continue;  // listed already
+    if (!colorChanges_.Add(color, std::move(change))) continue;  // listed already
     out += "\\red" + std::to_string(RedOf(color)) + "\\green" + std::to_string(GreenOf(color)) + "\\blue" +
            std::to_string(BlueOf(color)) + ";";
   }
@@ -105,11 +104,7 @@ void RtfWriter::AddFontTable(const RtfFont& font, CodePageId codePage) {
   out += ";}}";
 }
 
-const std::string& RtfWriter::ColorChange(ColorRef color) const {
-  const auto found = colorChanges_.find(color);
-  if (found == colorChanges_.end()) throw std::invalid_argument("a colour not in the RTF colour table");
-  return found->second;
-}
+const std::string& RtfWriter::ColorChange(ColorRef color) const { return colorChanges_.Of(color); }
 
 void RtfWriter::AddDecoded(char32_t character, ColorRef color, std::string_view bytes) {
   std::string& out = Out();

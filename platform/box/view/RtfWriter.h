@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "ClipboardFormatWriter.h"
+#include "ColorLookup.h"
 #include "CodePage.h"
 
 namespace sys {
@@ -46,7 +46,7 @@ class RtfWriter final : public ClipboardFormatWriter {
   void AddEscaped(char32_t character, std::string_view fallback);
   void AddUnicodeEscape(char16_t unit, std::size_t fallbackLength);
 
-  std::unordered_map<ColorRef, std::string> colorChanges_;
+  ColorLookup<std::string> colorChanges_;
   bool colored_ = false;  // a colour was set
   ColorRef color_ = 0;
   std::size_t skipCount_ = 1;  // the \ucN in force: what a Unicode reader skips after \uN
