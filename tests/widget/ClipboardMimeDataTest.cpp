@@ -1,5 +1,6 @@
-// The copy's formats as other Qt programs read them: the HTML pasted through Qt's own importer
-// (what a QTextEdit does with a paste) gives back the text, its spaces and each character's colour.
+// The copy's formats as other programs get them: the HTML pasted through Qt's own importer (what a
+// QTextEdit does with a paste) gives back the text, its spaces and each character's colour; the
+// plain text as bytes is the UTF-8 that X11's clipboard sends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -22,31 +22,22 @@
 #include "ClipboardText.h"
 #include "CodePage.h"
 #include "ColorRef.h"
+#include "FakeViewBackend.h"
 #include "RichEditControl.h"
 
 namespace {
 
-constexpr sys::ColorRef kBlack = 0x000000;
-constexpr sys::ColorRef kBlue = 0xFF0000;  // 0x00BBGGRR
-constexpr sys::ColorRef kRed = 0x0000FF;
-constexpr sys::ColorRef kGreen = 0x008000;
+using testing_fakes::Append;
+using testing_fakes::kBlue;
+using testing_fakes::kGreen;
+using testing_fakes::kRed;
+constexpr sys::ColorRef kBlack = testing_fakes::kDefault;
 
 // A text edit that pastes as Qt's own widgets do.
 class PastingEdit final : public QTextEdit {
  public:
   void Paste(const QMimeData& data) { insertFromMimeData(&data); }
 };
-
-// Appends bytes in color one byte at a time, as the loader does.
-void Append(sys::RichEditControl& control, std::string_view bytes, sys::ColorRef color) {
-  for (char byte : bytes) {
-    const auto end = static_cast<std::int32_t>(control.Length());
-    control.SetSelection(end, end);
-    control.SetSelectionColor(color);
-    const char text[2] = {byte, '\0'};
-    control.ReplaceSelection(text);
-  }
-}
 
 // Each character of document (line breaks as '\n') with its colour as Qt gives it.
 std::vector<std::pair<QChar, QColor>> CharactersOf(QTextDocument& document) {
