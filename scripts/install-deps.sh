@@ -41,7 +41,7 @@ declare -A purposes=(
              fonts-wine fonts-arphic-uming ${virtual_display[*]} x11-xserver-utils libx11-dev bc zip unzip nsis"
   [package]="dpkg-dev lintian desktop-file-utils appstream mandoc man-db"
   # Google Benchmark; XTEST for the window benchmark's keys; the peers; GNU time for their memory;
-  # xclip to hold what the paste benchmark pastes.
+  # xclip to hold what the paste benchmark pastes and to read the clipboard as another program.
   [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox hyperfine featherpad mousepad time xclip"
   [fuzz]="clang libclang-rt-14-dev"
 )

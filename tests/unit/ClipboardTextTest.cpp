@@ -226,6 +226,47 @@ TEST(ClipboardTextTest, CharactersAndColoursAreRightAcrossTheDecodersPieces) {
   }
 }
 
+TEST(ClipboardTextTest, TextInPiecesIsTheWholeTextWhereverACharacterMeetsAPiecesEnd) {
+  // A multi-byte character placed across the first piece's end at each of its bytes; the text
+  // decoded whole is the model, for the pieces and for the characters the format writers get.
+  constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+  const struct {
+    CodePageId codePage;
+    std::string_view character;
+  } cases[] = {
+      {CodePageId::kTraditionalChinese, "\xA4\xA4"},
+      {CodePageId::kGb18030, "\x81\x30\x81\x30"},  // U+0080
+      {CodePageId::kGb18030, "\x95\x32\x82\x36"},  // U+20000, a surrogate pair
+  };
+  for (const auto& c : cases) {
+    if (!Converts(c.codePage)) continue;
+    for (std::size_t before = 1; before <= c.character.size(); ++before) {
+      const std::string bytes = std::string(kPieceBytes - before, 'x') + std::string(c.character) + "y\r";
+      const RichEditControl control = Loaded({{bytes, kDefault}});
+      const ClipboardText text(control, 0, control.Length(), CodePage::Get(c.codePage));
+      const std::u16string whole = PlainText(text, LineBreaks::kCrLf);
+      std::u16string pieces;
+      int count = 0;
+      text.Text([&](std::u16string_view piece) { pieces += piece, ++count; }, LineBreaks::kCrLf);
+      EXPECT_GT(count, 1) << before;
+      EXPECT_EQ(pieces, whole) << "character from byte " << kPieceBytes - before;
+
+      RecordingWriter writer;
+      text.Write(writer);
+      std::u16string written;
+      for (const auto& [character, color] : writer.characters) {
+        if (character >= 0x10000) {
+          written += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+          written += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+        } else {
+          written += character == U'\r' ? u'\n' : static_cast<char16_t>(character);
+        }
+      }
+      EXPECT_EQ(written, PlainText(text, LineBreaks::kLf)) << "characters written, from byte " << kPieceBytes - before;
+    }
+  }
+}
+
 TEST(ClipboardTextTest, LargeRtfComesInPieces) {
   RichEditControl control(kDefault);
   for (int i = 0; i < 30000; ++i) Append(control, "a{\xA4\xA4", i % 2 ? kBlue : kRed);
@@ -240,6 +281,55 @@ TEST(ClipboardTextTest, LargeRtfComesInPieces) {
   for (int i = 0; i < 30000; ++i) expected += (i % 2 ? "\\cf2 " : "\\cf1 ") + std::string(i == 0 ? "a\\{\\uc2" : "a\\{") + "\\u20013\\'a4\\'a4";
   expected += "}";
   EXPECT_EQ(rtf, expected);
+}
+
+std::string Html(const ClipboardText& text) {
+  std::string html;
+  text.Html([&html](std::string_view piece) { html += piece; });
+  return html;
+}
+
+TEST(ClipboardTextTest, HtmlHasAStylePerColourAndAnElementPerRun) {
+  constexpr std::string_view kHead = "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><style>";
+  constexpr std::string_view kBody = "</style><span style=\"white-space:pre-wrap\">";
+  constexpr std::string_view kEnd = "</span><!--EndFragment--></body></html>";
+  const struct {
+    std::initializer_list<std::pair<std::string_view, ColorRef>> parts;
+    std::string_view styles, fragment;
+  } cases[] = {
+      {{}, "", ""},
+      {{{"plain", kDefault}}, "c1{color:#000}", "<c1>plain</c1>"},
+      // A colour that comes again takes the element it had; #rrggbb where #rgb cannot say it.
+      {{{"x", kBlue}, {"y", kGreen}, {"z", kBlue}, {"w", 0x563412}},
+       "c1{color:#00f}c2{color:#008000}c3{color:#123456}",
+       "<c1>x</c1><c2>y</c2><c1>z</c1><c3>w</c3>"},
+      {{{"<&>\"", kRed}}, "c1{color:#f00}", "<c1>&lt;&amp;&gt;&quot;</c1>"},
+      {{{"a\tb\rc\nd", kRed}}, "c1{color:#f00}", "<c1>a&#9;b<br>c<br>d</c1>"},
+      {{{"\xA4\xA4\xFF", kBlue}, {"\xA4\xE5", kRed}}, "c1{color:#00f}c2{color:#f00}",
+       "<c1>\xE4\xB8\xAD\xEF\xBF\xBD</c1><c2>\xE6\x96\x87</c2>"},  // 中, U+FFFD, 文
+  };
+  for (const auto& c : cases) {
+    const RichEditControl control = Loaded(c.parts);
+    EXPECT_EQ(Html(All(control)), std::string(kHead) + std::string(c.styles) + std::string(kBody) + std::string(c.fragment) + std::string(kEnd))
+        << c.fragment;
+  }
+}
+
+TEST(ClipboardTextTest, EveryFormatIsAtMostSixteenBytesACharacterWithAColourPerCharacter) {
+  // What a box loaded from ABCABC... holds: each character a marker, each in its own colour.
+  RichEditControl control(kDefault);
+  constexpr std::size_t kCharacters = 3 * 40000;
+  for (std::size_t i = 0; i < kCharacters / 3; ++i) {
+    Append(control, "A", kBlue);
+    Append(control, "B", kRed);
+    Append(control, "C", kGreen);
+  }
+  const ClipboardText text = All(control);
+  const std::string html = Html(text);
+  EXPECT_LE(html.size(), 16 * kCharacters) << "HTML";
+  EXPECT_LE(text.HtmlWithClipboardHeader().size(), 16 * kCharacters) << "HTML Format";
+  EXPECT_LE(Rtf(text).size(), 16 * kCharacters) << "RTF";
+  EXPECT_NE(html.find("<c1>A</c1><c2>B</c2><c3>C</c3><c1>A</c1>"), std::string::npos);
 }
 
 // The offset a header line gives, or -1.
@@ -265,8 +355,8 @@ TEST(ClipboardTextTest, WindowsHtmlHeaderGivesByteOffsetsOfTheDocumentAndFragmen
   EXPECT_EQ(endHtml, static_cast<long>(html.size()));
   ASSERT_LT(startFragment, endFragment);
   EXPECT_EQ(html.substr(static_cast<std::size_t>(startFragment), static_cast<std::size_t>(endFragment - startFragment)),
-            "<span style=\"white-space:pre-wrap\"><span style=\"color:#0000ff\">\xE4\xB8\xAD&lt;</span>"
-            "<span style=\"color:#ff0000\">B<br></span></span>");
+            "<style>c1{color:#00f}c2{color:#f00}</style>"
+            "<span style=\"white-space:pre-wrap\"><c1>\xE4\xB8\xAD&lt;</c1><c2>B<br></c2></span>");
   EXPECT_EQ(html.substr(static_cast<std::size_t>(endFragment), 18), "<!--EndFragment-->");
 }
 

@@ -691,16 +691,15 @@ TEST_F(EditViewTest, SelectedHtmlCarriesTheColours) {
   std::string html;
   view.Selection().Html([&](std::string_view piece) { html += piece; });
   EXPECT_EQ(html,
-            "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">"
-            "<span style=\"color:#000000\">x</span>"
-            "<span style=\"color:#0000ff\">A&lt;&amp;\xE4\xB8\xAD</span>"
-            "<span style=\"color:#ff0000\">B<br>&#9;</span>"
+            "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->"
+            "<style>c1{color:#000}c2{color:#00f}c3{color:#f00}</style><span style=\"white-space:pre-wrap\">"
+            "<c1>x</c1><c2>A&lt;&amp;\xE4\xB8\xAD</c2><c3>B<br>&#9;</c3>"
             "</span><!--EndFragment--></body></html>");
   view.Select(2, 3);
   html.clear();
   view.Selection().Html([&](std::string_view piece) { html += piece; });
-  EXPECT_EQ(html, "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">"
-                  "<span style=\"color:#0000ff\">&lt;</span></span><!--EndFragment--></body></html>");
+  EXPECT_EQ(html, "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><style>c1{color:#00f}</style>"
+                  "<span style=\"white-space:pre-wrap\"><c1>&lt;</c1></span><!--EndFragment--></body></html>");
 }
 
 TEST_F(EditViewTest, CtrlEndInALongLineThenTypingKeepsTheCaretVisible) {
@@ -832,9 +831,11 @@ TEST_F(EditViewTest, SelectedHtmlOfALargeSelectionComesInPieces) {
     ++pieces;
   });
   EXPECT_GT(pieces, 2);
-  std::string expected = "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><span style=\"white-space:pre-wrap\">" "<span style=\"color:#0000ff\">";
+  std::string expected =
+      "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><style>c1{color:#00f}</style>"
+      "<span style=\"white-space:pre-wrap\"><c1>";
   for (int i = 0; i < 30000; ++i) expected += "a&lt;\xE4\xB8\xAD";
-  expected += "</span></span><!--EndFragment--></body></html>";
+  expected += "</c1></span><!--EndFragment--></body></html>";
   EXPECT_EQ(html, expected);
 }
 

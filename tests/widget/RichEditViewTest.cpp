@@ -711,8 +711,8 @@ TEST_F(RichEditViewTest, CopyGivesUnicodeTextWithLineFeedsAndHtmlWithColours) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->text(), QString::fromUtf8("x<A中\nB文\n&"));
   const QString html = QString::fromUtf8(data->data("text/html"));
-  EXPECT_TRUE(html.contains(QString::fromUtf8("color:#0000ff\">A中<br>"))) << html.toStdString();
-  EXPECT_TRUE(html.contains(QString::fromUtf8("color:#ff0000\">B文<br>&amp;"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QString::fromUtf8("c2{color:#00f}c3{color:#f00}"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QString::fromUtf8("<c2>A中<br></c2><c3>B文<br>&amp;</c3>"))) << html.toStdString();
   EXPECT_TRUE(html.contains(QString::fromUtf8("x&lt;"))) << html.toStdString();
   EXPECT_EQ(Bytes(), "x<A" ZHONG "\rB" WEN "\n&") << "copying changes nothing";
 }
@@ -784,7 +784,8 @@ TEST_F(RichEditViewTest, CopyStillPastesWhatWasSelectedAfterTheBoxChangesAndClos
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->text(), QString::fromUtf8(" B文"));
   const QString html = QString::fromUtf8(data->data("text/html"));
-  EXPECT_TRUE(html.contains(QString::fromUtf8("color:#ff0000\">B文"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QString::fromUtf8("c2{color:#f00}"))) << html.toStdString();
+  EXPECT_TRUE(html.contains(QString::fromUtf8("<c2>B文</c2>"))) << html.toStdString();
   const QByteArray rtf = data->data("text/rtf");
   EXPECT_TRUE(rtf.contains("\\red255\\green0\\blue0")) << rtf.toStdString();
   EXPECT_FALSE(rtf.contains("new")) << rtf.toStdString();

@@ -291,7 +291,7 @@ TEST(DragDataObject, OffersTheSelectionAsUnicodeTextHtmlAndRtf) {
     return text;
   };
   EXPECT_EQ(formatText(::RegisterClipboardFormatW(L"Rich Text Format")).rfind("{\\rtf1\\ansi\\ansicpg950\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset136 Ming;}}", 0), 0u);
-  EXPECT_NE(formatText(::RegisterClipboardFormatW(L"HTML Format")).find("<span style=\"color:#0000ff\">x\xE4\xB8\xAD<br>y</span>"), std::string::npos);
+  EXPECT_NE(formatText(::RegisterClipboardFormatW(L"HTML Format")).find("<style>c1{color:#00f}</style><span style=\"white-space:pre-wrap\"><c1>x\xE4\xB8\xAD<br>y</c1>"), std::string::npos);
   EXPECT_EQ(formatText(CF_BITMAP), "<none>");
   IEnumFORMATETC* formats = nullptr;
   ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &formats), S_OK);

@@ -69,11 +69,8 @@ bool Offered(UINT format) {
 }
 
 constexpr char kSampleFragment[] =
-    "<span style=\"white-space:pre-wrap\">"
-    "<span style=\"color:#000000\">x\xE4\xB8\xAD<br></span>"
-    "<span style=\"color:#0000ff\">Aa&lt;<br></span>"
-    "<span style=\"color:#ff0000\">B{b}<br></span>"
-    "<span style=\"color:#008000\">C&#9;\\</span></span>";
+    "<style>c1{color:#000}c2{color:#00f}c3{color:#f00}c4{color:#008000}</style>"
+    "<span style=\"white-space:pre-wrap\"><c1>x\xE4\xB8\xAD<br></c1><c2>Aa&lt;<br></c2><c3>B{b}<br></c3><c4>C&#9;\\</c4></span>";
 // The box's font, MS Sans Serif 11 pixels high, is 8.25 points at 96 pixels per inch: 17 half points.
 constexpr char kRtfHead[] = "{\\rtf1\\ansi\\ansicpg950\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset136 MS Sans Serif;}}";
 const std::string kSampleRtf =
@@ -105,7 +102,7 @@ TEST_F(ClipboardFormats, FormatsAreMadeFromTheTextAsItWasWhenCopied) {
   Type(u"new");  // the box changes before any program asks
   EXPECT_EQ(ClipboardUnicodeText(), u"x");
   EXPECT_EQ(ClipboardBytes(kRtfFormat), std::string(kRtfHead) + "{\\colortbl;\\red0\\green0\\blue0;}\n\\f0\\fs17 \\cf1 x}");
-  EXPECT_NE(ClipboardBytes(kHtmlFormat).find("<span style=\"color:#000000\">x</span>"), std::string::npos);
+  EXPECT_NE(ClipboardBytes(kHtmlFormat).find("<style>c1{color:#000}</style><span style=\"white-space:pre-wrap\"><c1>x</c1></span>"), std::string::npos);
 }
 
 TEST_F(ClipboardFormats, TheCopyOutlivesTheBox) {
@@ -129,7 +126,7 @@ TEST_F(ClipboardFormats, ANewCopyReplacesTheFormatsOfTheLast) {
   Press('C', true);
   EXPECT_EQ(ClipboardUnicodeText(), u"\\");
   EXPECT_EQ(HtmlFragment(ClipboardBytes(kHtmlFormat)),
-            "<span style=\"white-space:pre-wrap\"><span style=\"color:#008000\">\\</span></span>");
+            "<style>c1{color:#008000}</style><span style=\"white-space:pre-wrap\"><c1>\\</c1></span>");
 }
 
 // A reader of RTF not written here: the system's rich-edit control, given the clipboard's RTF as

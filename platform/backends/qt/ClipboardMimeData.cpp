@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QLatin1String>
 #include <QString>
+#include <QStringEncoder>
+#include <QStringView>
 #include <string_view>
 #include <utility>
 
@@ -23,6 +25,19 @@ QString PlainText(const sys::ClipboardText& text) {
   return units;
 }
 
+// The text in UTF-8, as X11's clipboard sends it: decoded a piece at a time straight into the
+// array Qt sends, never held whole in UTF-16. No unit takes more than three bytes of UTF-8, and
+// the pages of the room reserved that are never written are never touched.
+QByteArray Utf8Text(const sys::ClipboardText& text) {
+  QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  QByteArray utf8(static_cast<qsizetype>(encoder.requiredSpace(static_cast<qsizetype>(text.UnitBound()))), Qt::Uninitialized);
+  char* const start = utf8.data();
+  char* end = start;
+  text.Text([&](std::u16string_view piece) { end = encoder.appendToBuffer(end, QStringView(piece.data(), static_cast<qsizetype>(piece.size()))); });
+  utf8.truncate(end - start);
+  return utf8;
+}
+
 // A document made by a writer, a piece at a time, into one array.
 template <typename Write>
 QByteArray Document(const sys::ClipboardText& text, std::size_t reserve, Write write) {
@@ -33,8 +48,8 @@ QByteArray Document(const sys::ClipboardText& text, std::size_t reserve, Write w
 }
 
 QVariant Format(const sys::ClipboardText& text, const QString& mimeType, QMetaType type) {
-  if (mimeType == kPlain) return PlainText(text);
   const bool asString = type.id() == QMetaType::QString;
+  if (mimeType == kPlain) return asString ? QVariant(PlainText(text)) : QVariant(Utf8Text(text));
   if (mimeType == kHtml) {
     const QByteArray html = Document(text, text.UnitBound() * 2 + 64, [](const auto& from, const auto& sink) { from.Html(sink); });
     return asString ? QVariant(QString::fromUtf8(html)) : QVariant(html);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "Exception.h"
+#include "HtmlWriter.h"
 
 namespace win32 {
 namespace {
@@ -55,14 +57,67 @@ class GlobalBlock {
   void* data_ = nullptr;
 };
 
-// bytes and a terminating NUL, as the clipboard's byte formats have them.
-HGLOBAL ZeroTerminated(std::string_view bytes) {
-  GlobalBlock block(bytes.size() + 1);
-  auto* data = static_cast<char*>(block.Data());
-  std::memcpy(data, bytes.data(), bytes.size());
-  data[bytes.size()] = '\0';
-  return block.Release();
-}
+// Movable global memory written a piece at a time as a format is made, so that the format is
+// never held anywhere else; it grows to twice its length when full (GlobalReAlloc may move it
+// without copying). Freed unless handed over.
+class GlobalWriter {
+ public:
+  GlobalWriter() : block_(::GlobalAlloc(GMEM_MOVEABLE, kFirstSize)), capacity_(kFirstSize) {
+    if (!block_) throw Exception("Not enough memory to copy the selection");
+  }
+  ~GlobalWriter() {
+    if (block_) ::GlobalFree(block_);
+  }
+  GlobalWriter(const GlobalWriter&) = delete;
+  GlobalWriter& operator=(const GlobalWriter&) = delete;
+
+  std::size_t Size() const { return size_; }
+  void Append(std::string_view bytes) {
+    Reserve(size_ + bytes.size());
+    WriteAt(size_, bytes);
+    size_ += bytes.size();
+  }
+  // Overwrites bytes at offset, all of them within what was written.
+  void WriteAt(std::size_t offset, std::string_view bytes) {
+    auto* data = static_cast<char*>(::GlobalLock(block_));
+    if (!data) throw Exception("Not enough memory to copy the selection");
+    std::memcpy(data + offset, bytes.data(), bytes.size());
+    ::GlobalUnlock(block_);
+  }
+  // The bytes written from offset on, locked while read reads them.
+  template <typename Reader>
+  auto Read(std::size_t offset, Reader&& read) const {
+    const auto* data = static_cast<const char*>(::GlobalLock(block_));
+    if (!data) throw Exception("Not enough memory to copy the selection");
+    struct Unlock {
+      HGLOBAL block;
+      ~Unlock() { ::GlobalUnlock(block); }
+    } unlock{block_};
+    return read(std::string_view(data + offset, size_ - offset));
+  }
+  // A terminating NUL after what was written, and the memory the caller's to free or to give to
+  // the clipboard.
+  HGLOBAL Release() {
+    Append(std::string_view("\0", 1));
+    return std::exchange(block_, nullptr);
+  }
+
+ private:
+  static constexpr std::size_t kFirstSize = std::size_t{1} << 16;
+
+  void Reserve(std::size_t size) {
+    if (size <= capacity_) return;
+    const std::size_t capacity = std::max(size, capacity_ * 2);
+    const HGLOBAL grown = ::GlobalReAlloc(block_, capacity, GMEM_MOVEABLE);
+    if (!grown) throw Exception("Not enough memory to copy the selection");
+    block_ = grown;
+    capacity_ = capacity;
+  }
+
+  HGLOBAL block_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -87,11 +142,21 @@ HGLOBAL ClipboardFormats::Make(const sys::ClipboardText& text, UINT format) cons
     units[text.Text(units, LineBreaks::kCrLf)] = u'\0';
     return block.Release();
   }
-  if (format == html_) return ZeroTerminated(text.HtmlWithClipboardHeader());
+  if (format == html_) {
+    // The header's length does not hang on its offsets' values: room is kept for it, and it is
+    // written once the document after it is there.
+    GlobalWriter html;
+    const std::size_t headerSize = sys::HtmlWriter::ClipboardHeader("<!--StartFragment--><!--EndFragment-->").size();
+    html.Append(std::string(headerSize, ' '));
+    text.Html([&html](std::string_view piece) { html.Append(piece); });
+    const std::string header = html.Read(headerSize, [](std::string_view document) { return sys::HtmlWriter::ClipboardHeader(document); });
+    html.WriteAt(0, header);
+    return html.Release();
+  }
   if (format == rtf_) {
-    std::string rtf;
-    text.Rtf([&rtf](std::string_view piece) { rtf += piece; });
-    return ZeroTerminated(rtf);
+    GlobalWriter rtf;
+    text.Rtf([&rtf](std::string_view piece) { rtf.Append(piece); });
+    return rtf.Release();
   }
   return nullptr;
 }

@@ -13,8 +13,30 @@ namespace sys {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{1} << 16;  // bytes decoded at a time
+constexpr std::size_t kLongestCharacter = 4;         // bytes (GB18030's four-byte sequences)
 
 bool IsLineBreak(char16_t unit) { return unit == u'\r' || unit == u'\n'; }
+
+// Makes every line break in units[0, count) what lineBreaks say (room for count more units for
+// CR LF); returns the new count.
+std::size_t SetLineBreaks(char16_t* units, std::size_t count, ClipboardText::LineBreaks lineBreaks) {
+  if (lineBreaks == ClipboardText::LineBreaks::kLf) {
+    std::replace(units, units + count, u'\r', u'\n');
+    return count;
+  }
+  // CR LF for each break, moved into place from the back so that nothing is overwritten early.
+  const auto breaks = static_cast<std::size_t>(std::count_if(units, units + count, IsLineBreak));
+  std::size_t to = count + breaks;
+  for (std::size_t from = count; from-- > 0;) {
+    if (IsLineBreak(units[from])) {
+      units[--to] = u'\n';
+      units[--to] = u'\r';
+    } else {
+      units[--to] = units[from];
+    }
+  }
+  return count + breaks;
+}
 
 }  // namespace
 
@@ -40,23 +62,40 @@ std::size_t ClipboardText::UnitBound(LineBreaks lineBreaks) const {
 }
 
 std::size_t ClipboardText::Text(char16_t* out, LineBreaks lineBreaks) const {
-  const std::size_t written = codePage_.Decode(bytes_, out);
-  if (lineBreaks == LineBreaks::kLf) {
-    std::replace(out, out + written, u'\r', u'\n');
-    return written;
+  return SetLineBreaks(out, codePage_.Decode(bytes_, out), lineBreaks);
+}
+
+template <class OnCharacter, class OnPiece>
+void ClipboardText::DecodeInPieces(char16_t* units, OnCharacter&& onCharacter, OnPiece&& onPiece) const {
+  for (std::size_t at = 0; at < bytes_.size();) {
+    const std::string_view piece(bytes_.data() + at, std::min(kPiece, bytes_.size() - at));
+    const bool last = at + piece.size() == bytes_.size();
+    // A character starting this close to the piece's end may need bytes of the next piece: it is
+    // decoded again from there. The piece's first character always starts before.
+    const std::size_t cutFrom = last ? piece.size() : piece.size() - kLongestCharacter + 1;
+    std::size_t cutByte = piece.size();
+    std::size_t cutUnit = 0;
+    std::size_t written = codePage_.Decode(piece, units, [&](std::size_t byte, std::size_t unit) {
+      if (byte >= cutFrom && cutByte == piece.size()) {
+        cutByte = byte;
+        cutUnit = unit;
+      }
+      onCharacter(byte, unit);
+    });
+    if (cutByte < piece.size()) written = cutUnit;
+    onPiece(at, cutByte, written);
+    at += cutByte;
   }
-  // CR LF for each break, moved into place from the back so that nothing is overwritten early.
-  const auto breaks = static_cast<std::size_t>(std::count_if(out, out + written, IsLineBreak));
-  std::size_t to = written + breaks;
-  for (std::size_t from = written; from-- > 0;) {
-    if (IsLineBreak(out[from])) {
-      out[--to] = u'\n';
-      out[--to] = u'\r';
-    } else {
-      out[--to] = out[from];
-    }
-  }
-  return written + breaks;
+}
+
+void ClipboardText::Text(const TextSink& sink, LineBreaks lineBreaks) const {
+  // Room for a piece's units, and as many again for CR LF.
+  std::unique_ptr<char16_t[]> units(new char16_t[2 * std::min(kPiece, bytes_.size()) + 1]);
+  DecodeInPieces(
+      units.get(), [](std::size_t, std::size_t) {},
+      [&](std::size_t, std::size_t, std::size_t written) {
+        sink(std::u16string_view(units.get(), SetLineBreaks(units.get(), written, lineBreaks)));
+      });
 }
 
 void ClipboardText::Write(ClipboardFormatWriter& writer) const {
@@ -64,21 +103,15 @@ void ClipboardText::Write(ClipboardFormatWriter& writer) const {
   std::vector<std::pair<std::size_t, std::size_t>> starts;  // (byte, unit) of each character
   std::size_t run = 0;         // the colour run holding the current character's first byte
   std::size_t runEnd = runs_.empty() ? 0 : runs_[0].length;
-  for (std::size_t at = 0; at < bytes_.size();) {
-    // Pieces end where a character starts, so that none is cut in two.
-    const std::string_view piece(bytes_.data() + at, std::min(kPiece, bytes_.size() - at));
-    starts.clear();
-    const std::size_t written = codePage_.Decode(piece, units.get(), [&](std::size_t byte, std::size_t unit) {
-      starts.emplace_back(byte, unit);
-    });
-    std::size_t characters = starts.size();
-    if (at + piece.size() < bytes_.size() && characters > 1) --characters;
-    for (std::size_t i = 0; i < characters; ++i) {
+  const auto onCharacter = [&starts](std::size_t byte, std::size_t unit) { starts.emplace_back(byte, unit); };
+  DecodeInPieces(units.get(), onCharacter, [&](std::size_t at, std::size_t pieceBytes, std::size_t written) {
+    while (!starts.empty() && starts.back().first >= pieceBytes) starts.pop_back();  // decoded again with the next piece
+    for (std::size_t i = 0; i < starts.size(); ++i) {
       const std::size_t byte = at + starts[i].first;
       while (byte >= runEnd && run + 1 < runs_.size()) runEnd += runs_[++run].length;
       const ColorRef color = runs_.empty() ? 0 : runs_[run].color;
       const std::size_t unitEnd = i + 1 < starts.size() ? starts[i + 1].second : written;
-      const std::size_t byteEnd = i + 1 < starts.size() ? at + starts[i + 1].first : at + piece.size();
+      const std::size_t byteEnd = i + 1 < starts.size() ? at + starts[i + 1].first : at + pieceBytes;
       for (std::size_t unit = starts[i].second; unit < unitEnd; ++unit) {
         char32_t code = units[unit];
         if (code >= 0xD800 && code < 0xDC00 && unit + 1 < unitEnd) code = 0x10000 + ((code - 0xD800) << 10) + (units[++unit] - 0xDC00);
@@ -87,8 +120,8 @@ void ClipboardText::Write(ClipboardFormatWriter& writer) const {
         writer.AddDecoded(code, color, last ? std::string_view(bytes_).substr(byte, byteEnd - byte) : std::string_view());
       }
     }
-    at += characters < starts.size() ? starts[characters].first : piece.size();
-  }
+    starts.clear();
+  });
   writer.Finish();
 }
 
@@ -102,7 +135,7 @@ std::vector<ColorRef> ClipboardText::Colors() const {
 }
 
 void ClipboardText::Html(const ClipboardFormatWriter::Sink& sink) const {
-  HtmlWriter writer(sink);
+  HtmlWriter writer(sink, Colors());
   Write(writer);
 }
 

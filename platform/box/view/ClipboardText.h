@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,11 @@ class ClipboardText {
   // The text decoded into out (room for UnitBound(lineBreaks) units), every line break as
   // lineBreaks say; returns the number of units written.
   std::size_t Text(char16_t* out, LineBreaks lineBreaks = LineBreaks::kLf) const;
+  // The same text a piece at a time (each piece whole characters, none longer than the bytes
+  // decoded at a time allow), so that a caller can encode or send it without ever holding it all
+  // in UTF-16.
+  using TextSink = std::function<void(std::u16string_view)>;
+  void Text(const TextSink& sink, LineBreaks lineBreaks = LineBreaks::kLf) const;
   // The text as an HTML document with its colours, in pieces to sink.
   void Html(const ClipboardFormatWriter::Sink& sink) const;
   // The HTML document after the header of the Windows clipboard's "HTML Format".
@@ -50,6 +57,13 @@ class ClipboardText {
     std::uint32_t length;
     ColorRef color;
   };
+  // Decodes the bytes a piece at a time into units (room for the bytes of a piece): each piece
+  // ends before the first character that could run past it, and goes to onPiece(first byte,
+  // bytes, units written); onCharacter(byte, unit) is called for each character's first byte
+  // within the piece, cut or not.
+  template <class OnCharacter, class OnPiece>
+  void DecodeInPieces(char16_t* units, OnCharacter&& onCharacter, OnPiece&& onPiece) const;
+
   std::string bytes_;
   std::vector<Run> runs_;
   // CR and LF bytes (each decodes to one line break), counted when first needed: only CR LF text

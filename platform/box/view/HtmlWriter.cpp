@@ -1,8 +1,10 @@
 // Copied text as HTML with its colours, and the Windows clipboard's header for it.
 #include "HtmlWriter.h"
 
+#include <cstdint>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace sys {
 namespace {
@@ -10,32 +12,39 @@ namespace {
 constexpr std::string_view kStartFragment = "<!--StartFragment-->";
 constexpr std::string_view kEndFragment = "<!--EndFragment-->";
 
+// c in UTF-8, appended at once.
 void AppendUtf8(std::string& out, char32_t c) {
+  char bytes[4];
+  std::size_t count = 0;
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    bytes[count++] = static_cast<char>(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    bytes[count++] = static_cast<char>(0xC0 | (c >> 6));
+    bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    bytes[count++] = static_cast<char>(0xE0 | (c >> 12));
+    bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    bytes[count++] = static_cast<char>(0xF0 | (c >> 18));
+    bytes[count++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
   }
+  out.append(bytes, count);
 }
 
-void AppendColorSpan(std::string& out, ColorRef color) {
+// color as CSS writes it: #rgb where each channel's two digits are the same, else #rrggbb.
+void AppendCssColor(std::string& out, ColorRef color) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += "<span style=\"color:#";
-  for (std::uint8_t channel : {RedOf(color), GreenOf(color), BlueOf(color)}) {
-    out += kHex[channel >> 4];
+  const std::uint8_t channels[] = {RedOf(color), GreenOf(color), BlueOf(color)};
+  bool shortForm = true;
+  for (std::uint8_t channel : channels) shortForm = shortForm && (channel >> 4) == (channel & 15);
+  out += '#';
+  for (std::uint8_t channel : channels) {
+    if (!shortForm) out += kHex[channel >> 4];
     out += kHex[channel & 15];
   }
-  out += "\">";
 }
 
 // One character of text in HTML: markup characters escaped, line breaks as breaks.
@@ -64,30 +73,46 @@ void AppendDigits(std::string& out, std::size_t value) {
 
 }  // namespace
 
-HtmlWriter::HtmlWriter(Sink sink) : ClipboardFormatWriter(std::move(sink)) {
-  // UTF-8, and spaces and tabs kept as they stand in the box.
-  Out() += "<html><head><meta charset=\"utf-8\"></head><body>";
-  Out() += kStartFragment;
-  Out() += "<span style=\"white-space:pre-wrap\">";
+HtmlWriter::HtmlWriter(Sink sink, std::span<const ColorRef> colors) : ClipboardFormatWriter(std::move(sink)) {
+  // UTF-8, and spaces and tabs kept as they stand in the box. The style sheet stands inside the
+  // fragment: readers that take the fragment alone (Qt's importer, Windows programs pasting
+  // "HTML Format") would lose one in the head. Unknown elements are inline in every HTML reader,
+  // and styled by their name where style sheets are read.
+  std::string& out = Out();
+  out += "<html><head><meta charset=\"utf-8\"></head><body>";
+  out += kStartFragment;
+  out += "<style>";
+  for (ColorRef color : colors) {
+    std::string name(1, 'c');
+    name += std::to_string(elements_.Size() + 1);
+    if (!elements_.Add(color, {"<" + name + ">", "</" + name + ">"})) continue;  // listed already
+    out += name;
+    out += "{color:";
+    AppendCssColor(out, color);
+    out += '}';
+  }
+  out += "</style><span style=\"white-space:pre-wrap\">";
 }
 
 void HtmlWriter::Add(char32_t character, ColorRef color) {
+  std::string& out = Out();
   if (!open_ || color != color_) {
-    if (open_) Out() += "</span>";
+    if (open_) out += open_->end;
     color_ = color;
-    AppendColorSpan(Out(), color);
-    open_ = true;
+    open_ = &elements_.Of(color);
+    out += open_->start;
   }
-  AppendHtml(Out(), character);
+  AppendHtml(out, character);
   FlushIfFull();
 }
 
 void HtmlWriter::Finish() {
-  if (open_) Out() += "</span>";
-  open_ = false;
-  Out() += "</span>";
-  Out() += kEndFragment;
-  Out() += "</body></html>";
+  std::string& out = Out();
+  if (open_) out += open_->end;
+  open_ = nullptr;
+  out += "</span>";
+  out += kEndFragment;
+  out += "</body></html>";
   Flush();
 }
 

@@ -1,19 +1,29 @@
-// Copied text as an HTML document in UTF-8: one coloured span per colour run, markup characters
-// escaped, spaces and tabs kept, line breaks as breaks; the copied part marked as the fragment.
+// Copied text as an HTML document in UTF-8: a style sheet at the fragment's start gives each
+// copied colour an element of its own (c1, c2, ... in the order the colours are listed), and each
+// colour run is one such element, so that a run costs nine bytes of markup whatever its colour;
+// markup characters escaped, spaces and tabs kept, line breaks as breaks; the copied part marked
+// as the fragment.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "ClipboardFormatWriter.h"
+#include "ColorLookup.h"
 
 namespace sys {
 
 class HtmlWriter final : public ClipboardFormatWriter {
  public:
-  explicit HtmlWriter(Sink sink);
+  // colors: the style sheet's colours, in order (a colour listed again is left out); every colour
+  // Add is given must be in it.
+  HtmlWriter(Sink sink, std::span<const ColorRef> colors);
 
   void Add(char32_t character, ColorRef color) override;
+  // HTML has no use for the code page's bytes.
+  void AddDecoded(char32_t character, ColorRef color, std::string_view) override { Add(character, color); }
   void Finish() override;
 
   // The header the Windows clipboard's "HTML Format" puts before document (a document this
@@ -22,7 +32,13 @@ class HtmlWriter final : public ClipboardFormatWriter {
   static std::string ClipboardHeader(std::string_view document);
 
  private:
-  bool open_ = false;  // a colour's span is open
+  // The start and end tags of a colour's element: c and its number in the style sheet, from 1.
+  struct Tags {
+    std::string start, end;
+  };
+
+  ColorLookup<Tags> elements_;
+  const Tags* open_ = nullptr;  // the open colour's element, if one is open
   ColorRef color_ = 0;
 };
 

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -74,7 +73,10 @@ RtfWriter::RtfWriter(Sink sink, std::span<const ColorRef> colors, const RtfFont&
   AddFontTable(font, codePage);
   out += "{\\colortbl;";
   for (ColorRef color : colors) {
-    if (!numbers_.emplace(color, numbers_.size() + 1).second) continue;  // listed already
+    std::string change = "\\cf";
+    AppendNumber(change, static_cast<long>(colorChanges_.Size() + 1));
+    change += ' ';
+    if (!colorChanges_.Add(color, std::move(change))) continue;  // listed already
     out += "\\red" + std::to_string(RedOf(color)) + "\\green" + std::to_string(GreenOf(color)) + "\\blue" +
            std::to_string(BlueOf(color)) + ";";
   }
@@ -102,16 +104,12 @@ void RtfWriter::AddFontTable(const RtfFont& font, CodePageId codePage) {
   out += ";}}";
 }
 
-std::size_t RtfWriter::ColorNumber(ColorRef color) const {
-  const auto found = numbers_.find(color);
-  if (found == numbers_.end()) throw std::invalid_argument("a colour not in the RTF colour table");
-  return found->second;
-}
+const std::string& RtfWriter::ColorChange(ColorRef color) const { return colorChanges_.Of(color); }
 
 void RtfWriter::AddDecoded(char32_t character, ColorRef color, std::string_view bytes) {
   std::string& out = Out();
   if (!colored_ || color != color_) {
-    out += "\\cf" + std::to_string(ColorNumber(color)) + " ";
+    out += ColorChange(color);
     color_ = color;
     colored_ = true;
   }

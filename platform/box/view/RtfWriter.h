@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "ClipboardFormatWriter.h"
+#include "ColorLookup.h"
 #include "CodePage.h"
 
 namespace sys {
@@ -38,14 +38,15 @@ class RtfWriter final : public ClipboardFormatWriter {
   static int AnsiCodePageOf(CodePageId codePage);
 
  private:
-  // The colour table's number for color: 1 for the first (0 is the reader's default).
-  std::size_t ColorNumber(ColorRef color) const;
+  // The control word that changes to color: \cf and its number in the colour table, from 1 (0 is
+  // the reader's default).
+  const std::string& ColorChange(ColorRef color) const;
   void AddFontTable(const RtfFont& font, CodePageId codePage);
   // A character beyond ASCII: its UTF-16 units as \uN, the last followed by fallback.
   void AddEscaped(char32_t character, std::string_view fallback);
   void AddUnicodeEscape(char16_t unit, std::size_t fallbackLength);
 
-  std::unordered_map<ColorRef, std::size_t> numbers_;
+  ColorLookup<std::string> colorChanges_;
   bool colored_ = false;  // a colour was set
   ColorRef color_ = 0;
   std::size_t skipCount_ = 1;  // the \ucN in force: what a Unicode reader skips after \uN

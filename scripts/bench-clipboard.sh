@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Times another program reading a huge copy from markview's clipboard, with the peak memory it costs markview, per format.
+#
+#   scripts/bench-clipboard.sh [SIZE]     SIZE of each box's file (default 256M)
+#
+# 1. builds markview, markview_generate and wait_painted in BUILD_DIR (default build-bench-window),
+# 2. makes two files of SIZE: marked Big5 text in ~60-byte CR LF lines (markview_generate), and
+#    ABCABC... (every character a marker: a colour per character); both deleted at the end,
+# 3. on an Xvfb of its own, for each file (FILES, default "marked abc") and each format (FORMATS,
+#    default "UTF8_STRING text/html text/rtf"): starts markview in a fresh folder holding the file as 1.txt, makes the copy with
+#    wait_painted's copyall (Ctrl+A, Ctrl+C: it reports the time until the clipboard is owned),
+#    then reads the clipboard as that format with xclip into a file and prints, per read: the
+#    wall time of the read, the bytes read and their rate, markview's processor time during the
+#    read, markview's VmHWM before and after it (its peak with the copy, and with the read), and
+#    xclip's own peak resident size. Each format is read from a fresh start of markview, so that
+#    one read's peak does not hide another's.
+#
+# The rate that counts is the bytes of text a second, against the goal of 200 MB/s; the read's
+# time holds markview making the format and the X server's transfer in pieces (INCR) to xclip.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+size=${1:-256M}
+build=${BUILD_DIR:-$root/build-bench-window}
+formats=${FORMATS:-UTF8_STRING text/html text/rtf}
+files=${FILES:-marked abc}
+
+bash "$root/scripts/install-deps.sh" run bench
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C "$build" -j2 markview markview_generate wait_painted
+
+markview=${MARKVIEW:-$build/markview}  # another build of it to compare with
+generate=$build/bench/markview_generate
+wait_painted=$build/bench/window/wait_painted
+
+work=$(mktemp -d "$build/bench-clipboard.XXXXXX")
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+echo "== making the $size files"
+"$generate" "$size" "$work/marked.txt"
+bytes=$(stat -c %s "$work/marked.txt")
+awk -v n="$bytes" 'BEGIN { s = "ABC"; while (length(s) < 1048576) s = s s; s = substr(s, 1, 1048575); for (i = 0; i + 1048575 <= n; i += 1048575) printf "%s", s }' \
+  >"$work/abc.txt"
+
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
+      QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_SCALE_FACTOR_ROUNDING_POLICY WAYLAND_DISPLAY
+source "$root/scripts/bench-display.sh"
+start_display "$work"
+
+field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
+status_kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$2/status"; }
+cpu_ms() { awk '{ printf "%.0f", ($14 + $15) * 1000 / '"$(getconf CLK_TCK)"' }' "/proc/$1/stat"; }
+
+printf '%-12s %-12s %9s %9s %12s %9s %10s %10s %10s %10s\n' file format copy_ms read_s bytes MB/s cpu_ms hwm_copy_MB hwm_read_MB xclip_MB
+for file in $files; do
+  text_bytes=$(stat -c %s "$work/$file.txt")
+  for format in $formats; do
+    run=$(mktemp -d "$work/run.XXXXXX")
+    ln "$work/$file.txt" "$run/1.txt"
+    line=$("$wait_painted" -k -t 600 -a copyall -C "$run" -- "$markview") || { echo "$file $format: no copy" >&2; continue; }
+    program_pid=$(field pid "$line")
+    copy_ms=$(field copy_ms "$line")
+    hwm_copy=$(status_kb VmHWM "$program_pid")
+    cpu_before=$(cpu_ms "$program_pid")
+    start=$(date +%s.%N)
+    /usr/bin/time -f '%M' -o "$run/xclip.time" xclip -selection clipboard -o -t "$format" >"$run/out" 2>"$run/xclip.err" ||
+      echo "$file $format: xclip failed: $(cat "$run/xclip.err")" >&2
+    end=$(date +%s.%N)
+    read_bytes=$(stat -c %s "$run/out")
+    cpu=$(($(cpu_ms "$program_pid") - cpu_before))
+    hwm_read=$(status_kb VmHWM "$program_pid")
+    kill "$program_pid" 2>/dev/null || true
+    while kill -0 "$program_pid" 2>/dev/null; do sleep 0.1; done
+    program_pid=""
+    awk -v f="$file" -v t="$format" -v c="$copy_ms" -v s="$start" -v e="$end" -v b="$read_bytes" -v tb="$text_bytes" \
+        -v cpu="$cpu" -v h1="$hwm_copy" -v h2="$hwm_read" -v x="$(tail -n1 "$run/xclip.time")" 'BEGIN {
+      d = e - s
+      printf "%-12s %-12s %9.0f %9.2f %12d %9.0f %10d %10.0f %10.0f %10.0f  (%.1f bytes a text byte)\n",
+             f, t, c, d, b, b / d / 1e6, cpu, h1 / 1024, h2 / 1024, x / 1024, b / tb }'
+    rm -rf "$run"
+  done
+done
