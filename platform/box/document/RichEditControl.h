@@ -59,10 +59,14 @@ class RichEditControl final : public RichEditMessages {
     // Where the text is a caller's one-character string made on the spot, its bytes are known
     // here, and none of these ways takes its address: it may stay in registers.
     const char first = text[0];
+    // One compare passes nearly every byte: neither the end of the text nor a line break.
+    if (static_cast<unsigned char>(first) > '\r' && text[1] == '\0' && appendEnd_ < appendRoom_) [[likely]] {
+      return AppendOne(first, false);
+    }
     if (first == '\0') [[unlikely]] return ReplaceWithNothing();
     if (text[1] == '\0') [[likely]] {
       // One compare tells the append point from the rest, a full control and a full block included.
-      if (appendEnd_ < appendRoom_) [[likely]] return AppendOne(first);
+      if (appendEnd_ < appendRoom_) [[likely]] return AppendOne(first, ParagraphIndex::IsLineBreak(first));
       return ReplaceWithOne(first);
     }
     Replace(text);
@@ -169,10 +173,10 @@ class RichEditControl final : public RichEditMessages {
   // The settled append point's one byte, in the last run's format, written in place in the last
   // block's room: the byte, its line break if it is one, and the count. The text's, the formats'
   // and the selection's lengths catch up in Settle.
-  [[gnu::always_inline]] void AppendOne(char byte) {
+  [[gnu::always_inline]] void AppendOne(char byte, bool lineBreak) {
     const std::size_t at = appendEnd_;
     *reinterpret_cast<TextByte*>(appendBase_ + at) = static_cast<TextByte>(byte);
-    paragraphs_.Appended(at, byte);
+    if (lineBreak) paragraphs_.AppendedBreak(at);
     appendEnd_ = at + 1;
   }
   // The append point's one byte where it starts a run, or the last block is full: out of line.
