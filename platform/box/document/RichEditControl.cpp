@@ -29,11 +29,7 @@ void RichEditControl::SetRange(std::int32_t start, std::int32_t end) {
 // ---------------------------------------------------------------------------------------------
 // The append point
 
-void RichEditControl::ReplaceWithOne(char byte) {
-  if (runPending_) {
-    const std::size_t at = text_.Length();  // settled while a run is pending
-    if (at < std::min(text_.RoomEnd(), textLimit_)) [[likely]] return StartRunAtEnd(at, byte);
-  }
+void RichEditControl::ReplaceOneElsewhere(char byte) {
   Settle();
   if (AtAppendPoint() && text_.Length() < textLimit_) return AppendAtEnd(byte);
   const char text[2] = {byte, '\0'};
@@ -57,14 +53,17 @@ void RichEditControl::UpdateAppendPoint() {
   runPending_ = false;
   const std::size_t length = text_.Length();
   if (!plain_ || selectionStart_ != selectionEnd_ || selectionStart_ != length) return;
+  appendRoom_ = std::min(text_.RoomEnd(), textLimit_);
+  appendBase_ = text_.TailBase();
   if (formats_.EndsIn(insertionFormat_)) {
     appendEnd_ = length;
-    appendRoom_ = std::min(text_.RoomEnd(), textLimit_);
-    appendBase_ = text_.TailBase();
     return;
   }
   runPending_ = true;
-  if (insertionFormat_ == FormatBeforeInsertionPoint()) appendEnd_ = length;  // an empty control's
+  if (insertionFormat_ == FormatBeforeInsertionPoint()) {  // an empty control's, which has no room
+    appendEnd_ = length;
+    appendRoom_ = 0;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

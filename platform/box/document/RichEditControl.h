@@ -192,22 +192,21 @@ class RichEditControl final : public RichEditMessages {
     formats_.LengthenLastTo(appendEnd_);
     selectionStart_ = selectionEnd_ = appendEnd_;
   }
-  // At the settled append point, the insertion point took a format that starts a run.
+  // At the settled append point, the insertion point took a format that starts a run; the last
+  // block's room stays.
   void AwaitRun() {
     SettleAppends();
     appendEnd_ = kNoPoint;
-    appendRoom_ = 0;
     runPending_ = true;
   }
   // With a run pending at the end, where the settled text's last block has room below the text
-  // limit: the byte starts the run, and the append point is settled again.
+  // limit (appendRoom_, with appendBase_, stands for that block): the byte starts the run, and the
+  // append point is settled again.
   void StartRunAtEnd(std::size_t at, char byte) {
     formats_.AppendRun(at, insertionFormat_);
-    appendBase_ = text_.TailBase();
     *reinterpret_cast<TextByte*>(appendBase_ + at) = static_cast<TextByte>(byte);
     paragraphs_.Appended(at, byte);
     appendEnd_ = at + 1;
-    appendRoom_ = std::min(text_.RoomEnd(), textLimit_);
     runPending_ = false;
   }
   // With a run pending, the insertion point's format changed again.
@@ -225,8 +224,14 @@ class RichEditControl final : public RichEditMessages {
     Replace("");
   }
   // Replacing the selection with the one byte where it does not lengthen the last run within the
-  // last block's room at the append point.
-  [[gnu::noinline]] void ReplaceWithOne(char byte);
+  // last block's room at the append point: a marker's byte starts its run here, the rest goes on
+  // to ReplaceOneElsewhere. Out of line, and short, so that it saves few registers.
+  [[gnu::noinline]] void ReplaceWithOne(char byte) {
+    // With a run pending, the text is settled and appendRoom_ its room.
+    if (runPending_ && text_.Length() < appendRoom_) [[likely]] return StartRunAtEnd(text_.Length(), byte);
+    ReplaceOneElsewhere(byte);
+  }
+  [[gnu::noinline]] void ReplaceOneElsewhere(char byte);
   // Replaces [begin, end) with bytes in the given formats and tells the watchers.
   void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats, EditKind kind,
                     ByteRange selectionAfter);
@@ -303,10 +308,11 @@ class RichEditControl final : public RichEditMessages {
   // moreover, the insertion point has the format the byte before it gives it (selecting the end
   // again changes nothing), it is settled, and appendEnd_ is the text's length; else kNoPoint.
   // Bytes appended there in place count only in appendEnd_ (see Settle). appendRoom_ is where
-  // the last block's room or the text limit ends, whichever comes first, at a settled append
-  // point whose format continues the last run, else 0: appendEnd_ < appendRoom_ tells all that
-  // and that there is room. Where the insertion point's format starts a run (after a marker, or
-  // in an empty control) runPending_ is set. appendBase_ is the last block's TailBase().
+  // the last block's room or the text limit ends, whichever comes first, at the append point,
+  // else 0: with appendEnd_ set, appendEnd_ < appendRoom_ tells that the format continues the last
+  // run and that there is room. Where the insertion point's format starts a run (after a marker,
+  // or in an empty control) runPending_ is set, and appendEnd_ is kNoPoint but in an empty
+  // control. appendBase_ is the last block's TailBase().
   std::size_t appendEnd_ = 0;
   std::size_t appendRoom_ = 0;
   std::uintptr_t appendBase_ = 0;
