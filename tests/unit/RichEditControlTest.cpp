@@ -796,4 +796,109 @@ TEST(RichEditControl, LoadersFastPathAndGeneralPathAgree) {
   general.RemoveWatcher(observer);
 }
 
+// Loading keeps some of the control's state behind while it appends byte after byte; every
+// other message and every read must find it whole. Each case breaks into the loading now and then
+// (at varying distances, across the 64 KiB blocks and a text limit) and is done on a control
+// loading by the short way and on one a watcher keeps on the general way: both must agree at
+// every break and at the end.
+TEST(RichEditControl, MessagesBetweenLoadedBytesSeeTheWholeText) {
+  struct Case {
+    const char* name;
+    void (*between)(RichEditControl&);
+  };
+  const Case cases[] = {
+      {"ReadsOnly", [](RichEditControl&) {}},
+      {"CaretToStartAndBack", [](RichEditControl& c) { c.SetSelection(0, 0); c.SetSelection(-1, -1); }},
+      {"LastBytesRecoloured",
+       [](RichEditControl& c) {
+         const auto end = static_cast<std::int32_t>(c.Length());
+         c.SetSelection(std::max(end - 3, 0), end);
+         c.SetSelectionColor(kGreen);
+       }},
+      {"ProgramReplacesTheEnd", [](RichEditControl& c) { c.ReplaceSelection("pq"); }},
+      {"UserTypesInTheMiddleAndUndoes",
+       [](RichEditControl& c) {
+         c.EditRange(c.Length() / 2, c.Length() / 2, "xy", sys::EditKind::kTyping);
+         c.Undo();
+       }},
+      {"UserTypesAtTheEnd", [](RichEditControl& c) { c.EditSelection("tt", sys::EditKind::kTyping); }},
+      {"WatcherComesAndGoes",
+       [](RichEditControl& c) {
+         RecordingWatcher watcher;
+         c.AddWatcher(watcher);
+         c.SetSelection(-1, -1);
+         c.RemoveWatcher(watcher);
+       }},
+  };
+  std::mt19937 random(2026);
+  std::string file;
+  const char alphabet[] = "ABCxyzxyz \n\r\xA4\x41\0";
+  for (int i = 0; i < 80000; ++i) file += alphabet[random() % (sizeof alphabet - 1)];
+  // Each read, to be made first after some bytes were appended.
+  using Reading = std::vector<std::size_t>;
+  using Read = Reading (*)(const RichEditControl&);
+  const Read reads[] = {
+      [](const RichEditControl& c) { return Reading{c.Length()}; },
+      [](const RichEditControl& c) { return Reading{c.Full()}; },
+      [](const RichEditControl& c) { return Reading{c.SelectionStart(), c.SelectionEnd()}; },
+      [](const RichEditControl& c) {
+        std::string bytes;
+        c.CopyBytes(c.Length() >= 5 ? c.Length() - 5 : 0, c.Length(), bytes);
+        return Reading(bytes.begin(), bytes.end());
+      },
+      [](const RichEditControl& c) {
+        const std::string text = c.Text();
+        return Reading{text.size(), text.empty() ? 0u : static_cast<unsigned char>(text.back())};
+      },
+      [](const RichEditControl& c) {
+        if (c.Length() == 0) return Reading{};
+        return Reading{c.ColorAt(c.Length() - 1), static_cast<unsigned char>(c.ByteAt(c.Length() - 1))};
+      },
+      [](const RichEditControl& c) {
+        Reading runs;
+        c.ForEachColorRun(0, c.Length(), [&](std::size_t from, std::size_t to, ColorRef color) {
+          runs.insert(runs.end(), {from, to, color});
+        });
+        return runs;
+      },
+      [](const RichEditControl& c) { return Reading{c.Paragraphs().ParagraphCount(), c.InsertionColor(), c.ColorRunCount()}; },
+  };
+  const auto state = [&reads](const RichEditControl& c) {
+    std::vector<Reading> readings;
+    for (Read read : reads) readings.push_back(read(c));
+    return readings;
+  };
+  for (const Case& c : cases) {
+    RichEditControl fast(kDefault, 69000);
+    RichEditControl general(kDefault, 69000);
+    RecordingWatcher observer;
+    general.AddWatcher(observer);
+    std::size_t nextBreak = 1;
+    std::size_t breaks = 0;
+    for (std::size_t position = 0; position < file.size() && !fast.Full(); ++position) {
+      for (RichEditControl* control : {&fast, &general}) {
+        control->SetSelection(static_cast<std::int32_t>(position), static_cast<std::int32_t>(position));
+        const char byte = file[position];
+        if (byte >= 'A' && byte <= 'C') control->SetSelectionColor(byte == 'A' ? kBlue : byte == 'B' ? kRed : kGreen);
+        const char text[2] = {byte, '\0'};
+        control->ReplaceSelection(text);
+      }
+      if (position + 1 == nextBreak) {
+        nextBreak += 1 + nextBreak / 8 + position % 7;
+        const Read first = reads[breaks++ % std::size(reads)];
+        ASSERT_EQ(first(fast), first(general)) << c.name << " read first after byte " << position;
+        ASSERT_EQ(state(fast), state(general)) << c.name << " before the break after byte " << position;
+        c.between(fast);
+        c.between(general);
+        ASSERT_EQ(state(fast), state(general)) << c.name << " after the break after byte " << position;
+      }
+    }
+    EXPECT_TRUE(fast.Full()) << c.name;
+    EXPECT_EQ(fast.Text(), general.Text()) << c.name;
+    EXPECT_EQ(Colors(fast), Colors(general)) << c.name;
+    EXPECT_EQ(state(fast), state(general)) << c.name;
+    general.RemoveWatcher(observer);
+  }
+}
+
 }  // namespace

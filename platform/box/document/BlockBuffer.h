@@ -83,6 +83,15 @@ class BlockBuffer {
     InsertOneElsewhere(index, value);
   }
 
+  // Writing in place at the end, for a caller that appends many elements one by one and keeps the
+  // count itself: the element at index, for Length() <= index < RoomEnd(), stands at
+  // TailBase() + index * sizeof(T); once written, ExtendTo declares them. TailBase() and RoomEnd()
+  // hold until the buffer next changes otherwise. Without blocks RoomEnd() is 0.
+  std::size_t RoomEnd() const { return roomEnd_; }
+  std::uintptr_t TailBase() const { return tailBase_; }
+  // The elements up to length (Length() <= length <= RoomEnd()) were written in place.
+  void ExtendTo(std::size_t length) { length_ = length; }
+
   // Inserts count elements read from source at index (clamped to Length()).
   void Insert(std::size_t index, const T* source, std::size_t count) {
     InsertWith(index, count, [&source](T* to, std::size_t written) {

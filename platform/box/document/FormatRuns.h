@@ -47,8 +47,16 @@ class FormatRuns {
   }
   // Whether the last run has format (false without runs): appending in it starts no run.
   bool EndsIn(Format format) const { return lastFormat_ == format; }
-  // Appends one position to the last run; EndsIn its format must hold. A count.
-  void LengthenLast() { ++length_; }
+  // Lengthens the last run to end at length (at least Length()); there must be a run unless
+  // length is Length().
+  void LengthenLastTo(std::size_t length) { length_ = length; }
+  // Lengthens the last run to end at length (at least Length()), then appends one position of
+  // format, which the last run must not have: a run of its own. Loading's marker, inline.
+  void AppendRun(std::size_t length, Format format) {
+    length_ = length;
+    AddRun(format);
+    length_ = length + 1;
+  }
   // Inserts the pieces, one after the other, at position (at most Length()).
   void InsertPieces(std::size_t position, const std::vector<Piece>& pieces);
   // Inserts the formats of other, as they stand, at position (at most Length()).
@@ -100,8 +108,9 @@ class FormatRuns {
   // Joins the run at index with the one before it when they have one format.
   void JoinAt(std::size_t index);
 
-  // Starts a run of format at the end; out of line, so that appending inline stays short.
-  [[gnu::noinline]] void StartRun(Format format) {
+  // Starts a run of format at the end; out of line where appending inline should stay short.
+  [[gnu::noinline]] void StartRun(Format format) { AddRun(format); }
+  void AddRun(Format format) {
     runs_.Append({static_cast<std::uint32_t>(length_), format});
     last_ = {static_cast<std::uint32_t>(length_), format};
     lastFormat_ = format;

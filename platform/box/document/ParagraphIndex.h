@@ -20,10 +20,10 @@ class ParagraphIndex {
   // One byte appended at position == the old length: the loader's case, inline.
   void Appended(std::size_t position, char byte) {
     // One compare passes every byte above CR, as nearly all are.
-    if (static_cast<unsigned char>(byte) <= '\r' && IsLineBreak(byte)) [[unlikely]] {
-      breaks_.Append({static_cast<std::uint32_t>(position)});
-    }
+    if (static_cast<unsigned char>(byte) <= '\r' && IsLineBreak(byte)) [[unlikely]] AppendedBreak(position);
   }
+  // A line break appended at position == the old length.
+  void AppendedBreak(std::size_t position) { breaks_.Append({static_cast<std::uint32_t>(position)}); }
   // The bytes in [begin, end) were removed.
   void Erased(std::size_t begin, std::size_t end);
 

@@ -13,14 +13,57 @@
 namespace sys {
 
 RichEditControl::RichEditControl(ColorRef defaultColor, std::size_t textLimit)
-    : palette_{defaultColor}, textLimit_(std::min(textLimit, kLargestTextLimit)) {}
+    : palette_{defaultColor}, textLimit_(std::min(textLimit, kLargestTextLimit)) {
+  formatSlots_.fill({defaultColor, Format{0}});
+}
 
 void RichEditControl::SetRange(std::int32_t start, std::int32_t end) {
+  Settle();
   const std::size_t length = text_.Length();
   const std::size_t last = end < 0 ? length : std::min<std::size_t>(static_cast<std::size_t>(end), length);
   const std::size_t first = start < 0 ? last : std::min<std::size_t>(static_cast<std::size_t>(start), length);
   SelectAndTell(std::min(first, last), std::max(first, last));
   UpdateAppendPoint();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The append point
+
+void RichEditControl::ReplaceOneElsewhere(char byte) {
+  Settle();
+  if (AtAppendPoint() && text_.Length() < textLimit_) return AppendAtEnd(byte);
+  const char text[2] = {byte, '\0'};
+  Replace(text);
+}
+
+void RichEditControl::AppendAtEnd(char byte) {
+  const std::size_t at = text_.Length();
+  formats_.AppendOne(insertionFormat_);
+  text_.AppendAt(at, static_cast<TextByte>(byte));
+  paragraphs_.Appended(at, byte);
+  selectionStart_ = selectionEnd_ = at + 1;
+  UpdateAppendPoint();
+}
+
+void RichEditControl::ColorChangedBeforeRun() { UpdateAppendPoint(); }
+
+void RichEditControl::UpdateAppendPoint() {
+  appendEnd_ = kNoPoint;
+  appendRoom_ = 0;
+  runPending_ = false;
+  const std::size_t length = text_.Length();
+  if (!plain_ || selectionStart_ != selectionEnd_ || selectionStart_ != length) return;
+  appendRoom_ = std::min(text_.RoomEnd(), textLimit_);
+  appendBase_ = text_.TailBase();
+  if (formats_.EndsIn(insertionFormat_)) {
+    appendEnd_ = length;
+    return;
+  }
+  runPending_ = true;
+  if (insertionFormat_ == FormatBeforeInsertionPoint()) {  // an empty control's, which has no room
+    appendEnd_ = length;
+    appendRoom_ = 0;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -71,12 +114,14 @@ class RichEditControl::RemovedDocument final : public RemovedText {
 // Watchers
 
 void RichEditControl::AddWatcher(RichEditWatcher& watcher) {
+  Settle();
   watchers_.push_back(&watcher);
   UpdatePlain();
   UpdateAppendPoint();
 }
 
 void RichEditControl::RemoveWatcher(RichEditWatcher& watcher) {
+  Settle();
   std::erase(watchers_, &watcher);
   UpdatePlain();
   UpdateAppendPoint();
@@ -111,6 +156,7 @@ RichEditControl::Format RichEditControl::FormatOfRange(std::size_t begin, std::s
 // Program changes
 
 void RichEditControl::FormatSelection(ColorRef color) {
+  Settle();
   const Format format = FormatOf(color);
   const FormatRuns was = watchers_.empty() ? FormatRuns{} : formats_.Slice(selectionStart_, selectionEnd_);
   formats_.Set(selectionStart_, selectionEnd_, format);
@@ -122,6 +168,7 @@ void RichEditControl::FormatSelection(ColorRef color) {
 }
 
 void RichEditControl::Replace(const char* text) {
+  Settle();
   ForgetHistory();
   const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (selectionEnd_ - selectionStart_));
   const std::string_view bytes(text, std::min(std::strlen(text), room));
@@ -189,6 +236,7 @@ void RichEditControl::EnsureRoomForInsertion(std::size_t insertedBytes) {
 // User edits and their history
 
 void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
+  Settle();
   const std::size_t start = selectionStart_;
   const std::size_t end = selectionEnd_;
   const Format format = insertionFormat_;
@@ -196,6 +244,7 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
 }
 
 void RichEditControl::EditRange(std::size_t begin, std::size_t end, std::string_view bytes, EditKind kind) {
+  Settle();
   end = std::min(end, text_.Length());
   begin = std::min(begin, end);
   Record(MakeEdit(begin, end, bytes, FormatOfRange(begin, end), kind, false));
@@ -240,6 +289,7 @@ RichEditControl::Edit RichEditControl::MakeEdit(std::size_t start, std::size_t e
 }
 
 void RichEditControl::MoveSelection(std::size_t position, bool copy) {
+  Settle();
   const std::size_t start = selectionStart_;
   const std::size_t end = selectionEnd_;
   position = std::min(position, text_.Length());
@@ -362,6 +412,7 @@ void RichEditControl::RedoEdit(Edit& edit) {
 }
 
 bool RichEditControl::Undo() {
+  Settle();
   if (undo_.empty()) return false;
   lastStepOpen_ = false;  // what comes after is a step of its own
   bool joined = true;
@@ -385,6 +436,7 @@ bool RichEditControl::Undo() {
 }
 
 bool RichEditControl::Redo() {
+  Settle();
   if (redo_.empty()) return false;
   lastStepOpen_ = false;
   do {
@@ -411,6 +463,13 @@ void RichEditControl::ForgetHistory() {
   UpdatePlain();
 }
 
+RichEditControl::Format RichEditControl::FindFormat(ColorRef color) {
+  const auto known = std::find(palette_.begin(), palette_.end(), color);
+  const Format format = known != palette_.end() ? static_cast<Format>(known - palette_.begin()) : AddFormat(color);
+  formatSlots_[FormatSlotOf(color)] = {color, format};
+  return format;
+}
+
 RichEditControl::Format RichEditControl::AddFormat(ColorRef color) {
   // Formats are only ever set by program code, from a handful of colours.
   if (palette_.size() > 255) throw std::length_error("rich-edit control: more than 256 distinct formats");
@@ -419,6 +478,7 @@ RichEditControl::Format RichEditControl::AddFormat(ColorRef color) {
 }
 
 void RichEditControl::CopyBytes(std::size_t begin, std::size_t end, std::string& out) const {
+  Settle();
   end = std::min(end, text_.Length());
   if (begin >= end) return;
   // Appended span by span: resizing first would write every byte twice, and a removed text may
@@ -431,7 +491,7 @@ void RichEditControl::CopyBytes(std::size_t begin, std::size_t end, std::string&
 
 std::string RichEditControl::Text() const {
   std::string text;
-  CopyBytes(0, text_.Length(), text);
+  CopyBytes(0, Length(), text);
   return text;
 }
 

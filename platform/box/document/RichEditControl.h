@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,23 +43,30 @@ class RichEditControl final : public RichEditMessages {
     // At the settled append point, every empty selection at or past the end (a negative position
     // means the end) selects that end again and changes nothing. Zero-extended, a position never
     // reaches kNoPoint.
-    if (start == end && static_cast<std::uint32_t>(start) >= settledAt_) [[likely]] return;
+    if (start == end && static_cast<std::uint32_t>(start) >= appendEnd_) [[likely]] return;
     SetRange(start, end);
   }
   void SetSelectionColor(ColorRef color) override {
-    if (selectionStart_ < selectionEnd_) [[unlikely]] return FormatSelection(color);
-    insertionFormat_ = FormatOf(color);
-    settledAt_ = kNoPoint;  // the insertion point's format is no longer that of the byte before it
-    if (AtAppendPoint()) SetAppendFormat();
+    if (SelectionStart() < SelectionEnd()) [[unlikely]] return FormatSelection(color);
+    const Format format = FormatOf(color);
+    insertionFormat_ = format;
+    // At the settled append point the same colour again changes nothing; another one starts a run
+    // with the next byte.
+    if (appendEnd_ != kNoPoint && !formats_.EndsIn(format)) [[unlikely]] return AwaitRun();
+    if (runPending_) [[unlikely]] ColorChangedBeforeRun();
   }
   void ReplaceSelection(const char* text) override {
     // Where the text is a caller's one-character string made on the spot, its bytes are known
     // here, and none of these ways takes its address: it may stay in registers.
     const char first = text[0];
+    // One compare passes nearly every byte: neither the end of the text nor a line break.
+    if (static_cast<unsigned char>(first) > '\r' && text[1] == '\0' && appendEnd_ < appendRoom_) [[likely]] {
+      return AppendOne(first, false);
+    }
     if (first == '\0') [[unlikely]] return ReplaceWithNothing();
     if (text[1] == '\0') [[likely]] {
-      // One compare tells the append point from the rest, a full control included.
-      if (selectionEnd_ < appendLimit_) [[likely]] return AppendOne(first);
+      // One compare tells the append point from the rest, a full control and a full block included.
+      if (appendEnd_ < appendRoom_) [[likely]] return AppendOne(first, ParagraphIndex::IsLineBreak(first));
       return ReplaceWithOne(first);
     }
     Replace(text);
@@ -93,24 +101,34 @@ class RichEditControl final : public RichEditMessages {
   // while nothing else allocates, not a promise.
   static void EnsureRoomForInsertion(std::size_t insertedBytes);
 
-  std::size_t Length() const { return text_.Length(); }
+  std::size_t Length() const { return appendEnd_ != kNoPoint ? appendEnd_ : text_.Length(); }
   std::size_t TextLimit() const { return textLimit_; }
-  bool Full() const { return text_.Length() >= textLimit_; }
-  std::size_t SelectionStart() const { return selectionStart_; }
-  std::size_t SelectionEnd() const { return selectionEnd_; }
+  bool Full() const {
+    if (appendEnd_ < appendRoom_) [[likely]] return false;  // the room ends at the limit or before
+    return Length() >= textLimit_;
+  }
+  std::size_t SelectionStart() const { return appendEnd_ != kNoPoint ? appendEnd_ : selectionStart_; }
+  std::size_t SelectionEnd() const { return appendEnd_ != kNoPoint ? appendEnd_ : selectionEnd_; }
   ColorRef DefaultColor() const { return palette_[0]; }
   ColorRef InsertionColor() const { return palette_[insertionFormat_]; }
   const ParagraphIndex& Paragraphs() const { return paragraphs_; }
 
   // The byte at index and its colour; index must be below Length().
-  char ByteAt(std::size_t index) const { return static_cast<char>(text_.At(index)); }
-  ColorRef ColorAt(std::size_t index) const { return palette_[formats_.At(index)]; }
+  char ByteAt(std::size_t index) const {
+    Settle();
+    return static_cast<char>(text_.At(index));
+  }
+  ColorRef ColorAt(std::size_t index) const {
+    Settle();
+    return palette_[formats_.At(index)];
+  }
   // The bytes of [begin, end), clamped to the text, appended to out.
   void CopyBytes(std::size_t begin, std::size_t end, std::string& out) const;
   std::string Text() const;
   // Calls onRun(from, to, color) for each stretch of one colour within [begin, end).
   template <class OnRun>
   void ForEachColorRun(std::size_t begin, std::size_t end, OnRun&& onRun) const {
+    Settle();
     formats_.ForEach(begin, end, [&](std::size_t from, std::size_t to, FormatRuns::Format format) {
       onRun(from, to, palette_[format]);
     });
@@ -152,42 +170,50 @@ class RichEditControl final : public RichEditMessages {
 
   static constexpr std::size_t kNoPoint = ~std::size_t{0};
 
-  // The append point's one byte: in the insertion point's format, after which the insertion
-  // point, now at the new end, has the format of the byte before it.
-  // With appendLimit_ set, the insertion point's format continues the last run: the byte only
-  // lengthens it.
-  [[gnu::always_inline]] void AppendOne(char byte) {
-    const std::size_t at = selectionEnd_;  // the end of the text
-    text_.AppendAt(at, static_cast<TextByte>(byte));
-    formats_.LengthenLast();
-    paragraphs_.Appended(at, byte);
-    selectionStart_ = selectionEnd_ = settledAt_ = at + 1;
+  // The settled append point's one byte, in the last run's format, written in place in the last
+  // block's room: the byte, its line break if it is one, and the count. The text's, the formats'
+  // and the selection's lengths catch up in Settle.
+  [[gnu::always_inline]] void AppendOne(char byte, bool lineBreak) {
+    const std::size_t at = appendEnd_;
+    *reinterpret_cast<TextByte*>(appendBase_ + at) = static_cast<TextByte>(byte);
+    if (lineBreak) paragraphs_.AppendedBreak(at);
+    appendEnd_ = at + 1;
   }
-  // The append point's one byte in a format that starts a run: once a marker, out of line.
-  [[gnu::noinline]] void AppendStartingRun(char byte) {
-    formats_.AppendOne(insertionFormat_);
-    const std::size_t at = selectionEnd_;
-    text_.AppendAt(at, static_cast<TextByte>(byte));
+  // The append point's one byte where it starts a run, or the last block is full: out of line.
+  void AppendAtEnd(char byte);
+  bool AtAppendPoint() const { return appendEnd_ != kNoPoint || runPending_; }
+  // Brings the text's, the formats' and the selection's lengths up to the bytes appended in place;
+  // every message but the inline ones, and every read of them, comes after it.
+  void Settle() const {
+    if (appendEnd_ != kNoPoint) [[unlikely]] SettleAppends();
+  }
+  void SettleAppends() const {
+    text_.ExtendTo(appendEnd_);
+    formats_.LengthenLastTo(appendEnd_);
+    selectionStart_ = selectionEnd_ = appendEnd_;
+  }
+  // At the settled append point, the insertion point took a format that starts a run; the last
+  // block's room stays.
+  void AwaitRun() {
+    SettleAppends();
+    appendEnd_ = kNoPoint;
+    runPending_ = true;
+  }
+  // With a run pending at the end, where the settled text's last block has room below the text
+  // limit (appendRoom_, with appendBase_, stands for that block): the byte starts the run, and the
+  // append point is settled again.
+  void StartRunAtEnd(std::size_t at, char byte) {
+    formats_.AppendRun(at, insertionFormat_);
+    *reinterpret_cast<TextByte*>(appendBase_ + at) = static_cast<TextByte>(byte);
     paragraphs_.Appended(at, byte);
-    selectionStart_ = selectionEnd_ = settledAt_ = at + 1;
-    appendLimit_ = textLimit_;  // the insertion point's format is now the last run's
+    appendEnd_ = at + 1;
     runPending_ = false;
   }
-  bool AtAppendPoint() const { return appendLimit_ != 0 || runPending_; }
-  // At the append point: whether the insertion point's format continues the last run.
-  void SetAppendFormat() {
-    const bool continues = formats_.EndsIn(insertionFormat_);
-    appendLimit_ = continues ? textLimit_ : 0;
-    runPending_ = !continues;
-  }
-  // Sets appendLimit_, runPending_ and settledAt_ from the state; every general path ends with it.
-  void UpdateAppendPoint() {
-    const bool atEnd = plain_ && selectionStart_ == selectionEnd_ && selectionStart_ == text_.Length();
-    appendLimit_ = 0;
-    runPending_ = false;
-    if (atEnd) SetAppendFormat();
-    settledAt_ = atEnd && insertionFormat_ == FormatBeforeInsertionPoint() ? selectionStart_ : kNoPoint;
-  }
+  // With a run pending, the insertion point's format changed again.
+  void ColorChangedBeforeRun();
+  // Sets appendEnd_, appendRoom_, appendBase_ and runPending_ from the settled state; every
+  // general path ends with it.
+  void UpdateAppendPoint();
 
   void SetRange(std::int32_t start, std::int32_t end);
   void Replace(const char* text);
@@ -197,13 +223,15 @@ class RichEditControl final : public RichEditMessages {
     if (AtAppendPoint()) [[likely]] return;
     Replace("");
   }
-  // Replacing the selection with the one byte where it does not lengthen the last run at the
-  // append point.
+  // Replacing the selection with the one byte where it does not lengthen the last run within the
+  // last block's room at the append point: a marker's byte starts its run here, the rest goes on
+  // to ReplaceOneElsewhere. Out of line, and short, so that it saves few registers.
   [[gnu::noinline]] void ReplaceWithOne(char byte) {
-    if (runPending_ && selectionEnd_ < textLimit_) return AppendStartingRun(byte);
-    const char text[2] = {byte, '\0'};
-    Replace(text);
+    // With a run pending, the text is settled and appendRoom_ its room.
+    if (runPending_ && text_.Length() < appendRoom_) [[likely]] return StartRunAtEnd(text_.Length(), byte);
+    ReplaceOneElsewhere(byte);
   }
+  [[gnu::noinline]] void ReplaceOneElsewhere(char byte);
   // Replaces [begin, end) with bytes in the given formats and tells the watchers.
   void ReplaceRange(std::size_t begin, std::size_t end, std::string_view bytes, const FormatRuns& formats, EditKind kind,
                     ByteRange selectionAfter);
@@ -236,13 +264,16 @@ class RichEditControl final : public RichEditMessages {
   void ForgetHistory();
   void UpdatePlain() { plain_ = watchers_.empty() && undo_.empty() && redo_.empty(); }
   void FormatSelection(ColorRef color);
-  // The format of color, made on first need.
+  // The format of color, made on first need. A small table by the colour's hash answers most
+  // colours in a compare; a colour the caller names as a constant finds its slot at no cost.
   Format FormatOf(ColorRef color) {
-    for (std::size_t format = 0; format < palette_.size(); ++format) {
-      if (palette_[format] == color) return static_cast<Format>(format);
-    }
-    return AddFormat(color);
+    const FormatSlot slot = formatSlots_[FormatSlotOf(color)];
+    if (slot.color == color) [[likely]] return slot.format;
+    return FindFormat(color);
   }
+  static std::size_t FormatSlotOf(ColorRef color) { return static_cast<std::uint32_t>(color * 0x9E3779B1u) >> 28; }
+  // Looks color up in the palette, adding it when new, and remembers it in its slot.
+  Format FindFormat(ColorRef color);
   Format AddFormat(ColorRef color);
 
   // An insertion point takes the format of the character before it; at the very start, that of
@@ -250,13 +281,20 @@ class RichEditControl final : public RichEditMessages {
   // character's.
   Format FormatBeforeInsertionPoint() const { return FormatOfRange(selectionStart_, selectionEnd_); }
 
-  BlockBuffer<TextByte> text_;
-  FormatRuns formats_;                      // over text_'s positions
+  // Mutable for Settle only: at the settled append point their lengths may lag the text's.
+  mutable BlockBuffer<TextByte> text_;
+  mutable FormatRuns formats_;              // over text_'s positions
   ParagraphIndex paragraphs_;
   std::vector<ColorRef> palette_;           // the distinct formats; [0] is the default
+  struct FormatSlot {
+    ColorRef color;
+    Format format;
+  };
+  // Each slot a colour and its format, the default's until another colour takes it.
+  std::array<FormatSlot, 16> formatSlots_;
   std::size_t textLimit_;
-  std::size_t selectionStart_ = 0;
-  std::size_t selectionEnd_ = 0;
+  mutable std::size_t selectionStart_ = 0;
+  mutable std::size_t selectionEnd_ = 0;
   Format insertionFormat_{0};
   std::vector<Edit> undo_;
   std::vector<Edit> redo_;
@@ -266,15 +304,19 @@ class RichEditControl final : public RichEditMessages {
   // Nobody watches the control and it has no history: an insertion needs telling and
   // recording nowhere, which lets loading take the short way.
   bool plain_ = true;
-  // The append point: the control is plain and its selection empty at the end of the text. There,
-  // where the insertion point's format continues the last colour run, appendLimit_ is the text
-  // limit, so that selectionEnd_ < appendLimit_ tells all that and that there is room; where it
-  // starts a run (after a marker, or in an empty control) runPending_ is set instead; elsewhere
-  // both are 0. settledAt_ is that end where, moreover, the insertion point has the format the
-  // byte before it gives it, so that selecting it again changes nothing; else kNoPoint.
-  std::size_t appendLimit_ = 0;
+  // The append point: the control is plain and its selection empty at the end of the text. Where,
+  // moreover, the insertion point has the format the byte before it gives it (selecting the end
+  // again changes nothing), it is settled, and appendEnd_ is the text's length; else kNoPoint.
+  // Bytes appended there in place count only in appendEnd_ (see Settle). appendRoom_ is where
+  // the last block's room or the text limit ends, whichever comes first, at the append point,
+  // else 0: with appendEnd_ set, appendEnd_ < appendRoom_ tells that the format continues the last
+  // run and that there is room. Where the insertion point's format starts a run (after a marker,
+  // or in an empty control) runPending_ is set, and appendEnd_ is kNoPoint but in an empty
+  // control. appendBase_ is the last block's TailBase().
+  std::size_t appendEnd_ = 0;
+  std::size_t appendRoom_ = 0;
+  std::uintptr_t appendBase_ = 0;
   bool runPending_ = true;
-  std::size_t settledAt_ = 0;
 };
 
 }  // namespace sys
