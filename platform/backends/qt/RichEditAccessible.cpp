@@ -185,7 +185,7 @@ int RichEditAccessible::offsetAtPoint(const QPoint& point) const {
 }
 
 void RichEditAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
-  View().Editor().ShowPosition(View().Accessibility().ByteOf(startIndex));
+  View().TextView().ShowPosition(View().Accessibility().ByteOf(startIndex));
 }
 
 QString RichEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
@@ -214,7 +214,7 @@ void RichEditAccessible::deleteText(int startOffset, int endOffset) { replaceTex
 void RichEditAccessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
 
 void RichEditAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-  sys::EditView& editor = View().Editor();
+  sys::BoxEditor& editor = View().Editor();
   View().Accessibility().Select(startOffset, endOffset);
   if (text.isEmpty()) {
     editor.DeleteSelection();

@@ -41,8 +41,8 @@ struct DecodedBytes {
 };
 
 BoxAccessibility::BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink, Unit unit)
-    : view_(view), control_(view.Control()), codePage_(codePage), sink_(sink), unit_(unit), reportedCaret_(view.Caret()),
-      reportedSelection_(std::minmax(view.Caret(), view.Anchor())) {
+    : view_(view), editor_(view.Editor()), control_(view.Editor().Control()), codePage_(codePage), sink_(sink), unit_(unit), reportedCaret_(editor_.Caret()),
+      reportedSelection_(std::minmax(editor_.Caret(), editor_.Anchor())) {
   control_.AddWatcher(*this);
 }
 
@@ -112,12 +112,12 @@ void BoxAccessibility::ForgetFrom(std::size_t position) {
 std::u16string BoxAccessibility::Text(int start, int end) {
   if (end <= start) return {};
   const std::size_t from = ByteOf(start);
-  return view_.TextOf(from, ByteOf(end));
+  return editor_.TextOf(from, ByteOf(end));
 }
 
 std::pair<int, int> BoxAccessibility::Selection() {
-  const std::size_t caret = view_.Caret();
-  const std::size_t anchor = view_.Anchor();
+  const std::size_t caret = editor_.Caret();
+  const std::size_t anchor = editor_.Anchor();
   const auto [start, end] = std::minmax(caret, anchor);
   const int startOffset = OffsetOf(start);
   return {startOffset, start == end ? startOffset : OffsetOf(end)};
@@ -178,7 +178,7 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
     }
     case Boundary::kWord: {
       if (lineBreak) return {at.offset, at.offset + 1};
-      const auto [start, end] = view_.WordAt(at.byte);
+      const auto [start, end] = editor_.WordAt(at.byte);
       return {OffsetOf(start), OffsetOf(end)};
     }
     case Boundary::kLine: {
@@ -302,8 +302,8 @@ std::vector<BoxAccessibility::Event> BoxAccessibility::TakeEvents() {
   scheduled_ = false;
   std::vector<Event> events = std::move(pending_);
   pending_.clear();
-  const std::size_t caret = view_.Caret();
-  const std::pair<std::size_t, std::size_t> selection = std::minmax(caret, view_.Anchor());
+  const std::size_t caret = editor_.Caret();
+  const std::pair<std::size_t, std::size_t> selection = std::minmax(caret, editor_.Anchor());
   const bool caretMoved = caret != reportedCaret_;
   // An empty selection that moves is the caret's move, told once.
   const bool selectionChanged = selection != reportedSelection_ &&

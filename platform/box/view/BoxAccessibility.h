@@ -72,11 +72,11 @@ class BoxAccessibility final : private RichEditWatcher {
 
   int Length();
   std::u16string Text(int start, int end);
-  int CaretOffset() { return OffsetOf(view_.Caret()); }
+  int CaretOffset() { return OffsetOf(editor_.Caret()); }
   // [start, end) of the selection; start == end when there is none.
   std::pair<int, int> Selection();
-  void SetCaret(int offset) { view_.SetCaret(ByteOf(offset), false); }
-  void Select(int anchor, int caret) { view_.Select(ByteOf(anchor), ByteOf(caret)); }
+  void SetCaret(int offset) { editor_.SetCaret(ByteOf(offset), false); }
+  void Select(int anchor, int caret) { editor_.Select(ByteOf(anchor), ByteOf(caret)); }
   Extent CharacterExtent(int offset);
   int OffsetAt(double x, double y) { return OffsetOf(view_.PositionAt(x, y)); }
   // The colour of the character at offset and the stretch of that colour around it, looked for
@@ -125,6 +125,7 @@ class BoxAccessibility final : private RichEditWatcher {
   void Schedule();
 
   EditView& view_;
+  BoxEditor& editor_;
   RichEditControl& control_;
   const CodePage& codePage_;
   EventSink& sink_;
