@@ -240,6 +240,57 @@ TEST_F(BoxAccessibilityTest, TheUnitsBeforeAndAfter) {
   }
 }
 
+// "One. Two\n中文。第二": sentences [0, 5), [5, 9) with its line break, [9, 12), [12, 14).
+TEST(BoxAccessibilitySentences, EndAtTerminatorsAndLineBreaksAndTheTextsEndIsTheLastOne) {
+  const sys::CodePage& big5 = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+  sys::RichEditControl control(kDefault);
+  Append(control, "One. Two\n\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47", kDefault);
+  FakeMeasurer measurer;
+  CountingHost host;
+  CountingSink sink;
+  EditorAndView parts(control, big5, measurer, host);
+  parts.view.Resize(600, 130);
+  BoxAccessibility model(parts.view, big5, sink);
+  const struct {
+    const char* name;
+    int offset;
+    std::pair<int, int> at, before, after;
+  } cases[] = {
+      {"within the first", 2, {0, 5}, {0, 0}, {5, 9}},
+      {"at its space", 4, {0, 5}, {0, 0}, {5, 9}},
+      {"at a line break: the sentence it ends", 8, {5, 9}, {0, 5}, {9, 12}},
+      {"after wide punctuation", 10, {9, 12}, {5, 9}, {12, 14}},
+      {"at the text's end: the last", 14, {12, 14}, {9, 12}, {14, 14}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(model.BoundaryAt(c.offset, Boundary::kSentence), c.at) << c.name;
+    EXPECT_EQ(model.BoundaryBefore(c.offset, Boundary::kSentence), c.before) << c.name;
+    EXPECT_EQ(model.BoundaryAfter(c.offset, Boundary::kSentence), c.after) << c.name;
+  }
+}
+
+// A sentence is looked for in the text around the offset, never the whole text: one longer than
+// that reach is cut where the reach ends.
+TEST(BoxAccessibilitySentences, ALongSentenceIsCutWhereTheReachEnds) {
+  const sys::CodePage& big5 = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+  sys::RichEditControl control(kDefault);
+  Append(control, "Short. " + std::string(40000, 'A') + ". Last", kDefault);
+  FakeMeasurer measurer;
+  CountingHost host;
+  CountingSink sink;
+  EditorAndView parts(control, big5, measurer, host);
+  parts.view.Resize(600, 130);
+  BoxAccessibility model(parts.view, big5, sink);
+  const auto [start, end] = model.BoundaryAt(20000, Boundary::kSentence);
+  EXPECT_GT(start, 7);
+  EXPECT_LT(end, 40007);
+  EXPECT_LE(start, 20000);
+  EXPECT_GT(end, 20000);
+  EXPECT_LT(end - start, 10000);
+  EXPECT_EQ(model.BoundaryAt(3, Boundary::kSentence), std::make_pair(0, 7)) << "near the start, whole";
+  EXPECT_EQ(model.BoundaryAt(40010, Boundary::kSentence), std::make_pair(40009, 40013)) << "near the end, whole";
+}
+
 // What a large edit removed is told exactly, from the control's record of it: a selection
 // replaced, the whole text deleted, and that deletion undone and redone.
 TEST_F(BoxAccessibilityTest, LargeRemovalsAreToldAsTheTextRemoved) {

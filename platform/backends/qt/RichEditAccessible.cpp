@@ -141,6 +141,7 @@ std::optional<sys::BoxAccessibility::Boundary> RichEditAccessible::BoundaryOf(QA
     case QAccessible::WordBoundary: return Boundary::kWord;
     case QAccessible::LineBoundary: return Boundary::kLine;
     case QAccessible::ParagraphBoundary: return Boundary::kParagraph;
+    case QAccessible::SentenceBoundary: return Boundary::kSentence;
     default: return std::nullopt;
   }
 }

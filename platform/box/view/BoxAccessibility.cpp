@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "ParagraphIndex.h"
+#include "SentenceBreaks.h"
 #include "TextLayout.h"
 
 namespace sys {
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::size_t kMarkEvery = 4096;  // bytes between kept character starts
 constexpr std::size_t kTail = 16;         // bytes past a change decoded to find where it ends
+constexpr std::size_t kSentenceReach = 4096;  // bytes either side of an offset a sentence is looked for in
 
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -192,8 +195,30 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
       const std::size_t paragraph = paragraphs.ParagraphAt(at.byte);
       return withBreak(paragraphs.ParagraphStart(paragraph), paragraphs.ParagraphEnd(paragraph, length));
     }
+    case Boundary::kSentence: return SentenceAt(at);
   }
   return {at.offset, at.offset};
+}
+
+// The text around at, decoded, no further than kSentenceReach either side: its sentences are those
+// of the whole text, except where one runs past the reach, which then ends it.
+std::pair<int, int> BoxAccessibility::SentenceAt(Located at) {
+  const Located from = at.byte > kSentenceReach ? Walk(at.byte - kSentenceReach, INT_MAX) : Located{0, 0};
+  const std::size_t to = std::min(control_.Length(), at.byte + kSentenceReach);
+  std::u32string text;
+  std::vector<std::size_t> starts;  // each character's first byte, then the end
+  std::size_t index = SIZE_MAX;     // the character at at.byte
+  std::size_t end = from.byte;
+  ForEachCharacter(control_, codePage_, from.byte, to, [&](const Character& character) {
+    if (character.position == at.byte) index = text.size();
+    text += character.code;
+    starts.push_back(character.position);
+    end = character.position + character.byteCount;
+    return true;
+  });
+  starts.push_back(end);
+  const auto [first, last] = SentenceBreaks::Around(text, index);
+  return {OffsetOf(starts[first]), OffsetOf(starts[last])};
 }
 
 std::pair<int, int> BoxAccessibility::BoundaryBefore(int offset, Boundary boundary) {

@@ -24,7 +24,7 @@ struct DecodedBytes;
 
 class BoxAccessibility final : private RichEditWatcher {
  public:
-  enum class Boundary { kCharacter, kWord, kLine, kParagraph };
+  enum class Boundary { kCharacter, kWord, kLine, kParagraph, kSentence };
   // What an offset counts.
   enum class Unit { kUtf16, kCodePoint };
 
@@ -84,8 +84,10 @@ class BoxAccessibility final : private RichEditWatcher {
   std::optional<ColorSpan> ColorAt(int offset);
   // The unit holding offset: [start, end). A word is a run of one character class within its
   // paragraph, as the view's word moves have it; a line is a visual line; a line or paragraph
-  // takes its line break with it, and holds the offset of that break. At the text's end, the
-  // character and word are empty, the line and paragraph the last ones.
+  // takes its line break with it, and holds the offset of that break. A sentence (SentenceBreaks)
+  // is looked for no further than a few thousand bytes either side, and takes a line break that
+  // ends it. At the text's end, the character and word are empty, the line, paragraph and sentence
+  // the last ones.
   std::pair<int, int> BoundaryAt(int offset, Boundary boundary);
   // The unit before, and the unit after, the one holding offset: what a reader moving back or on
   // by that unit hears next; empty (at 0, or at the end) when there is none.
@@ -106,6 +108,8 @@ class BoxAccessibility final : private RichEditWatcher {
     std::size_t byte;
     int offset;
   };
+
+  std::pair<int, int> SentenceAt(Located at);
 
   void Changed(const RichEditChange& change) override;
   void TextChanged(const RichEditChange& change);
