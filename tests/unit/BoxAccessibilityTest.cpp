@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "BoxAccessibility.h"
-#include "CodePage.h"
+#include "BoxController.h"
 #include "BoxEditor.h"
+#include "CodePage.h"
 #include "EditView.h"
-#include "LayoutCache.h"
 #include "FakeViewBackend.h"
+#include "LayoutCache.h"
 #include "RichEditControl.h"
 
 namespace {
@@ -162,6 +163,29 @@ TEST_F(BoxAccessibilityTest, TypingSelectingAndDeletingReportEveryStep) {
                                          {Kind::kCaretMoved, 6, 6, {}},
                                          {Kind::kSelectionChanged, 6, 6, {}}}));
   EXPECT_EQ(model_->Length(), 11);
+}
+
+// A key typed through the controller, as a backend gives it: one change of the control (the
+// selection set with it, not before), one repaint, and assistive technology told once.
+TEST_F(BoxAccessibilityTest, ATypedKeyIsOneChangeOneRepaintAndToldOnce) {
+  struct Counter final : sys::RichEditWatcher {
+    void Changed(const sys::RichEditChange& change) override { kinds.push_back(change.kind); }
+    std::vector<sys::EditKind> kinds;
+  };
+  FakeBoxHost boxHost;
+  sys::BoxController controller(*editor_, *view_, boxHost);
+  editor_->SetCaret(6, false);  // after "a"
+  model_->TakeEvents();
+  Counter counter;
+  control_.AddWatcher(counter);
+  const int repaints = host_.repaints;
+  const int told = sink_.pending;
+  controller.Type(u"x");
+  control_.RemoveWatcher(counter);
+  EXPECT_EQ(counter.kinds, std::vector<sys::EditKind>{sys::EditKind::kTyping});
+  EXPECT_EQ(host_.repaints - repaints, 1);
+  EXPECT_EQ(sink_.pending - told, 1);
+  EXPECT_EQ(model_->TakeEvents(), (std::vector<Event>{{Kind::kTextInserted, 4, 4, u"x"}, {Kind::kCaretMoved, 5, 5, {}}}));
 }
 
 TEST_F(BoxAccessibilityTest, BackspaceReportsTheRemovalNotTheSelectionItMakesOnTheWay) {
