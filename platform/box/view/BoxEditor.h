@@ -53,7 +53,6 @@ class BoxEditor final : public RichEditWatcher {
   const RichEditControl& Control() const { return control_; }
   // For those that watch it alongside the editor.
   RichEditControl& Control() { return control_; }
-  const CodePage& Code() const { return codePage_; }
 
   // The selection is the control's, held nowhere else; the editor keeps which end the caret is at.
   std::size_t SelectionStart() const { return control_.SelectionStart(); }
