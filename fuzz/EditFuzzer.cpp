@@ -10,13 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "BlockBuffer.h"
 #include "CodePage.h"
+#include "BoxController.h"
+#include "BoxEditor.h"
+#include "BoxHost.h"
 #include "EditView.h"
+#include "LayoutCache.h"
+#include "MouseSelection.h"
 #include "RichEditControl.h"
 #include "SteppedPositions.h"
 #include "TextLayout.h"
@@ -43,7 +49,7 @@ class FixedMeasurer final : public sys::TextMeasurer {
   }
   double LineHeight() override { return 13; }
   double Ascent() override { return 10; }
-  double TabStopDistance() override { return 48; }
+  double PixelsPerInch() override { return 96; }
 };
 
 // Checks what the view draws: on the area's lines, left to right within a line.
@@ -128,14 +134,14 @@ void CheckDocument(const sys::RichEditControl& control) {
   Require(covered == control.Length(), "colour runs cover the whole text");
 }
 
-void CheckView(sys::EditView& view, const sys::RichEditControl& control) {
-  Require(view.Caret() <= control.Length() && view.Anchor() <= control.Length(), "caret and anchor lie in the text");
-  Require(control.SelectionStart() == std::min(view.Caret(), view.Anchor()) &&
-              control.SelectionEnd() == std::max(view.Caret(), view.Anchor()),
-          "the control's selection is the view's");
+void CheckView(const sys::BoxEditor& editor, const sys::RichEditControl& control) {
+  Require(editor.Caret() <= control.Length() && editor.Anchor() <= control.Length(), "caret and anchor lie in the text");
+  Require(control.SelectionStart() == std::min(editor.Caret(), editor.Anchor()) &&
+              control.SelectionEnd() == std::max(editor.Caret(), editor.Anchor()),
+          "the control's selection is the editor's");
   // The selection's text fits the room the contract promises.
-  std::vector<char16_t> out(view.SelectionBytes());
-  Require(view.Selection().Text(out.data()) <= out.size(), "the selection decodes into no more units than bytes");
+  std::vector<char16_t> out(editor.SelectionBytes());
+  Require(editor.Selection().Text(out.data()) <= out.size(), "the selection decodes into no more units than bytes");
 }
 
 // Reads the input from the front.
@@ -179,24 +185,48 @@ std::u16string TextFrom(Reader& input, const sys::CodePage& codePage) {
   return text;
 }
 
-void Step(Reader& input, sys::EditView& view, const sys::CodePage& codePage) {
-  using Motion = sys::EditView::Motion;
+// A clipboard that holds nothing and takes nothing; no timer runs.
+class NoHost final : public sys::BoxHost {
+ public:
+  void StartAutoScrollTimer(int) override {}
+  void StopAutoScrollTimer() override {}
+  bool SetClipboard(sys::ClipboardText) override { return false; }
+  std::optional<std::u16string> ClipboardContents() override { return std::nullopt; }
+  bool ClipboardHasText() override { return false; }
+};
+
+// The box's core as a backend puts it together.
+struct Box {
+  Box(sys::RichEditControl& control, const sys::CodePage& codePage, sys::TextMeasurer& measurer, sys::ViewHost& host)
+      : layout(control, codePage, measurer), editor(control, codePage, layout), view(editor, layout, codePage, measurer, host),
+        mouse(editor, view), controller(editor, view, boxHost) {}
+  sys::LayoutCache layout;
+  sys::BoxEditor editor;
+  sys::EditView view;
+  sys::MouseSelection mouse;
+  NoHost boxHost;
+  sys::BoxController controller;
+};
+
+void Step(Reader& input, Box& box, const sys::CodePage& codePage) {
+  sys::BoxEditor& editor = box.editor;
+  sys::EditView& view = box.view;
   const std::uint8_t operation = input.Byte();
   const double x = input.Byte() * 1.5 - 20;
   const double y = input.Byte() * 1.0 - 20;
   switch (operation % 16) {
-    case 0: view.MousePress(x, y, 1 + input.Byte() % 3, input.Byte() % 2); break;
-    case 1: view.MouseDrag(x, y); break;
-    case 2: view.MouseRelease(); break;
-    case 3: view.Move(static_cast<Motion>(input.Byte() % 12), input.Byte() % 2); break;
-    case 4: view.Type(TextFrom(input, codePage)); break;
-    case 5: view.Paste(TextFrom(input, codePage)); break;
-    case 6: view.DeleteBackward(input.Byte() % 2); break;
-    case 7: view.DeleteForward(input.Byte() % 2); break;
-    case 8: view.InsertLineBreak(); break;
-    case 9: view.Undo(); break;
-    case 10: view.Redo(); break;
-    case 11: view.SelectAll(); break;
+    case 0: box.mouse.Press(x, y, 1 + input.Byte() % 3, input.Byte() % 2); break;
+    case 1: box.mouse.Drag(x, y); break;
+    case 2: box.mouse.Release(); break;
+    case 3: box.controller.Execute(static_cast<sys::BoxCommand>(input.Byte() % 24)); break;  // a motion
+    case 4: editor.Type(TextFrom(input, codePage)); break;
+    case 5: editor.Paste(TextFrom(input, codePage)); break;
+    case 6: editor.DeleteBackward(input.Byte() % 2); break;
+    case 7: editor.DeleteForward(input.Byte() % 2); break;
+    case 8: editor.InsertLineBreak(); break;
+    case 9: editor.Undo(); break;
+    case 10: editor.Redo(); break;
+    case 11: editor.SelectAll(); break;
     case 12: view.ScrollLines(static_cast<int>(input.Byte()) - 128); break;
     case 13: view.Resize(input.Byte(), input.Byte()); break;
     case 14: view.SetPreedit(TextFrom(input, codePage), input.Byte() % 20); break;
@@ -205,7 +235,7 @@ void Step(Reader& input, sys::EditView& view, const sys::CodePage& codePage) {
       view.SetFocused(input.Byte() % 2);
       view.Paint(painter);
       std::string html;
-      view.Selection().Html([&html](std::string_view piece) { html += piece; });
+      editor.Selection().Html([&html](std::string_view piece) { html += piece; });
       Require(html.find("<!--EndFragment-->") != std::string::npos, "the HTML is whole");
       break;
     }
@@ -331,12 +361,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FixedMeasurer measurer;
   CountingHost host;
-  sys::EditView view(control, codePage, measurer, host);
-  view.Resize(60 + input.Byte(), 13 + input.Byte() / 4);
+  Box box(control, codePage, measurer, host);
+  sys::BoxEditor& editor = box.editor;
+  box.view.Resize(60 + input.Byte(), 13 + input.Byte() / 4);
   for (int steps = 0; !input.Done() && steps < 200; ++steps) {
-    Step(input, view, codePage);
-    CheckView(view, control);
-    Require(view.LayoutsMatchFreshWrapping(), "lines kept through edits are the lines of a fresh wrap");
+    Step(input, box, codePage);
+    CheckView(editor, control);
+    Require(box.layout.MatchesFreshWrapping(), "lines kept through edits are the lines of a fresh wrap");
     Require(control.Length() <= limit, "the text limit holds");
     // The indexes move in steps that edits here and there leave pending: check them every time.
     CheckDocument(control);
@@ -344,13 +375,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckDocument(control);
 
   const Snapshot edited = Take(control);
-  view.SetPreedit({}, 0);
+  box.view.SetPreedit({}, 0);
   int undone = 0;
-  while (view.Undo()) ++undone;
+  while (editor.Undo()) ++undone;
   Require(Take(control) == loaded, "undoing every edit gives back the loaded bytes and colours");
   CheckDocument(control);
-  for (int i = 0; i < undone; ++i) Require(view.Redo(), "every undone edit can be redone");
+  for (int i = 0; i < undone; ++i) Require(editor.Redo(), "every undone edit can be redone");
   Require(Take(control) == edited, "redoing every edit gives back the edited bytes and colours");
-  CheckView(view, control);
+  CheckView(editor, control);
   return 0;
 }

@@ -128,7 +128,7 @@ class Program {
     if (!view) throw std::runtime_error("the window has no box");
     return *view;
   }
-  sys::EditView& Editor() const { return View().Editor(); }
+  sys::BoxEditor& Editor() const { return View().Editor(); }
   std::size_t Length() const { return Editor().Control().Length(); }
 
   // Replaces the box's view by a new one of the same control, as the window made it, painted.
@@ -183,9 +183,9 @@ void BM_CtrlEndAndPaint(benchmark::State& state, bool fresh) {
     program.Press(Qt::Key_End, Qt::ControlModifier);
     program.Paint();
   }
-  sys::EditView& editor = program.Editor();
+  const sys::BoxEditor& editor = program.Editor();
   if (editor.Caret() != program.Length()) state.SkipWithError("Ctrl+End did not put the caret at the end");
-  if (program.Length() > 100000 && editor.PositionAt(0, 0) == 0) state.SkipWithError("Ctrl+End did not scroll");
+  if (program.Length() > 100000 && program.View().TextView().PositionAt(0, 0) == 0) state.SkipWithError("Ctrl+End did not scroll");
 }
 
 void BM_PageDownAndPaint(benchmark::State& state) {

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "BoxAccessibility.h"
+#include "BoxController.h"
+#include "BoxEditor.h"
 #include "CodePage.h"
 #include "EditView.h"
 #include "FakeViewBackend.h"
+#include "LayoutCache.h"
 #include "RichEditControl.h"
 
 namespace {
@@ -54,7 +57,9 @@ class BoxAccessibilityTest : public ::testing::Test {
     Append(control_, kFirstLine, kDefault);
     Append(control_, kBlueText, kBlue);
     Append(control_, "cd", kRed);
-    view_ = std::make_unique<sys::EditView>(control_, kBig5, measurer_, host_);
+    layout_ = std::make_unique<sys::LayoutCache>(control_, kBig5, measurer_);
+    editor_ = std::make_unique<sys::BoxEditor>(control_, kBig5, *layout_);
+    view_ = std::make_unique<sys::EditView>(*editor_, *layout_, kBig5, measurer_, host_);
     view_->Resize(600, 130);
     view_->SetFocused(true);
     model_ = std::make_unique<BoxAccessibility>(*view_, kBig5, sink_);
@@ -73,6 +78,8 @@ class BoxAccessibilityTest : public ::testing::Test {
   FakeMeasurer measurer_;
   CountingHost host_;
   CountingSink sink_;
+  std::unique_ptr<sys::LayoutCache> layout_;
+  std::unique_ptr<sys::BoxEditor> editor_;
   std::unique_ptr<sys::EditView> view_;
   std::unique_ptr<BoxAccessibility> model_;
 };
@@ -86,8 +93,8 @@ TEST_F(BoxAccessibilityTest, CountsUtf16UnitsOfTheDecodedText) {
   EXPECT_EQ(model_->OffsetOf(2), 1);
   EXPECT_EQ(model_->OffsetOf(3), 1) << "a trail byte belongs to its character";
   model_->Select(1, 4);
-  EXPECT_EQ(view_->Anchor(), 2u);
-  EXPECT_EQ(view_->Caret(), 6u);
+  EXPECT_EQ(editor_->Anchor(), 2u);
+  EXPECT_EQ(editor_->Caret(), 6u);
   EXPECT_EQ(model_->Selection(), std::make_pair(1, 4));
   EXPECT_EQ(model_->CaretOffset(), 4);
 }
@@ -144,11 +151,11 @@ TEST_F(BoxAccessibilityTest, ColourStretchesAndExtents) {
 }
 
 TEST_F(BoxAccessibilityTest, TypingSelectingAndDeletingReportEveryStep) {
-  view_->SetCaret(6, false);  // after "a"
-  const std::vector<Event> typedA = After([&] { view_->Type(u"x"); });
-  const std::vector<Event> typedB = After([&] { view_->Type(u"y"); });
-  const std::vector<Event> selected = After([&] { view_->Move(sys::EditView::Motion::kCharacterRight, true); });
-  const std::vector<Event> deleted = After([&] { view_->DeleteBackward(false); });
+  editor_->SetCaret(6, false);  // after "a"
+  const std::vector<Event> typedA = After([&] { editor_->Type(u"x"); });
+  const std::vector<Event> typedB = After([&] { editor_->Type(u"y"); });
+  const std::vector<Event> selected = After([&] { editor_->Move(sys::BoxEditor::Step::kCharacterRight, true); });
+  const std::vector<Event> deleted = After([&] { editor_->DeleteBackward(false); });
   EXPECT_EQ(typedA, (std::vector<Event>{{Kind::kTextInserted, 4, 4, u"x"}, {Kind::kCaretMoved, 5, 5, {}}}));
   EXPECT_EQ(typedB, (std::vector<Event>{{Kind::kTextInserted, 5, 5, u"y"}, {Kind::kCaretMoved, 6, 6, {}}}));
   EXPECT_EQ(selected, (std::vector<Event>{{Kind::kCaretMoved, 7, 7, {}}, {Kind::kSelectionChanged, 6, 7, {}}}));
@@ -158,23 +165,46 @@ TEST_F(BoxAccessibilityTest, TypingSelectingAndDeletingReportEveryStep) {
   EXPECT_EQ(model_->Length(), 11);
 }
 
+// A key typed through the controller, as a backend gives it: one change of the control (the
+// selection set with it, not before), one repaint, and assistive technology told once.
+TEST_F(BoxAccessibilityTest, ATypedKeyIsOneChangeOneRepaintAndToldOnce) {
+  struct Counter final : sys::RichEditWatcher {
+    void Changed(const sys::RichEditChange& change) override { kinds.push_back(change.kind); }
+    std::vector<sys::EditKind> kinds;
+  };
+  FakeBoxHost boxHost;
+  sys::BoxController controller(*editor_, *view_, boxHost);
+  editor_->SetCaret(6, false);  // after "a"
+  model_->TakeEvents();
+  Counter counter;
+  control_.AddWatcher(counter);
+  const int repaints = host_.repaints;
+  const int told = sink_.pending;
+  controller.Type(u"x");
+  control_.RemoveWatcher(counter);
+  EXPECT_EQ(counter.kinds, std::vector<sys::EditKind>{sys::EditKind::kTyping});
+  EXPECT_EQ(host_.repaints - repaints, 1);
+  EXPECT_EQ(sink_.pending - told, 1);
+  EXPECT_EQ(model_->TakeEvents(), (std::vector<Event>{{Kind::kTextInserted, 4, 4, u"x"}, {Kind::kCaretMoved, 5, 5, {}}}));
+}
+
 TEST_F(BoxAccessibilityTest, BackspaceReportsTheRemovalNotTheSelectionItMakesOnTheWay) {
-  view_->SetCaret(4, false);  // after 中文
+  editor_->SetCaret(4, false);  // after 中文
   model_->TakeEvents();
   const int before = sink_.pending;
-  view_->DeleteBackward(false);
+  editor_->DeleteBackward(false);
   EXPECT_EQ(sink_.pending, before + 1) << "one batch";
   EXPECT_EQ(model_->TakeEvents(), (std::vector<Event>{{Kind::kTextRemoved, 1, 1, Units("文")}, {Kind::kCaretMoved, 1, 1, {}}}));
   EXPECT_EQ(model_->Text(0, 2), Units("中 "));
 }
 
 TEST_F(BoxAccessibilityTest, UndoPasteAndReplacingASelectionReportWhatWentAndCame) {
-  view_->SetCaret(0, false);
-  view_->Type(u"ab");
-  EXPECT_EQ(After([&] { view_->Undo(); }),
+  editor_->SetCaret(0, false);
+  editor_->Type(u"ab");
+  EXPECT_EQ(After([&] { editor_->Undo(); }),
             (std::vector<Event>{{Kind::kTextRemoved, 0, 0, u"ab"}, {Kind::kCaretMoved, 0, 0, {}}}));
   model_->Select(6, 8);
-  EXPECT_EQ(After([&] { view_->Paste(Units("中")); }),
+  EXPECT_EQ(After([&] { editor_->Paste(Units("中")); }),
             (std::vector<Event>{{Kind::kTextRemoved, 6, 6, Units("第二")},
                                 {Kind::kTextInserted, 6, 6, Units("中")},
                                 {Kind::kCaretMoved, 7, 7, {}},
@@ -234,36 +264,87 @@ TEST_F(BoxAccessibilityTest, TheUnitsBeforeAndAfter) {
   }
 }
 
+// "One. Two\n中文。第二": sentences [0, 5), [5, 9) with its line break, [9, 12), [12, 14).
+TEST(BoxAccessibilitySentences, EndAtTerminatorsAndLineBreaksAndTheTextsEndIsTheLastOne) {
+  const sys::CodePage& big5 = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+  sys::RichEditControl control(kDefault);
+  Append(control, "One. Two\n\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47", kDefault);
+  FakeMeasurer measurer;
+  CountingHost host;
+  CountingSink sink;
+  EditorAndView parts(control, big5, measurer, host);
+  parts.view.Resize(600, 130);
+  BoxAccessibility model(parts.view, big5, sink);
+  const struct {
+    const char* name;
+    int offset;
+    std::pair<int, int> at, before, after;
+  } cases[] = {
+      {"within the first", 2, {0, 5}, {0, 0}, {5, 9}},
+      {"at its space", 4, {0, 5}, {0, 0}, {5, 9}},
+      {"at a line break: the sentence it ends", 8, {5, 9}, {0, 5}, {9, 12}},
+      {"after wide punctuation", 10, {9, 12}, {5, 9}, {12, 14}},
+      {"at the text's end: the last", 14, {12, 14}, {9, 12}, {14, 14}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(model.BoundaryAt(c.offset, Boundary::kSentence), c.at) << c.name;
+    EXPECT_EQ(model.BoundaryBefore(c.offset, Boundary::kSentence), c.before) << c.name;
+    EXPECT_EQ(model.BoundaryAfter(c.offset, Boundary::kSentence), c.after) << c.name;
+  }
+}
+
+// A sentence is looked for in the text around the offset, never the whole text: one longer than
+// that reach is cut where the reach ends.
+TEST(BoxAccessibilitySentences, ALongSentenceIsCutWhereTheReachEnds) {
+  const sys::CodePage& big5 = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+  sys::RichEditControl control(kDefault);
+  Append(control, "Short. " + std::string(40000, 'A') + ". Last", kDefault);
+  FakeMeasurer measurer;
+  CountingHost host;
+  CountingSink sink;
+  EditorAndView parts(control, big5, measurer, host);
+  parts.view.Resize(600, 130);
+  BoxAccessibility model(parts.view, big5, sink);
+  const auto [start, end] = model.BoundaryAt(20000, Boundary::kSentence);
+  EXPECT_GT(start, 7);
+  EXPECT_LT(end, 40007);
+  EXPECT_LE(start, 20000);
+  EXPECT_GT(end, 20000);
+  EXPECT_LT(end - start, 10000);
+  EXPECT_EQ(model.BoundaryAt(3, Boundary::kSentence), std::make_pair(0, 7)) << "near the start, whole";
+  EXPECT_EQ(model.BoundaryAt(40010, Boundary::kSentence), std::make_pair(40009, 40013)) << "near the end, whole";
+}
+
 // What a large edit removed is told exactly, from the control's record of it: a selection
 // replaced, the whole text deleted, and that deletion undone and redone.
 TEST_F(BoxAccessibilityTest, LargeRemovalsAreToldAsTheTextRemoved) {
-  view_->SetCaret(control_.Length(), false);
+  editor_->SetCaret(control_.Length(), false);
   std::u16string many;
   for (int i = 0; i < 100000; ++i) many += u"xyz";
-  view_->Paste(many);
+  editor_->Paste(many);
   const std::u16string whole = Units("中文 ab\n第二cd") + many;
   ASSERT_EQ(model_->Length(), 300010);
   struct Step {
     const char* name;
-    void (*command)(sys::EditView&);
+    void (*command)(sys::BoxEditor&);
     std::vector<Event> told;
   };
   const Step steps[] = {
       {"a large selection replaced",
-       [](sys::EditView& v) { v.Select(20, v.Control().Length()); v.Type(u"q"); },
+       [](sys::BoxEditor& v) { v.Select(20, v.Control().Length()); v.Type(u"q"); },
        {{Kind::kTextRemoved, 16, 16, whole.substr(16)}, {Kind::kTextInserted, 16, 16, u"q"}, {Kind::kCaretMoved, 17, 17, {}}}},
-      {"its undo", [](sys::EditView& v) { v.Undo(); },
+      {"its undo", [](sys::BoxEditor& v) { v.Undo(); },
        {{Kind::kTextRemoved, 16, 16, u"q"}, {Kind::kTextInserted, 16, 16, whole.substr(16)}, {Kind::kCaretMoved, 300010, 300010, {}}}},
-      {"everything deleted", [](sys::EditView& v) { v.SelectAll(); v.DeleteSelection(); },
+      {"everything deleted", [](sys::BoxEditor& v) { v.SelectAll(); v.DeleteSelection(); },
        {{Kind::kTextRemoved, 0, 0, whole}, {Kind::kCaretMoved, 0, 0, {}}}},
-      {"everything back", [](sys::EditView& v) { v.Undo(); },
+      {"everything back", [](sys::BoxEditor& v) { v.Undo(); },
        {{Kind::kTextInserted, 0, 0, whole}, {Kind::kCaretMoved, 300010, 300010, {}}}},
-      {"everything deleted again", [](sys::EditView& v) { v.Redo(); },
+      {"everything deleted again", [](sys::BoxEditor& v) { v.Redo(); },
        {{Kind::kTextRemoved, 0, 0, whole}, {Kind::kCaretMoved, 0, 0, {}}}},
   };
   for (const Step& step : steps) {
     model_->TakeEvents();
-    step.command(*view_);
+    step.command(*editor_);
     const std::vector<Event> events = model_->TakeEvents();
     ASSERT_EQ(events.size(), step.told.size()) << step.name;
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -289,16 +370,16 @@ TEST_F(BoxAccessibilityTest, WhileNothingListensNoEventWaitsAndOffsetsStayRight)
   SwitchableSink sink;
   BoxAccessibility quiet(*view_, kBig5, sink);
   EXPECT_EQ(quiet.Length(), 10);
-  view_->SelectAll();
-  view_->Type(u"\u4E2Dq");  // 中 and q
-  view_->Undo();
-  view_->Redo();
+  editor_->SelectAll();
+  editor_->Type(u"\u4E2Dq");  // 中 and q
+  editor_->Undo();
+  editor_->Redo();
   EXPECT_EQ(sink.pending, 0) << "nothing was scheduled";
   EXPECT_TRUE(quiet.TakeEvents().empty());
   EXPECT_EQ(quiet.Length(), 2);
   EXPECT_EQ(quiet.Text(0, 2), u"\u4E2Dq");
   sink.listening = true;
-  view_->Type(u"r");
+  editor_->Type(u"r");
   EXPECT_EQ(quiet.TakeEvents(), (std::vector<Event>{{Kind::kTextInserted, 2, 2, u"r"}, {Kind::kCaretMoved, 3, 3, {}}}));
 }
 
@@ -306,10 +387,10 @@ TEST_F(BoxAccessibilityTest, WhileNothingListensNoEventWaitsAndOffsetsStayRight)
 // each command however large, the caret's and the selection's moves without offsets; what it asks
 // afterwards is answered from the text as it now is.
 TEST_F(BoxAccessibilityTest, ASinkThatNeedsNoDetailsHearsBareEventsOfWholeTextEdits) {
-  view_->SetCaret(control_.Length(), false);
+  editor_->SetCaret(control_.Length(), false);
   std::u16string many;
   for (int i = 0; i < 100000; ++i) many += u"xyz";
-  view_->Paste(many);
+  editor_->Paste(many);
   SwitchableSink sink;
   sink.listening = true;
   sink.details = false;
@@ -319,21 +400,21 @@ TEST_F(BoxAccessibilityTest, ASinkThatNeedsNoDetailsHearsBareEventsOfWholeTextEd
   const Event selection = Event::Bare(Kind::kSelectionChanged);
   struct Step {
     const char* name;
-    void (*command)(sys::EditView&);
+    void (*command)(sys::BoxEditor&);
     std::vector<Event> told;
     int length;  // in UTF-16 units, after the step
   };
   const Step steps[] = {
-      {"everything selected", [](sys::EditView& v) { v.SelectAll(); }, {selection}, 300010},  // the caret stays at the end
-      {"everything deleted", [](sys::EditView& v) { v.DeleteSelection(); }, {changed, caret, selection}, 0},
-      {"everything back", [](sys::EditView& v) { v.Undo(); }, {changed, caret}, 300010},
-      {"everything deleted again", [](sys::EditView& v) { v.Redo(); }, {changed, caret}, 0},
-      {"a large paste, then a key", [](sys::EditView& v) { v.Paste(std::u16string(200000, u'p')); v.Type(u"k"); },
+      {"everything selected", [](sys::BoxEditor& v) { v.SelectAll(); }, {selection}, 300010},  // the caret stays at the end
+      {"everything deleted", [](sys::BoxEditor& v) { v.DeleteSelection(); }, {changed, caret, selection}, 0},
+      {"everything back", [](sys::BoxEditor& v) { v.Undo(); }, {changed, caret}, 300010},
+      {"everything deleted again", [](sys::BoxEditor& v) { v.Redo(); }, {changed, caret}, 0},
+      {"a large paste, then a key", [](sys::BoxEditor& v) { v.Paste(std::u16string(200000, u'p')); v.Type(u"k"); },
        {changed, caret}, 200001},
   };
   for (const Step& step : steps) {
     bare.TakeEvents();
-    step.command(*view_);
+    step.command(*editor_);
     EXPECT_EQ(bare.TakeEvents(), step.told) << step.name;
     EXPECT_EQ(bare.Length(), step.length) << step.name;
   }
@@ -360,7 +441,9 @@ TEST(BoxAccessibilityUnits, ACharacterOutsideTheBmpCountsOnceInCodePointsAndTwic
     FakeMeasurer measurer;
     CountingHost host;
     CountingSink sink;
-    sys::EditView view(control, gb18030, measurer, host);
+    sys::LayoutCache layout(control, gb18030, measurer);
+    sys::BoxEditor editor(control, gb18030, layout);
+    sys::EditView view(editor, layout, gb18030, measurer, host);
     view.Resize(600, 130);
     BoxAccessibility model(view, gb18030, sink, c.unit);
     const int unitOfWide = c.afterWide - 1;
@@ -371,13 +454,13 @@ TEST(BoxAccessibilityUnits, ACharacterOutsideTheBmpCountsOnceInCodePointsAndTwic
     EXPECT_EQ(model.BoundaryAt(1, Boundary::kCharacter), std::make_pair(1, 1 + unitOfWide));
     EXPECT_EQ(model.BoundaryAt(c.endOfText, Boundary::kLine), std::make_pair(c.afterWide + 2, c.endOfText));
     // Typing after the second one and deleting the first are told at offsets counted the same way.
-    view.SetCaret(control.Length(), false);
+    editor.SetCaret(control.Length(), false);
     model.TakeEvents();
-    view.Type(u"z");
+    editor.Type(u"z");
     EXPECT_EQ(model.TakeEvents(), (std::vector<Event>{{Kind::kTextInserted, c.endOfText, c.endOfText, u"z"},
                                                       {Kind::kCaretMoved, c.endOfText + 1, c.endOfText + 1, {}}}));
-    view.SetCaret(5, false);
-    view.DeleteBackward(false);
+    editor.SetCaret(5, false);
+    editor.DeleteBackward(false);
     EXPECT_EQ(model.TakeEvents(), (std::vector<Event>{{Kind::kTextRemoved, 1, 1, wide}, {Kind::kCaretMoved, 1, 1, {}}}));
     EXPECT_EQ(model.Length(), c.length + 1 - unitOfWide);
   }
@@ -391,8 +474,8 @@ TEST_F(BoxAccessibilityTest, OffsetsStayRightAcrossManyKeptStarts) {
   EXPECT_EQ(model_->Length(), 10 + 10000);
   EXPECT_EQ(model_->ByteOf(10 + 2 * 4000), 14u + 3 * 4000);
   model_->TakeEvents();
-  view_->SetCaret(14 + 3 * 2000, false);
-  view_->Type(u"q");
+  editor_->SetCaret(14 + 3 * 2000, false);
+  editor_->Type(u"q");
   EXPECT_EQ(model_->TakeEvents().front(), (Event{Kind::kTextInserted, 10 + 2 * 2000, 10 + 2 * 2000, u"q"}));
   EXPECT_EQ(model_->OffsetOf(14u + 3 * 4000 + 1), 10 + 2 * 4000 + 1);
   EXPECT_EQ(model_->Length(), 10 + 10001);

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "BoxComposition.h"
 #include "BoxController.h"
+#include "BoxEditor.h"
 #include "BoxRules.h"
 #include "CodePage.h"
 #include "EditView.h"
 #include "FakeViewBackend.h"
 #include "KeyTable.h"
+#include "LayoutCache.h"
 #include "RichEditControl.h"
 
 namespace {
@@ -86,13 +89,23 @@ TEST(KeyTableTest, KeysGiveTheirCommands) {
 class BoxControllerTest : public ::testing::Test {
  protected:
   void Show(std::string_view bytes, double width = 60, double height = 39) {
+    Close();
     Append(control_, bytes, kDefault);
-    view_ = std::make_unique<sys::EditView>(control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese), measurer_,
-                                            viewHost_);
+    const sys::CodePage& codePage = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+    layout_ = std::make_unique<sys::LayoutCache>(control_, codePage, measurer_);
+    editor_ = std::make_unique<sys::BoxEditor>(control_, codePage, *layout_);
+    view_ = std::make_unique<sys::EditView>(*editor_, *layout_, codePage, measurer_, viewHost_);
     view_->Resize(width, height);
     view_->SetFocused(true);
-    controller_ = std::make_unique<BoxController>(*view_, host_);
+    controller_ = std::make_unique<BoxController>(*editor_, *view_, host_);
     controller_->SetClickRules({500, 4, 4}, 3);
+  }
+  // Each part goes before what it watches or uses.
+  void Close() {
+    controller_.reset();
+    view_.reset();
+    editor_.reset();
+    layout_.reset();
   }
   void Key(BoxKey key, sys::KeyModifiers modifiers = sys::kNoModifier) { EXPECT_TRUE(controller_->Key(key, modifiers)); }
   void Press(double x, double y, sys::KeyModifiers modifiers = sys::kNoModifier) {
@@ -104,13 +117,13 @@ class BoxControllerTest : public ::testing::Test {
     controller_->MouseRelease(x, y, modifiers);
   }
   std::pair<std::size_t, std::size_t> Selection() const {
-    return {std::min(view_->Anchor(), view_->Caret()), std::max(view_->Anchor(), view_->Caret())};
+    return {std::min(editor_->Anchor(), editor_->Caret()), std::max(editor_->Anchor(), editor_->Caret())};
   }
   std::string Text() const { return control_.Text(); }
   // Undoes until nothing is left, counting the steps.
   int UndoSteps() {
     int steps = 0;
-    while (view_->CanUndo()) {
+    while (editor_->CanUndo()) {
       controller_->Execute(BoxCommand::kUndo);
       ++steps;
     }
@@ -121,6 +134,8 @@ class BoxControllerTest : public ::testing::Test {
   FakeMeasurer measurer_;
   CountingHost viewHost_;
   FakeBoxHost host_;
+  std::unique_ptr<sys::LayoutCache> layout_;
+  std::unique_ptr<sys::BoxEditor> editor_;
   std::unique_ptr<sys::EditView> view_;
   std::unique_ptr<BoxController> controller_;
   std::int64_t time_ = 0;
@@ -129,7 +144,7 @@ class BoxControllerTest : public ::testing::Test {
 TEST_F(BoxControllerTest, KeysRunTheirCommands) {
   Show("one two\nthree");
   Key(BoxKey::kEnd, sys::kControl);
-  EXPECT_EQ(view_->Caret(), 13u);
+  EXPECT_EQ(editor_->Caret(), 13u);
   Key(BoxKey::kLeft, kCtrlShift);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{8}, std::size_t{13}));
   Key(BoxKey::kDelete, sys::kShift);  // cut
@@ -179,7 +194,7 @@ TEST_F(BoxControllerTest, PressesCountIntoSingleDoubleAndTripleClicks) {
       controller_->MouseRelease(x, Row(0), sys::kNoModifier);
     }
     EXPECT_EQ(Selection(), c.selection) << c.what;
-    view_.reset();
+    Close();
     control_.SetSelection(0, -1);
     control_.ReplaceSelection("");
   }
@@ -210,7 +225,7 @@ TEST_F(BoxControllerTest, ThePlatformsClickRulesSayWhetherADoubleClickTakesTheSp
     controller_->MousePress(Button::kLeft, After(5), Row(0), 100, sys::kNoModifier);
     controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
     EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{takesSpaces ? 9u : 7u})) << takesSpaces;
-    view_.reset();
+    Close();
     control_.SetSelection(0, -1);
     control_.ReplaceSelection("");
   }
@@ -249,8 +264,8 @@ TEST_F(BoxControllerTest, ADragHeldPastTheBottomForThreeSecondsSelectsToTheEndOf
   controller_->MouseMove(After(2), below);
   ASSERT_TRUE(host_.timerRunning);
   for (int elapsed = 0; elapsed < 3000; elapsed += host_.timerInterval) controller_->AutoScrollTick();
-  EXPECT_EQ(view_->Caret(), control_.Length());
-  EXPECT_EQ(view_->Anchor(), 2u);
+  EXPECT_EQ(editor_->Caret(), control_.Length());
+  EXPECT_EQ(editor_->Anchor(), 2u);
   controller_->MouseRelease(After(2), below, sys::kNoModifier);
   EXPECT_FALSE(host_.timerRunning) << "releasing the button stops the timer";
 }
@@ -264,7 +279,7 @@ TEST_F(BoxControllerTest, AutoScrollGoesFasterTheFartherThePointerAndStopsInside
     for (int i = 0; i < ticks; ++i) controller_->AutoScrollTick();
     const std::size_t scrolled = control_.Paragraphs().ParagraphAt(view_->PositionAt(0, 0)) - before;
     controller_->MouseRelease(After(2), Row(0), sys::kNoModifier);
-    view_.reset();
+    Close();
     control_.SetSelection(0, -1);
     control_.ReplaceSelection("");
     return scrolled;
@@ -288,7 +303,7 @@ TEST_F(BoxControllerTest, AutoScrollGoesFasterTheFartherThePointerAndStopsInside
 
 TEST_F(BoxControllerTest, WheelStepsAddUpToNotchesAndScrollLines) {
   Show(Lines(100), 120, 13 * 10);
-  view_->SetCaret(0, false);
+  editor_->SetCaret(0, false);
   const auto topParagraph = [&] { return control_.Paragraphs().ParagraphAt(view_->PositionAt(0, 0)); };
   controller_->Wheel(-40, 120, 3);
   controller_->Wheel(-40, 120, 3);
@@ -301,7 +316,7 @@ TEST_F(BoxControllerTest, WheelStepsAddUpToNotchesAndScrollLines) {
   EXPECT_EQ(topParagraph(), 19u) << "a page: the lines the view shows";
   controller_->Wheel(120, 120, 3);
   EXPECT_EQ(topParagraph(), 16u);
-  EXPECT_EQ(view_->Caret(), 0u) << "the caret stays";
+  EXPECT_EQ(editor_->Caret(), 0u) << "the caret stays";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,7 +335,7 @@ TEST_F(BoxControllerTest, ContextMenuOffersWhatAppliesAndShowsTheSelectionWhileO
   view_->SetFocused(false);
   EXPECT_EQ(EnabledLabels(controller_->OpenContextMenu()), std::vector<std::string>{"Select &All"});
   controller_->CloseContextMenu(std::nullopt);
-  view_->Select(0, 3);
+  editor_->Select(0, 3);
   host_.clipboard = std::u16string(u"x");
   const std::vector<sys::ContextMenuItem> items = controller_->OpenContextMenu();
   EXPECT_TRUE(view_->SelectionShown()) << "shown while the menu has the focus";
@@ -338,7 +353,7 @@ TEST_F(BoxControllerTest, ContextMenuOffersWhatAppliesAndShowsTheSelectionWhileO
 
 TEST_F(BoxControllerTest, CutKeepsTheTextWhenTheClipboardRefusesIt) {
   Show("one two");
-  view_->Select(0, 3);
+  editor_->Select(0, 3);
   host_.clipboard = u"before";
   host_.clipboardRefuses = true;
   controller_->Execute(BoxCommand::kCut);
@@ -366,7 +381,7 @@ TEST(BoxRulesTest, PastedLineBreaksAreOneRuleOnEveryPlatform) {
 
 TEST_F(BoxControllerTest, PastedCrCrLfGivesTwoBreaks) {
   Show("ab");
-  view_->SetCaret(1, false);
+  editor_->SetCaret(1, false);
   host_.clipboard = u"x\r\r\ny";
   controller_->Execute(BoxCommand::kPaste);
   EXPECT_EQ(Text(), "ax\n\nyb");
@@ -402,12 +417,12 @@ class UndoGroupingTest : public BoxControllerTest, public ::testing::WithParamIn
 
 TEST_P(UndoGroupingTest, RunsOfTypingBackspaceAndDeleteAreOneStepEach) {
   Show("one two three");
-  view_->SetCaret(7, false);
+  editor_->SetCaret(7, false);
   GetParam().edits(*this);
   EXPECT_EQ(UndoSteps(), GetParam().steps) << GetParam().what;
   EXPECT_EQ(Text(), "one two three");
-  while (view_->CanRedo()) controller_->Execute(BoxCommand::kRedo);
-  EXPECT_FALSE(view_->CanRedo());
+  while (editor_->CanRedo()) controller_->Execute(BoxCommand::kRedo);
+  EXPECT_FALSE(editor_->CanRedo());
 }
 
 void Backspaces(UndoGroupingTest& t, int n) {
@@ -449,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BoxControllerTest, RedoAfterUndoKeepsTheGroups) {
   Show("one two three");
-  view_->SetCaret(7, false);
+  editor_->SetCaret(7, false);
   Key(BoxKey::kBackspace);
   Key(BoxKey::kBackspace);
   controller_->Type(u"X");
@@ -464,13 +479,13 @@ TEST_F(BoxControllerTest, RedoAfterUndoKeepsTheGroups) {
 
 TEST_F(BoxControllerTest, ProgramChangesForgetTheGroups) {
   Show("one two");
-  view_->SetCaret(7, false);
+  editor_->SetCaret(7, false);
   Key(BoxKey::kBackspace);
   Key(BoxKey::kBackspace);
   control_.SetSelection(0, 0);
   control_.ReplaceSelection("Z");  // program code: the history goes
-  EXPECT_FALSE(view_->CanUndo());
-  view_->SetCaret(control_.Length(), false);
+  EXPECT_FALSE(editor_->CanUndo());
+  editor_->SetCaret(control_.Length(), false);
   controller_->Type(u"x");
   EXPECT_EQ(UndoSteps(), 1);
   EXPECT_EQ(Text(), "Zone t");
@@ -483,7 +498,7 @@ TEST_F(BoxControllerTest, DraggingTheSelectionMovesItInOneUndoStep) {
   Show("one two three", 120);
   control_.SetSelection(0, 4);  // "one "
   control_.SetSelectionColor(kRed);
-  view_->Select(0, 4);
+  editor_->Select(0, 4);
   Press(After(1), Row(0));
   controller_->MouseMove(After(9), Row(0));
   controller_->MouseRelease(After(13), Row(0), sys::kNoModifier);
@@ -493,12 +508,12 @@ TEST_F(BoxControllerTest, DraggingTheSelectionMovesItInOneUndoStep) {
   controller_->Execute(BoxCommand::kUndo);
   EXPECT_EQ(Text(), "one two three");
   EXPECT_EQ(control_.ColorAt(0), kRed) << "and comes back in its own";
-  EXPECT_FALSE(view_->CanUndo());
+  EXPECT_FALSE(editor_->CanUndo());
 }
 
 TEST_F(BoxControllerTest, CtrlDraggingTheSelectionCopiesIt) {
   Show("one two", 120);
-  view_->Select(4, 7);
+  editor_->Select(4, 7);
   Press(After(5), Row(0));
   controller_->MouseMove(After(1), Row(0));
   controller_->MouseRelease(After(0), Row(0), sys::kControl);
@@ -508,7 +523,7 @@ TEST_F(BoxControllerTest, CtrlDraggingTheSelectionCopiesIt) {
 
 TEST_F(BoxControllerTest, AClickOnTheSelectionWithoutMovingPlacesTheCaret) {
   Show("one two", 120);
-  view_->Select(0, 7);
+  editor_->Select(0, 7);
   Click(After(2), Row(0));
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{2}));
   EXPECT_EQ(Text(), "one two");
@@ -516,17 +531,17 @@ TEST_F(BoxControllerTest, AClickOnTheSelectionWithoutMovingPlacesTheCaret) {
 
 TEST_F(BoxControllerTest, DroppingTheSelectionOnItselfChangesNothing) {
   Show("one two", 120);
-  view_->Select(0, 3);
+  editor_->Select(0, 3);
   Press(After(1), Row(0));
   controller_->MouseMove(After(2), Row(0) + 5);
   controller_->MouseRelease(After(2), Row(0), sys::kNoModifier);
   EXPECT_EQ(Text(), "one two");
-  EXPECT_FALSE(view_->CanUndo());
+  EXPECT_FALSE(editor_->CanUndo());
 }
 
 TEST_F(BoxControllerTest, TheSelectionDraggedOutGoesToTheHost) {
   Show("one two", 120);
-  view_->Select(0, 4);
+  editor_->Select(0, 4);
   host_.dragOutcome = sys::BoxHost::DragOutcome::kMoved;
   Press(After(1), Row(0));
   controller_->MouseMove(After(1), -10);
@@ -540,6 +555,138 @@ TEST_F(BoxControllerTest, TextDroppedFromAnotherProgramLandsWhereDroppedInOneSte
   controller_->Drop(After(3), Row(0), u"\r\nX");
   EXPECT_EQ(Text(), "one\nX two");
   EXPECT_EQ(UndoSteps(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input methods, focus and the caret's blink, the text's area
+
+// "ab", the caret between a and b (ASCII 6 px, everything else 12 px): each input method's
+// session as its calls, then the text, what is still being composed and where the caret shows.
+TEST_F(BoxControllerTest, InputMethodsComposeCommitAndCancel) {
+  using Session = std::function<void(sys::BoxComposition&)>;
+  const struct {
+    const char* name;
+    Session session;
+    std::string text;
+    std::u16string composing;
+    double caretX;
+  } cases[] = {
+      {"composing shows the text at its cursor", [](auto& c) { c.Compose(u"\u4E2D\u6587", 1); }, "ab", u"\u4E2D\u6587", 18},
+      {"a cursor past the text stands at its end", [](auto& c) { c.Compose(u"\u4E2D", 9); }, "ab", u"\u4E2D", 18},
+      {"a pair of surrogates is one character", [](auto& c) { c.Compose(u"\U00020000x", 2); }, "ab", u"\U00020000x", 18},
+      {"the cursor moves alone", [](auto& c) { c.Compose(u"\u4E2D\u6587", 2); c.MoveCursor(0); }, "ab", u"\u4E2D\u6587", 6},
+      {"committing types the result in place of the composition",
+       [](auto& c) { c.Compose(u"\u4E2D", 1); c.Commit(u"\u4E2D\u6587"); }, "a\xA4\xA4\xA4\xE5" "b", u"", 30},
+      {"a commit and a new composition", [](auto& c) { c.Commit(u"\u4E2D"); c.Compose(u"x", 1); }, "a\xA4\xA4" "b", u"x", 24},
+      {"only the committed characters that are text go in",
+       [](auto& c) { c.Commit(u"x\u0001\u0085y\xD800"); }, "axyb", u"", 18},
+      {"cancelling takes the composition away", [](auto& c) { c.Compose(u"\u4E2D", 1); c.Cancel(); }, "ab", u"", 6},
+      {"an empty composition ends it", [](auto& c) { c.Compose(u"\u4E2D", 1); c.Compose(u"", 0); }, "ab", u"", 6},
+      {"completing types what is shown", [](auto& c) { c.Compose(u"\u4E2D", 0); EXPECT_TRUE(c.Complete()); },
+       "a\xA4\xA4" "b", u"", 18},
+      {"completing nothing changes nothing", [](auto& c) { EXPECT_FALSE(c.Complete()); }, "ab", u"", 6},
+  };
+  for (const auto& c : cases) {
+    Show("ab", 200);
+    editor_->SetCaret(1, false);
+    c.session(controller_->Composition());
+    EXPECT_EQ(Text(), c.text) << c.name;
+    EXPECT_EQ(view_->Preedit(), c.composing) << c.name;
+    EXPECT_EQ(controller_->Composition().Composing(), !c.composing.empty()) << c.name;
+    EXPECT_EQ(view_->CaretRectangle().x, c.caretX) << c.name;
+    control_.SetSelection(0, -1);
+    control_.ReplaceSelection("");
+  }
+}
+
+TEST_F(BoxControllerTest, ACommittedStringIsOneUndoStepAndReplacesTheSelection) {
+  Show("abc", 200);
+  editor_->Select(1, 2);
+  controller_->Composition().Compose(u"\u4E2D", 1);
+  controller_->Composition().Commit(u"\u4E2D\u6587");
+  EXPECT_EQ(Text(), "a\xA4\xA4\xA4\xE5" "c");
+  EXPECT_EQ(UndoSteps(), 1);
+  EXPECT_EQ(Text(), "abc");
+}
+
+// Nothing composed and nothing to compose: no repaint and no scroll to the caret.
+TEST_F(BoxControllerTest, AnInputMethodsEmptyUpdateChangesNothing) {
+  Show("0\n1\n2\n3\n4\n5", 60, 26);
+  editor_->SetCaret(0, false);
+  controller_->Wheel(-120 * 2, 120, 1);  // the caret at the start scrolled out of sight
+  const std::size_t top = view_->PositionAt(0, 0);
+  const int repaints = viewHost_.repaints;
+  controller_->Composition().Compose(u"", 0);
+  controller_->Composition().Cancel();
+  EXPECT_EQ(viewHost_.repaints, repaints);
+  EXPECT_EQ(view_->PositionAt(0, 0), top);
+  ASSERT_NE(top, 0u);
+  controller_->Composition().Compose(u"x", 1);
+  EXPECT_EQ(view_->PositionAt(0, 0), 0u) << "what is composed comes into sight";
+}
+
+TEST_F(BoxControllerTest, TheCaretBlinksWhileTheBoxHasTheFocus) {
+  Show("ab");
+  controller_->SetCaretFlashTime(1000);
+  const auto caretsPainted = [this] {
+    RecordingPainter painter;
+    view_->Paint(painter);
+    return painter.carets.size();
+  };
+  controller_->FocusChanged(true);
+  EXPECT_EQ(host_.blinkInterval, 500);
+  EXPECT_EQ(caretsPainted(), 1u);
+  controller_->CaretBlinkTick();
+  EXPECT_EQ(caretsPainted(), 0u) << "the blink's hidden half";
+  controller_->CaretBlinkTick();
+  EXPECT_EQ(caretsPainted(), 1u);
+  controller_->CaretBlinkTick();
+  Key(BoxKey::kLeft);
+  EXPECT_EQ(caretsPainted(), 1u) << "a key shows the caret at once";
+  controller_->CaretBlinkTick();
+  controller_->Type(u"x");
+  EXPECT_EQ(caretsPainted(), 1u) << "so does typing";
+  controller_->CaretBlinkTick();
+  Press(After(1), Row(0));
+  EXPECT_EQ(caretsPainted(), 1u) << "and a click";
+  controller_->FocusChanged(false);
+  EXPECT_EQ(host_.blinkInterval, 0) << "no blinking without the focus";
+  EXPECT_EQ(caretsPainted(), 0u);
+  controller_->SetCaretFlashTime(0);
+  controller_->FocusChanged(true);
+  EXPECT_EQ(host_.blinkInterval, 0) << "a flash time of 0: the caret does not blink";
+  EXPECT_EQ(caretsPainted(), 1u);
+}
+
+TEST_F(BoxControllerTest, LosingTheFocusTypesWhatIsBeingComposed) {
+  Show("ab", 200);
+  editor_->SetCaret(1, false);
+  controller_->FocusChanged(true);
+  controller_->Composition().Compose(u"\u4E2D", 1);
+  controller_->FocusChanged(false);
+  EXPECT_EQ(Text(), "a\xA4\xA4" "b");
+  EXPECT_FALSE(controller_->Composition().Composing());
+}
+
+// The text stands a pixel inside the border, with a pixel beyond the right end for the caret.
+TEST_F(BoxControllerTest, TheTextsAreaIsInsideTheBoxsMargins) {
+  Show("abcdefghijklmnopqrstuvwxyz");
+  const struct {
+    double width, height;
+    sys::BoxRules::Area area;
+  } cases[] = {{100, 50, {1, 1, 97, 48}}, {63, 41, {1, 1, 60, 39}}, {2, 1, {1, 1, 0, 0}}};
+  for (const auto& c : cases) {
+    controller_->Resize(c.width, c.height);
+    const sys::BoxRules::Area area = controller_->TextArea();
+    EXPECT_EQ(area.left, c.area.left);
+    EXPECT_EQ(area.top, c.area.top);
+    EXPECT_EQ(area.width, c.area.width) << c.width;
+    EXPECT_EQ(area.height, c.area.height) << c.height;
+    EXPECT_EQ(view_->Width(), c.area.width);
+    EXPECT_EQ(view_->Height(), c.area.height);
+  }
+  controller_->Resize(63, 41);
+  EXPECT_EQ(view_->HitAt(1000, Row(0)).position, 10u) << "ten letters a line in 60 pixels";
 }
 
 }  // namespace

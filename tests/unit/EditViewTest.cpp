@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "BoxController.h"
+#include "BoxEditor.h"
 #include "EditView.h"
+#include "LayoutCache.h"
+#include "MouseSelection.h"
 #include "FakeViewBackend.h"
 #include "RichEditControl.h"
 
@@ -17,9 +21,12 @@ namespace {
 using sys::CodePage;
 using sys::CodePageId;
 using sys::ColorRef;
+using sys::BoxCommand;
+using sys::BoxEditor;
 using sys::EditView;
 using sys::RichEditControl;
-using Motion = EditView::Motion;
+// The caret's motions, as the controller runs them.
+using Motion = BoxCommand;
 using namespace testing_fakes;
 
 constexpr double kLine = FakeMeasurer::kLineHeight;
@@ -31,16 +38,40 @@ class EditViewTest : public ::testing::Test {
  protected:
   // A fresh, empty control (and no view yet), with the given text limit; call before Load.
   void Reset(std::size_t limit = RichEditControl::kDefaultTextLimit) {
-    view_.reset();  // it observes the control until it goes
+    Close();  // the parts observe the control until they go
     control_ = std::make_unique<RichEditControl>(kDefault, limit);
   }
   void Load(std::string_view bytes, ColorRef color = kDefault) { Append(*control_, bytes, color); }
   // The view over what was loaded; 60 px holds ten ASCII characters, 39 px three lines.
-  EditView& Show(double width = 60, double height = 39) {
-    view_ = std::make_unique<EditView>(*control_, CodePage::Get(CodePageId::kTraditionalChinese), measurer_, host_);
+  // The editor and the view over what was loaded, put together as a backend does; 60 px holds ten
+  // ASCII characters, 39 px three lines.
+  struct Shown {
+    BoxEditor& editor;
+    EditView& view;
+  };
+  Shown Show(double width = 60, double height = 39) {
+    Close();
+    const CodePage& codePage = CodePage::Get(CodePageId::kTraditionalChinese);
+    layout_ = std::make_unique<sys::LayoutCache>(*control_, codePage, measurer_);
+    editor_ = std::make_unique<BoxEditor>(*control_, codePage, *layout_);
+    view_ = std::make_unique<EditView>(*editor_, *layout_, codePage, measurer_, host_);
+    mouse_ = std::make_unique<sys::MouseSelection>(*editor_, *view_);
+    controller_ = std::make_unique<sys::BoxController>(*editor_, *view_, boxHost_);
     view_->Resize(width, height);
     view_->SetFocused(true);
-    return *view_;
+    return {*editor_, *view_};
+  }
+  // Each part goes before what it watches or uses.
+  void Close() {
+    controller_.reset();
+    mouse_.reset();
+    view_.reset();
+    editor_.reset();
+    layout_.reset();
+  }
+  void Move(Motion motion, bool extend) {
+    const int extended = static_cast<int>(BoxCommand::kExtendCharacterLeft);
+    controller_->Execute(extend ? static_cast<BoxCommand>(static_cast<int>(motion) + extended) : motion);
   }
   RecordingPainter Paint() {
     RecordingPainter painter;
@@ -48,26 +79,31 @@ class EditViewTest : public ::testing::Test {
     return painter;
   }
   void Click(double x, double y, int clicks = 1, bool extend = false) {
-    view_->MousePress(x, y, clicks, extend);
-    view_->MouseRelease();
+    mouse_->Press(x, y, clicks, extend);
+    mouse_->Release();
   }
   std::string Text() const { return control_->Text(); }
   // The view's selection, and the control's, which must be the same.
   std::pair<std::size_t, std::size_t> Selection() const {
-    EXPECT_EQ(control_->SelectionStart(), std::min(view_->Anchor(), view_->Caret()));
-    EXPECT_EQ(control_->SelectionEnd(), std::max(view_->Anchor(), view_->Caret()));
+    EXPECT_EQ(control_->SelectionStart(), std::min(editor_->Anchor(), editor_->Caret()));
+    EXPECT_EQ(control_->SelectionEnd(), std::max(editor_->Anchor(), editor_->Caret()));
     return {control_->SelectionStart(), control_->SelectionEnd()};
   }
   std::u16string Selected() const {
-    std::u16string text(view_->SelectionBytes(), u'\0');
-    text.resize(view_->Selection().Text(text.data()));
+    std::u16string text(editor_->SelectionBytes(), u'\0');
+    text.resize(editor_->Selection().Text(text.data()));
     return text;
   }
 
   std::unique_ptr<RichEditControl> control_ = std::make_unique<RichEditControl>(kDefault);
   FakeMeasurer measurer_;
   CountingHost host_;
+  FakeBoxHost boxHost_;
+  std::unique_ptr<sys::LayoutCache> layout_;
+  std::unique_ptr<BoxEditor> editor_;
   std::unique_ptr<EditView> view_;
+  std::unique_ptr<sys::MouseSelection> mouse_;
+  std::unique_ptr<sys::BoxController> controller_;
 };
 
 // "hello world\nsecond line" at 60 px: rows "hello " [0,6), "world" [6,11), "second " [12,19),
@@ -76,7 +112,7 @@ constexpr std::string_view kTwoParagraphs = "hello world\nsecond line";
 
 TEST_F(EditViewTest, ClickPlacesTheCaret) {
   Load(kTwoParagraphs);
-  EditView& view = Show(60, 52);
+  auto [editor, view] = Show(60, 52);
   struct Case {
     const char* name;
     double x, y;
@@ -96,8 +132,8 @@ TEST_F(EditViewTest, ClickPlacesTheCaret) {
   };
   for (const Case& c : cases) {
     Click(c.x, c.y);
-    EXPECT_EQ(view.Caret(), c.caret) << c.name;
-    EXPECT_FALSE(view.HasSelection()) << c.name;
+    EXPECT_EQ(editor.Caret(), c.caret) << c.name;
+    EXPECT_FALSE(editor.HasSelection()) << c.name;
     EXPECT_EQ(Selection(), std::make_pair(c.caret, c.caret)) << c.name;
     const EditView::CaretBox box = view.CaretRectangle();
     EXPECT_EQ(box.x, c.caretX) << c.name;
@@ -112,36 +148,36 @@ TEST_F(EditViewTest, ClickPlacesTheCaret) {
 
 TEST_F(EditViewTest, ShiftClickAndDragExtendTheSelection) {
   Load(kTwoParagraphs);
-  EditView& view = Show(60, 52);
+  auto [editor, view] = Show(60, 52);
   Click(13, Row(0));
   Click(100, Row(1), 1, true);
-  EXPECT_EQ(view.Anchor(), 2u);
-  EXPECT_EQ(view.Caret(), 11u);
+  EXPECT_EQ(editor.Anchor(), 2u);
+  EXPECT_EQ(editor.Caret(), 11u);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{11}));
   Click(0, Row(0), 1, true);
-  EXPECT_EQ(view.Anchor(), 2u) << "the anchor stays where the selection began";
+  EXPECT_EQ(editor.Anchor(), 2u) << "the anchor stays where the selection began";
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{2}));
 
-  view.MousePress(0, Row(0), 1, false);
-  view.MouseDrag(18, Row(1));
-  view.MouseRelease();
-  EXPECT_EQ(view.Anchor(), 0u);
-  EXPECT_EQ(view.Caret(), 9u);
+  mouse_->Press(0, Row(0), 1, false);
+  mouse_->Drag(18, Row(1));
+  mouse_->Release();
+  EXPECT_EQ(editor.Anchor(), 0u);
+  EXPECT_EQ(editor.Caret(), 9u);
   EXPECT_EQ(Selected(), u"hello wor");
 }
 
 TEST_F(EditViewTest, DraggingToAWrappedRowsStartPutsTheCaretOnThatRow) {
   Load(kTwoParagraphs);
-  EditView& view = Show(60, 52);
-  view.MousePress(13, Row(0), 1, false);
-  view.MouseDrag(0, Row(1));
-  view.MouseRelease();
+  auto [editor, view] = Show(60, 52);
+  mouse_->Press(13, Row(0), 1, false);
+  mouse_->Drag(0, Row(1));
+  mouse_->Release();
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{6}));
   EXPECT_EQ(view.CaretRectangle().top, kLine);
   EXPECT_EQ(view.CaretRectangle().x, 0);
-  view.MousePress(13, Row(0), 1, false);
-  view.MouseDrag(100, Row(0));
-  view.MouseRelease();
+  mouse_->Press(13, Row(0), 1, false);
+  mouse_->Drag(100, Row(0));
+  mouse_->Release();
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{6}));
   EXPECT_EQ(view.CaretRectangle().top, 0) << "dragged past the first row's end: the caret stays on it";
   EXPECT_EQ(view.CaretRectangle().x, 36);
@@ -149,38 +185,38 @@ TEST_F(EditViewTest, DraggingToAWrappedRowsStartPutsTheCaretOnThatRow) {
 
 TEST_F(EditViewTest, DraggingAfterADoubleOrTripleClickExtendsByWordsOrParagraphs) {
   Load("one two three four\nfive\nsix");
-  EditView& view = Show(200, 39);
-  view.MousePress(30, Row(0), 2, false);  // on "two"
+  auto [editor, view] = Show(200, 39);
+  mouse_->Press(30, Row(0), 2, false);  // on "two"
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{7}));
-  view.MouseDrag(55, Row(0));  // on the h of "three"
+  mouse_->Drag(55, Row(0));  // on the h of "three"
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{13}));
-  view.MouseDrag(2, Row(0));  // back on "one"
-  EXPECT_EQ(view.Anchor(), 7u);
-  EXPECT_EQ(view.Caret(), 0u);
-  view.MouseRelease();
-  view.MousePress(10, Row(1), 3, false);
+  mouse_->Drag(2, Row(0));  // back on "one"
+  EXPECT_EQ(editor.Anchor(), 7u);
+  EXPECT_EQ(editor.Caret(), 0u);
+  mouse_->Release();
+  mouse_->Press(10, Row(1), 3, false);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{19}, std::size_t{23}));
-  view.MouseDrag(5, Row(2));
+  mouse_->Drag(5, Row(2));
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{19}, std::size_t{27}));
-  view.MouseRelease();
+  mouse_->Release();
 }
 
 TEST_F(EditViewTest, ShiftKeysExtendAndPlainKeysCollapse) {
   Load("abcdef");
-  EditView& view = Show();
-  view.SetCaret(2, false);
-  view.Move(Motion::kCharacterRight, true);
-  view.Move(Motion::kCharacterRight, true);
+  auto [editor, view] = Show();
+  editor.SetCaret(2, false);
+  Move(Motion::kCharacterRight, true);
+  Move(Motion::kCharacterRight, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{4}));
-  view.Move(Motion::kCharacterLeft, false);
+  Move(Motion::kCharacterLeft, false);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{2})) << "Left collapses to the selection's start";
-  view.Select(1, 4);
-  view.Move(Motion::kCharacterRight, false);
+  editor.Select(1, 4);
+  Move(Motion::kCharacterRight, false);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{4})) << "Right collapses to its end";
-  view.SelectAll();
+  editor.SelectAll();
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{6}));
-  view.Move(Motion::kDocumentStart, false);
-  view.Move(Motion::kDocumentEnd, true);
+  Move(Motion::kDocumentStart, false);
+  Move(Motion::kDocumentEnd, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{6}));
 }
 
@@ -212,11 +248,11 @@ TEST_F(EditViewTest, DoubleClickSelectsAWord) {
   for (const Case& c : cases) {
     Reset();
     Load(c.bytes);
-    EditView& view = Show();
+    auto [editor, view] = Show();
     Click(c.x, c.y, 2);
     EXPECT_EQ(Selection(), std::make_pair(c.start, c.end)) << c.name;
-    EXPECT_EQ(view.Anchor(), c.start) << c.name;
-    EXPECT_EQ(view.Caret(), c.end) << c.name;
+    EXPECT_EQ(editor.Anchor(), c.start) << c.name;
+    EXPECT_EQ(editor.Caret(), c.end) << c.name;
   }
 }
 
@@ -239,8 +275,8 @@ TEST_F(EditViewTest, DoubleClickTakesTheSpacesAfterTheWordWhereThePlatformDoes) 
   for (const auto& c : cases) {
     Reset();
     Load(c.bytes);
-    EditView& view = Show();
-    view.SetWordTakesSpacesAfter(true);
+    auto [editor, view] = Show();
+    mouse_->SetWordTakesSpacesAfter(true);
     Click(c.x, Row(0), 2);
     EXPECT_EQ(Selection(), std::make_pair(c.start, c.end)) << c.name;
   }
@@ -248,7 +284,7 @@ TEST_F(EditViewTest, DoubleClickTakesTheSpacesAfterTheWordWhereThePlatformDoes) 
 TEST_F(EditViewTest, TripleClickSelectsTheClickedParagraphUpToItsLineBreak) {
   // "two two two two" wraps into "two two " [4,12) and "two two" [12,19).
   Load("one\ntwo two two two\nthree");
-  EditView& view = Show();
+  auto [editor, view] = Show();
   struct Case {
     double y;
     std::size_t start, end;
@@ -266,72 +302,72 @@ TEST_F(EditViewTest, TripleClickSelectsTheClickedParagraphUpToItsLineBreak) {
 TEST_F(EditViewTest, CharacterMotionsStepOverWholeCharacters) {
   // a 中 乙 (its trail byte is an A) b, a line break, then xy
   Load("a\xA4\xA4\xA4\x41" "b\nxy");
-  EditView& view = Show();
-  view.SetCaret(0, false);
+  auto [editor, view] = Show();
+  editor.SetCaret(0, false);
   const std::vector<std::size_t> rightward{1, 3, 5, 6, 7, 8, 9, 9};
   for (std::size_t expected : rightward) {
-    view.Move(Motion::kCharacterRight, false);
-    EXPECT_EQ(view.Caret(), expected);
+    Move(Motion::kCharacterRight, false);
+    EXPECT_EQ(editor.Caret(), expected);
   }
   const std::vector<std::size_t> leftward{8, 7, 6, 5, 3, 1, 0, 0};
   for (std::size_t expected : leftward) {
-    view.Move(Motion::kCharacterLeft, false);
-    EXPECT_EQ(view.Caret(), expected);
+    Move(Motion::kCharacterLeft, false);
+    EXPECT_EQ(editor.Caret(), expected);
   }
 }
 
 TEST_F(EditViewTest, LineStartAndEndAreThoseOfTheVisualLine) {
   Load(kTwoParagraphs);
-  EditView& view = Show(60, 52);
-  view.SetCaret(8, false);
-  view.Move(Motion::kLineStart, false);
-  EXPECT_EQ(view.Caret(), 6u);
-  view.Move(Motion::kLineEnd, false);
-  EXPECT_EQ(view.Caret(), 11u);
-  view.SetCaret(2, false);
-  view.Move(Motion::kLineEnd, false);
-  EXPECT_EQ(view.Caret(), 6u);
+  auto [editor, view] = Show(60, 52);
+  editor.SetCaret(8, false);
+  Move(Motion::kLineStart, false);
+  EXPECT_EQ(editor.Caret(), 6u);
+  Move(Motion::kLineEnd, false);
+  EXPECT_EQ(editor.Caret(), 11u);
+  editor.SetCaret(2, false);
+  Move(Motion::kLineEnd, false);
+  EXPECT_EQ(editor.Caret(), 6u);
   EXPECT_EQ(view.CaretRectangle().top, 0) << "at the end of the first row, not the start of the second";
   EXPECT_EQ(view.CaretRectangle().x, 36);
-  view.Move(Motion::kLineStart, false);
-  EXPECT_EQ(view.Caret(), 0u) << "Home from a row's end goes to that row's start";
-  view.SetCaret(15, false);
-  view.Move(Motion::kLineEnd, true);
+  Move(Motion::kLineStart, false);
+  EXPECT_EQ(editor.Caret(), 0u) << "Home from a row's end goes to that row's start";
+  editor.SetCaret(15, false);
+  Move(Motion::kLineEnd, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{15}, std::size_t{19}));
 }
 
 TEST_F(EditViewTest, UpAndDownKeepTheColumn) {
   Load("abcdefghij\nab\nabcdefghij");
-  EditView& view = Show();
-  view.SetCaret(8, false);
+  auto [editor, view] = Show();
+  editor.SetCaret(8, false);
   for (std::size_t expected : {13u, 22u, 24u}) {
-    view.Move(Motion::kLineDown, false);
-    EXPECT_EQ(view.Caret(), expected);
+    Move(Motion::kLineDown, false);
+    EXPECT_EQ(editor.Caret(), expected);
   }
-  view.SetCaret(22, false);
+  editor.SetCaret(22, false);
   for (std::size_t expected : {13u, 8u, 0u}) {
-    view.Move(Motion::kLineUp, false);
-    EXPECT_EQ(view.Caret(), expected);
+    Move(Motion::kLineUp, false);
+    EXPECT_EQ(editor.Caret(), expected);
   }
 }
 
 TEST_F(EditViewTest, UpAndDownThroughWrappedLines) {
   Load(kTwoParagraphs);
-  EditView& view = Show(60, 52);
-  view.SetCaret(3, false);
+  auto [editor, view] = Show(60, 52);
+  editor.SetCaret(3, false);
   for (std::size_t expected : {9u, 15u, 22u}) {
-    view.Move(Motion::kLineDown, false);
-    EXPECT_EQ(view.Caret(), expected);
+    Move(Motion::kLineDown, false);
+    EXPECT_EQ(editor.Caret(), expected);
   }
 }
 
 TEST_F(EditViewTest, DocumentStartAndEnd) {
   Load(kTwoParagraphs);
-  EditView& view = Show();
-  view.Move(Motion::kDocumentEnd, false);
-  EXPECT_EQ(view.Caret(), 23u);
+  auto [editor, view] = Show();
+  Move(Motion::kDocumentEnd, false);
+  EXPECT_EQ(editor.Caret(), 23u);
   EXPECT_EQ(view.PositionAt(0, 0), 6u) << "the last three rows show";
-  view.Move(Motion::kDocumentStart, true);
+  Move(Motion::kDocumentStart, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{23}));
   EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
@@ -339,8 +375,8 @@ TEST_F(EditViewTest, DocumentStartAndEnd) {
 TEST_F(EditViewTest, PageDownAndUp) {
   // Ten one-character paragraphs; three rows show, a page moves two.
   Load("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
-  EditView& view = Show();
-  view.SetCaret(0, false);
+  auto [editor, view] = Show();
+  editor.SetCaret(0, false);
   struct Step {
     Motion motion;
     std::size_t caret, top;
@@ -352,27 +388,27 @@ TEST_F(EditViewTest, PageDownAndUp) {
       {Motion::kPageUp, 0, 0},
   };
   for (const Step& step : steps) {
-    view.Move(step.motion, false);
-    EXPECT_EQ(view.Caret(), step.caret);
+    Move(step.motion, false);
+    EXPECT_EQ(editor.Caret(), step.caret);
     EXPECT_EQ(view.PositionAt(0, 0), step.top);
   }
 }
 
 TEST_F(EditViewTest, WordMotions) {
   Load("foo bar  baz\nqux \xA4\xA4\xA4\xE5" "abc");
-  EditView& view = Show(200, 39);
-  view.SetCaret(0, false);
+  auto [editor, view] = Show(200, 39);
+  editor.SetCaret(0, false);
   const std::vector<std::size_t> rightward{4, 9, 12, 13, 17, 21, 24, 24};
   for (std::size_t expected : rightward) {
-    view.Move(Motion::kWordRight, false);
-    EXPECT_EQ(view.Caret(), expected);
+    Move(Motion::kWordRight, false);
+    EXPECT_EQ(editor.Caret(), expected);
   }
   const std::vector<std::size_t> leftward{21, 17, 13, 12, 9, 4, 0, 0};
   for (std::size_t expected : leftward) {
-    view.Move(Motion::kWordLeft, false);
-    EXPECT_EQ(view.Caret(), expected);
+    Move(Motion::kWordLeft, false);
+    EXPECT_EQ(editor.Caret(), expected);
   }
-  view.Move(Motion::kWordRight, true);
+  Move(Motion::kWordRight, true);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{4}));
 }
 
@@ -385,26 +421,26 @@ TEST_F(EditViewTest, AnEditIsOneChangeAndOneRepaint) {
   };
   struct Case {
     const char* name;
-    void (*command)(EditView&);
+    void (*command)(BoxEditor&);
   };
   const Case cases[] = {
-      {"a typed key", [](EditView& v) { v.Type(u"x"); }},
-      {"Backspace", [](EditView& v) { v.DeleteBackward(false); }},
-      {"Delete", [](EditView& v) { v.DeleteForward(false); }},
-      {"Ctrl+Backspace", [](EditView& v) { v.DeleteBackward(true); }},
-      {"a paste", [](EditView& v) { v.Paste(u"pasted"); }},
-      {"Undo", [](EditView& v) { v.Undo(); }},
+      {"a typed key", [](BoxEditor& v) { v.Type(u"x"); }},
+      {"Backspace", [](BoxEditor& v) { v.DeleteBackward(false); }},
+      {"Delete", [](BoxEditor& v) { v.DeleteForward(false); }},
+      {"Ctrl+Backspace", [](BoxEditor& v) { v.DeleteBackward(true); }},
+      {"a paste", [](BoxEditor& v) { v.Paste(u"pasted"); }},
+      {"Undo", [](BoxEditor& v) { v.Undo(); }},
   };
   for (const Case& c : cases) {
     Reset();
     Load("one two three");
-    EditView& view = Show(200, 39);
-    view.SetCaret(7, false);
-    view.Type(u"q");  // something to undo
+    auto [editor, view] = Show(200, 39);
+    editor.SetCaret(7, false);
+    editor.Type(u"q");  // something to undo
     Counter counter;
     control_->AddWatcher(counter);
     const int repaints = host_.repaints;
-    c.command(view);
+    c.command(editor);
     EXPECT_EQ(counter.changes, 1) << c.name;
     EXPECT_EQ(host_.repaints - repaints, 1) << c.name;
     control_->RemoveWatcher(counter);
@@ -414,32 +450,32 @@ TEST_F(EditViewTest, AnEditIsOneChangeAndOneRepaint) {
 // 中文。第二？ : Ctrl+Right and Ctrl+Backspace stop at the wide punctuation.
 TEST_F(EditViewTest, ChinesePunctuationEndsAWordForMotionsAndDeletion) {
   Load("\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47\xA1\x48");
-  EditView& view = Show();
-  view.SetCaret(0, false);
+  auto [editor, view] = Show();
+  editor.SetCaret(0, false);
   for (std::size_t expected : {4u, 6u, 10u, 12u}) {
-    view.Move(Motion::kWordRight, false);
-    EXPECT_EQ(view.Caret(), expected);
+    Move(Motion::kWordRight, false);
+    EXPECT_EQ(editor.Caret(), expected);
   }
-  view.DeleteBackward(true);
+  editor.DeleteBackward(true);
   EXPECT_EQ(control_->Text(), "\xA4\xA4\xA4\xE5\xA1\x43\xB2\xC4\xA4\x47") << "the question mark alone";
-  view.DeleteBackward(true);
+  editor.DeleteBackward(true);
   EXPECT_EQ(control_->Text(), "\xA4\xA4\xA4\xE5\xA1\x43") << "then the two ideographs, not the full stop";
 }
 
 TEST_F(EditViewTest, WordMotionsAcrossWrappedLines) {
   // A 26-letter word wraps by character into rows of ten; "end" follows on the third row.
   Load("abcdefghijklmnopqrstuvwxyz end");
-  EditView& view = Show();
+  auto [editor, view] = Show();
   for (std::size_t from : {5u, 10u, 15u, 20u, 25u}) {
-    view.SetCaret(from, false);
-    view.Move(Motion::kWordLeft, false);
-    EXPECT_EQ(view.Caret(), 0u) << "from " << from;
-    view.SetCaret(from, false);
-    view.Move(Motion::kWordRight, false);
-    EXPECT_EQ(view.Caret(), 27u) << "from " << from;
+    editor.SetCaret(from, false);
+    Move(Motion::kWordLeft, false);
+    EXPECT_EQ(editor.Caret(), 0u) << "from " << from;
+    editor.SetCaret(from, false);
+    Move(Motion::kWordRight, false);
+    EXPECT_EQ(editor.Caret(), 27u) << "from " << from;
   }
-  view.Move(Motion::kWordLeft, false);
-  EXPECT_EQ(view.Caret(), 0u);
+  Move(Motion::kWordLeft, false);
+  EXPECT_EQ(editor.Caret(), 0u);
 }
 
 TEST_F(EditViewTest, BackspaceAndDeleteRemoveWholeCharacters) {
@@ -471,17 +507,17 @@ TEST_F(EditViewTest, BackspaceAndDeleteRemoveWholeCharacters) {
   for (const Case& c : cases) {
     Reset();
     Load(c.bytes);
-    EditView& view = Show();
-    view.SetCaret(c.caret, false);
+    auto [editor, view] = Show();
+    editor.SetCaret(c.caret, false);
     if (c.forward) {
-      view.DeleteForward(c.word);
+      editor.DeleteForward(c.word);
     } else {
-      view.DeleteBackward(c.word);
+      editor.DeleteBackward(c.word);
     }
     EXPECT_EQ(Text(), c.after) << c.name;
-    EXPECT_EQ(view.Caret(), c.caretAfter) << c.name;
-    EXPECT_EQ(view.CanUndo(), c.after != c.bytes) << c.name;
-    if (view.Undo()) {
+    EXPECT_EQ(editor.Caret(), c.caretAfter) << c.name;
+    EXPECT_EQ(editor.CanUndo(), c.after != c.bytes) << c.name;
+    if (editor.Undo()) {
       EXPECT_EQ(Text(), c.bytes) << c.name;
     }
   }
@@ -489,41 +525,41 @@ TEST_F(EditViewTest, BackspaceAndDeleteRemoveWholeCharacters) {
 
 TEST_F(EditViewTest, BackspaceDeletesTheSelectionOnly) {
   Load("abcdef");
-  EditView& view = Show();
-  view.Select(1, 4);
-  view.DeleteBackward(false);
+  auto [editor, view] = Show();
+  editor.Select(1, 4);
+  editor.DeleteBackward(false);
   EXPECT_EQ(Text(), "aef");
-  EXPECT_EQ(view.Caret(), 1u);
+  EXPECT_EQ(editor.Caret(), 1u);
 }
 
 TEST_F(EditViewTest, EnterInsertsALineBreak) {
   Load("abc", kBlue);
   Load("def", kRed);
-  EditView& view = Show();
-  view.SetCaret(3, false);
-  view.InsertLineBreak();
+  auto [editor, view] = Show();
+  editor.SetCaret(3, false);
+  editor.InsertLineBreak();
   EXPECT_EQ(Text(), "abc\ndef");
-  EXPECT_EQ(view.Caret(), 4u);
+  EXPECT_EQ(editor.Caret(), 4u);
   EXPECT_EQ(control_->ColorAt(3), kBlue) << "the colour of the character before it";
   EXPECT_EQ(control_->Paragraphs().ParagraphCount(), 2u);
   const RecordingPainter painter = Paint();
   EXPECT_EQ(painter.TextOnRow(0), u"abc");
   EXPECT_EQ(painter.TextOnRow(1), u"def");
   EXPECT_EQ(view.CaretRectangle().top, kLine);
-  view.Undo();
+  editor.Undo();
   EXPECT_EQ(Text(), "abcdef");
 }
 
 TEST_F(EditViewTest, TypingTakesTheColourBeforeTheCaret) {
   Load("Aaa", kBlue);
   Load("Bbb", kRed);
-  EditView& view = Show();
-  view.SetCaret(3, false);
-  view.Type(u"x");
-  view.SetCaret(7, false);
-  view.Type(u"y");
-  view.SetCaret(0, false);
-  view.Type(u"z");
+  auto [editor, view] = Show();
+  editor.SetCaret(3, false);
+  editor.Type(u"x");
+  editor.SetCaret(7, false);
+  editor.Type(u"y");
+  editor.SetCaret(0, false);
+  editor.Type(u"z");
   EXPECT_EQ(Text(), "zAaaxBbby");
   EXPECT_EQ(Colors(*control_), (std::vector<ColorRef>{kBlue, kBlue, kBlue, kBlue, kBlue, kRed, kRed, kRed, kRed}));
 }
@@ -537,48 +573,48 @@ TEST_F(EditViewTest, TypingAtAParagraphsStartTakesTheLineBreaksColourWhateverRun
   }
   Load("\n", kGreen);
   Load("Axyz", kBlue);
-  EditView& view = Show();
+  auto [editor, view] = Show();
   ASSERT_GT(control_->ColorRunCount(), 3000u);
-  view.SetCaret(3001, false);
-  view.Type(u"q");
+  editor.SetCaret(3001, false);
+  editor.Type(u"q");
   EXPECT_EQ(control_->ColorAt(3001), kGreen);
   EXPECT_EQ(control_->ColorAt(3002), kBlue) << "the text after keeps its colour";
-  view.SetCaret(3000, false);
-  view.Type(u"r");
+  editor.SetCaret(3000, false);
+  editor.Type(u"r");
   EXPECT_EQ(control_->ColorAt(3000), kGreen);
 }
 
 TEST_F(EditViewTest, TypingContinuedIsUndoneInOneStep) {
   Load("text");
-  EditView& view = Show();
-  view.SetCaret(4, false);
-  for (const char16_t* key : {u" ", u"m", u"o", u"r", u"e"}) view.Type(key);
-  view.InsertLineBreak();
-  view.Type(u"x");
+  auto [editor, view] = Show();
+  editor.SetCaret(4, false);
+  for (const char16_t* key : {u" ", u"m", u"o", u"r", u"e"}) editor.Type(key);
+  editor.InsertLineBreak();
+  editor.Type(u"x");
   EXPECT_EQ(Text(), "text more\nx");
-  view.Undo();
+  editor.Undo();
   EXPECT_EQ(Text(), "text more\n");
-  view.Undo();
+  editor.Undo();
   EXPECT_EQ(Text(), "text more");
-  view.Undo();
+  editor.Undo();
   EXPECT_EQ(Text(), "text");
-  EXPECT_FALSE(view.CanUndo());
-  EXPECT_TRUE(view.Redo());
+  EXPECT_FALSE(editor.CanUndo());
+  EXPECT_TRUE(editor.Redo());
   EXPECT_EQ(Text(), "text more");
-  EXPECT_EQ(view.Caret(), 9u);
+  EXPECT_EQ(editor.Caret(), 9u);
 }
 
 TEST_F(EditViewTest, UndoRestoresADeletedLineInItsColour) {
   Load("Ablue\n", kBlue);
   Load("Bred\n", kRed);
   Load("Cgreen", kGreen);
-  EditView& view = Show(200, 39);
+  auto [editor, view] = Show(200, 39);
   Click(0, Row(1));
   Click(200, Row(1), 1, true);
-  view.Move(Motion::kCharacterRight, true);  // and its line break
-  view.DeleteBackward(false);
+  Move(Motion::kCharacterRight, true);  // and its line break
+  editor.DeleteBackward(false);
   EXPECT_EQ(Text(), "Ablue\nCgreen");
-  EXPECT_TRUE(view.Undo());
+  EXPECT_TRUE(editor.Undo());
   EXPECT_EQ(Text(), "Ablue\nBred\nCgreen");
   const RecordingPainter painter = Paint();
   ASSERT_FALSE(painter.texts.empty());
@@ -588,7 +624,7 @@ TEST_F(EditViewTest, UndoRestoresADeletedLineInItsColour) {
     }
   }
   EXPECT_EQ(painter.TextOnRow(1), u"Bred");
-  EXPECT_TRUE(view.Redo());
+  EXPECT_TRUE(editor.Redo());
   EXPECT_EQ(Text(), "Ablue\nCgreen");
 }
 
@@ -607,28 +643,28 @@ TEST_F(EditViewTest, PasteEncodesInTheCodePage) {
   for (const Case& c : cases) {
     Reset();
     Load("[]");
-    EditView& view = Show();
-    view.SetCaret(1, false);
-    view.Paste(c.text);
+    auto [editor, view] = Show();
+    editor.SetCaret(1, false);
+    editor.Paste(c.text);
     EXPECT_EQ(Text(), "[" + c.bytes + "]") << c.name;
-    EXPECT_EQ(view.Caret(), 1 + c.bytes.size()) << c.name;
+    EXPECT_EQ(editor.Caret(), 1 + c.bytes.size()) << c.name;
   }
 }
 
 TEST_F(EditViewTest, PastingNothingDoesNothing) {
   Load("abcdef");
-  EditView& view = Show();
-  view.Select(1, 3);
+  auto [editor, view] = Show();
+  editor.Select(1, 3);
   const int repaints = host_.repaints;
-  view.Paste(u"");
+  editor.Paste(u"");
   EXPECT_EQ(Text(), "abcdef");
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{1}, std::size_t{3}));
-  EXPECT_FALSE(view.CanUndo());
+  EXPECT_FALSE(editor.CanUndo());
   EXPECT_EQ(host_.repaints, repaints);
-  view.SetCaret(6, false);
-  view.Paste(u"");
+  editor.SetCaret(6, false);
+  editor.Paste(u"");
   EXPECT_EQ(Text(), "abcdef");
-  EXPECT_FALSE(view.CanUndo());
+  EXPECT_FALSE(editor.CanUndo());
 }
 
 TEST_F(EditViewTest, TypingAndPastingInsertOnlyWholeCharactersThatFit) {
@@ -649,15 +685,15 @@ TEST_F(EditViewTest, TypingAndPastingInsertOnlyWholeCharactersThatFit) {
     for (const Case& c : cases) {
       Reset(10);
       Load(std::string(c.loaded, 'x'));
-      EditView& view = Show();
-      view.Move(Motion::kDocumentEnd, false);
+      auto [editor, view] = Show();
+      Move(Motion::kDocumentEnd, false);
       if (paste) {
-        view.Paste(c.typed);
+        editor.Paste(c.typed);
       } else {
-        view.Type(c.typed);
+        editor.Type(c.typed);
       }
       EXPECT_EQ(Text(), std::string(c.loaded, 'x') + c.inserted) << c.name << (paste ? " pasted" : " typed");
-      EXPECT_EQ(view.CanUndo(), !c.inserted.empty()) << c.name;
+      EXPECT_EQ(editor.CanUndo(), !c.inserted.empty()) << c.name;
     }
   }
 }
@@ -665,20 +701,20 @@ TEST_F(EditViewTest, TypingAndPastingInsertOnlyWholeCharactersThatFit) {
 TEST_F(EditViewTest, TypingOverASelectionThatFreesRoom) {
   Reset(6);
   Load("abcdef");
-  EditView& view = Show();
-  view.Select(0, 2);
-  view.Type(u"中文");
+  auto [editor, view] = Show();
+  editor.Select(0, 2);
+  editor.Type(u"中文");
   EXPECT_EQ(Text(), "\xA4\xA4" "cdef");
 }
 
 TEST_F(EditViewTest, SelectedTextHasLineFeedsForLineBreaks) {
   Load("a\rb\nc\xA4\xA4\xFF");
-  EditView& view = Show();
-  view.SelectAll();
+  auto [editor, view] = Show();
+  editor.SelectAll();
   EXPECT_EQ(Selected(), u"a\nb\nc中\uFFFD");
-  EXPECT_EQ(view.TextOf(0, 4), u"a\nb\n");
-  EXPECT_EQ(view.TextOf(5, 7), u"中");
-  view.Select(2, 5);
+  EXPECT_EQ(editor.TextOf(0, 4), u"a\nb\n");
+  EXPECT_EQ(editor.TextOf(5, 7), u"中");
+  editor.Select(2, 5);
   EXPECT_EQ(Selected(), u"b\nc");
 }
 
@@ -686,37 +722,37 @@ TEST_F(EditViewTest, SelectedHtmlCarriesTheColours) {
   Load("x", kDefault);
   Load("A<&\xA4\xA4", kBlue);
   Load("B\r\t", kRed);
-  EditView& view = Show();
-  view.SelectAll();
+  auto [editor, view] = Show();
+  editor.SelectAll();
   std::string html;
-  view.Selection().Html([&](std::string_view piece) { html += piece; });
+  editor.Selection().Html([&](std::string_view piece) { html += piece; });
   EXPECT_EQ(html,
             "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->"
             "<style>c1{color:#000}c2{color:#00f}c3{color:#f00}</style><span style=\"white-space:pre-wrap\">"
             "<c1>x</c1><c2>A&lt;&amp;\xE4\xB8\xAD</c2><c3>B<br>&#9;</c3>"
             "</span><!--EndFragment--></body></html>");
-  view.Select(2, 3);
+  editor.Select(2, 3);
   html.clear();
-  view.Selection().Html([&](std::string_view piece) { html += piece; });
+  editor.Selection().Html([&](std::string_view piece) { html += piece; });
   EXPECT_EQ(html, "<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment--><style>c1{color:#00f}</style>"
                   "<span style=\"white-space:pre-wrap\"><c1>&lt;</c1></span><!--EndFragment--></body></html>");
 }
 
 TEST_F(EditViewTest, CtrlEndInALongLineThenTypingKeepsTheCaretVisible) {
   Load(std::string(5000, 'a'));  // one paragraph of 500 rows
-  EditView& view = Show();
-  view.Move(Motion::kDocumentEnd, false);
-  EXPECT_EQ(view.Caret(), 5000u);
+  auto [editor, view] = Show();
+  Move(Motion::kDocumentEnd, false);
+  EXPECT_EQ(editor.Caret(), 5000u);
   EXPECT_EQ(view.PositionAt(0, 0), 4970u);
   EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
   EXPECT_EQ(view.CaretRectangle().x, 60);
   for (int i = 0; i < 25; ++i) {
-    view.Type(u"b");
+    editor.Type(u"b");
     const EditView::CaretBox box = view.CaretRectangle();
     EXPECT_GE(box.top, 0) << "after " << i + 1 << " keys";
     EXPECT_LT(box.top, 39) << "after " << i + 1 << " keys";
   }
-  EXPECT_EQ(view.Caret(), 5025u);
+  EXPECT_EQ(editor.Caret(), 5025u);
   EXPECT_EQ(view.PositionAt(0, 0), 5000u);
   EXPECT_EQ(view.CaretRectangle().x, 30);
   const RecordingPainter painter = Paint();
@@ -729,21 +765,21 @@ TEST_F(EditViewTest, CtrlEndInALineWithNoBreakOpportunity) {
   std::string text;
   while (text.size() < 100 * 1000) text += "ABC";
   Load(text);
-  EditView& view = Show();
-  view.Move(Motion::kDocumentEnd, false);
+  auto [editor, view] = Show();
+  Move(Motion::kDocumentEnd, false);
   EXPECT_EQ(view.PositionAt(0, 0), 99980u);
   EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
   EXPECT_EQ(Paint().TextOnRow(2), u"BC");
-  view.Move(Motion::kPageUp, false);
+  Move(Motion::kPageUp, false);
   EXPECT_EQ(view.PositionAt(0, 0), 99960u);
-  view.Move(Motion::kDocumentStart, false);
+  Move(Motion::kDocumentStart, false);
   EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
 
 TEST_F(EditViewTest, SelectionIsPaintedOnlyWhileFocusedOrAskedFor) {
   Load("abcdef");
-  EditView& view = Show();
-  view.Select(1, 4);
+  auto [editor, view] = Show();
+  editor.Select(1, 4);
   view.SetFocused(false);
   RecordingPainter painter = Paint();
   EXPECT_FALSE(painter.AnySelected());
@@ -766,8 +802,8 @@ TEST_F(EditViewTest, SelectionIsPaintedOnlyWhileFocusedOrAskedFor) {
 
 TEST_F(EditViewTest, SelectedLineBreaksAndTabsArePaintedAsSelection) {
   Load("a\tb\ncd");
-  EditView& view = Show();
-  view.SelectAll();
+  auto [editor, view] = Show();
+  editor.SelectAll();
   const RecordingPainter painter = Paint();
   ASSERT_EQ(painter.fills.size(), 2u);
   EXPECT_EQ(painter.fills[0].x, 6);
@@ -778,7 +814,7 @@ TEST_F(EditViewTest, SelectedLineBreaksAndTabsArePaintedAsSelection) {
 
 TEST_F(EditViewTest, TheCaretBlinksOnlyWhileFocused) {
   Load("abc");
-  EditView& view = Show();
+  auto [editor, view] = Show();
   EXPECT_EQ(Paint().carets.size(), 1u);
   view.SetCaretVisible(false);
   EXPECT_TRUE(Paint().carets.empty());
@@ -792,27 +828,27 @@ TEST_F(EditViewTest, UndoScrollsBackToTheEdit) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "line\n";
   Load(text);
-  EditView& view = Show();
-  view.SetCaret(0, false);
-  view.Type(u"x");
+  auto [editor, view] = Show();
+  editor.SetCaret(0, false);
+  editor.Type(u"x");
   view.ScrollLines(60);
   ASSERT_EQ(view.PositionAt(0, 0), 301u);
-  EXPECT_TRUE(view.Undo());
+  EXPECT_TRUE(editor.Undo());
   EXPECT_EQ(Text(), text);
-  EXPECT_EQ(view.Caret(), 0u);
+  EXPECT_EQ(editor.Caret(), 0u);
   EXPECT_EQ(view.PositionAt(0, 0), 0u);
 }
 
 TEST_F(EditViewTest, CaretRectangleOffTheView) {
   Load("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
-  EditView& view = Show();
-  view.SetCaret(8, false);
+  auto [editor, view] = Show();
+  editor.SetCaret(8, false);
   EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
   view.ScrollLines(5);
   EXPECT_LT(view.CaretRectangle().top, 0) << "above the view";
   view.ScrollLines(-5);
-  view.SetCaret(0, false);
-  view.Select(0, 18);
+  editor.SetCaret(0, false);
+  editor.Select(0, 18);
   EXPECT_EQ(view.PositionAt(0, 0), 14u) << "the caret (the selection's moving end) shows";
   view.ScrollLines(-10);
   EXPECT_GE(view.CaretRectangle().top, 39) << "below the view";
@@ -822,11 +858,11 @@ TEST_F(EditViewTest, SelectedHtmlOfALargeSelectionComesInPieces) {
   std::string text;
   for (int i = 0; i < 30000; ++i) text += "a<\xA4\xA4";
   Load(text, kBlue);
-  EditView& view = Show();
-  view.SelectAll();
+  auto [editor, view] = Show();
+  editor.SelectAll();
   std::string html;
   int pieces = 0;
-  view.Selection().Html([&](std::string_view piece) {
+  editor.Selection().Html([&](std::string_view piece) {
     html += piece;
     ++pieces;
   });
@@ -841,16 +877,16 @@ TEST_F(EditViewTest, SelectedHtmlOfALargeSelectionComesInPieces) {
 
 TEST_F(EditViewTest, PastedLineBreaksMakeParagraphs) {
   Load("[]");
-  EditView& view = Show();
-  view.SetCaret(1, false);
-  view.Paste(u"one\r\ntwo\rthree");
+  auto [editor, view] = Show();
+  editor.SetCaret(1, false);
+  editor.Paste(u"one\r\ntwo\rthree");
   EXPECT_EQ(Text(), "[one\ntwo\nthree]");
   EXPECT_EQ(control_->Paragraphs().ParagraphCount(), 3u);
   const RecordingPainter painter = Paint();
   EXPECT_EQ(painter.TextOnRow(0), u"[one");
   EXPECT_EQ(painter.TextOnRow(1), u"two");
   EXPECT_EQ(painter.TextOnRow(2), u"three]");
-  EXPECT_EQ(view.Caret(), 14u);
+  EXPECT_EQ(editor.Caret(), 14u);
   EXPECT_EQ(view.CaretRectangle().top, 2 * kLine);
   EXPECT_EQ(view.CaretRectangle().x, 30);
 }
@@ -858,19 +894,19 @@ TEST_F(EditViewTest, PastedLineBreaksMakeParagraphs) {
 TEST_F(EditViewTest, EnterAtTheTextLimitDoesNothing) {
   Reset(4);
   Load("abcd");
-  EditView& view = Show();
-  view.SetCaret(2, false);
-  view.InsertLineBreak();
+  auto [editor, view] = Show();
+  editor.SetCaret(2, false);
+  editor.InsertLineBreak();
   EXPECT_EQ(Text(), "abcd");
-  EXPECT_FALSE(view.CanUndo());
-  view.Select(1, 2);
-  view.InsertLineBreak();
+  EXPECT_FALSE(editor.CanUndo());
+  editor.Select(1, 2);
+  editor.InsertLineBreak();
   EXPECT_EQ(Text(), "a\ncd") << "a selection makes room";
 }
 
 TEST_F(EditViewTest, FontChangeMeasuresAgain) {
   Load("aaaa bbbb cccc");
-  EditView& view = Show();
+  auto [editor, view] = Show();
   const int measured = measurer_.measured;
   EXPECT_GT(measured, 0);
   Paint();
@@ -884,8 +920,8 @@ TEST_F(EditViewTest, FocusNeverScrolls) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "line\n";
   Load(text);
-  EditView& view = Show();
-  view.Select(0, 3);
+  auto [editor, view] = Show();
+  editor.Select(0, 3);
   view.ScrollLines(50);
   ASSERT_EQ(view.PositionAt(0, 0), 250u);
   view.SetFocused(false);
@@ -899,15 +935,15 @@ TEST_F(EditViewTest, FocusNeverScrolls) {
 
 TEST_F(EditViewTest, ScrollingStopsAtTheEnds) {
   Load("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
-  EditView& view = Show();
-  view.SetCaret(0, false);
+  auto [editor, view] = Show();
+  editor.SetCaret(0, false);
   view.ScrollLines(-3);
   EXPECT_EQ(view.PositionAt(0, 0), 0u);
   view.ScrollLines(4);
   EXPECT_EQ(view.PositionAt(0, 0), 8u);
   view.ScrollLines(100);
   EXPECT_EQ(view.PositionAt(0, 0), 14u) << "the last rows fill the view";
-  EXPECT_EQ(view.Caret(), 0u) << "scrolling leaves the caret";
+  EXPECT_EQ(editor.Caret(), 0u) << "scrolling leaves the caret";
   view.ScrollLines(-1);
   EXPECT_EQ(view.PositionAt(0, 0), 12u);
   EXPECT_EQ(Paint().TextOnRow(0), u"6");
@@ -952,7 +988,7 @@ TEST_F(EditViewTest, PaintsOnlyTheVisibleLines) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "row\n";
   Load(text);
-  EditView& view = Show();
+  auto [editor, view] = Show();
   view.ScrollLines(500);
   const RecordingPainter painter = Paint();
   EXPECT_EQ(painter.texts.size(), 3u);
@@ -961,8 +997,8 @@ TEST_F(EditViewTest, PaintsOnlyTheVisibleLines) {
 
 TEST_F(EditViewTest, PreeditIsDrawnAtTheCaret) {
   Load("abc");
-  EditView& view = Show();
-  view.SetCaret(1, false);
+  auto [editor, view] = Show();
+  editor.SetCaret(1, false);
   view.SetPreedit(u"中文", 1);
   const RecordingPainter painter = Paint();
   ASSERT_EQ(painter.preedits.size(), 1u);
@@ -975,7 +1011,7 @@ TEST_F(EditViewTest, PreeditIsDrawnAtTheCaret) {
   EXPECT_EQ(painter.texts[1].x, 30) << "the text after the caret makes room";
   EXPECT_EQ(Text(), "abc") << "nothing is inserted before the commit";
   view.SetPreedit(u"", 0);
-  view.Type(u"中文");
+  editor.Type(u"中文");
   EXPECT_EQ(Text(), "a\xA4\xA4\xA4\xE5" "bc");
 }
 
@@ -983,8 +1019,8 @@ TEST_F(EditViewTest, PreeditIsDrawnAtTheCaret) {
 // the caret after it stands: a backend that draws there puts the ink under the caret.
 TEST_F(EditViewTest, TextIsDrawnAtTheCaretsPlaces) {
   Load("Ab\xA4\xA4" "c\tde");  // A b 中 c, a tab, d e
-  EditView& view = Show(200, 39);
-  view.Select(1, 2);
+  auto [editor, view] = Show(200, 39);
+  editor.Select(1, 2);
   view.SetFocused(true);
   const RecordingPainter painter = Paint();
   const struct {
@@ -1000,7 +1036,7 @@ TEST_F(EditViewTest, TextIsDrawnAtTheCaretsPlaces) {
     for (std::size_t position : expected[i].positions) carets.push_back(view.BoxAt(position).x);
     EXPECT_EQ(painter.texts[i].positions, carets) << i;
   }
-  view.SetCaret(8, false);
+  editor.SetCaret(8, false);
   view.SetPreedit(u"文x", 2);
   const RecordingPainter composing = Paint();
   ASSERT_EQ(composing.preedits.size(), 1u);
@@ -1013,8 +1049,8 @@ TEST_F(EditViewTest, TextIsDrawnAtTheCaretsPlaces) {
 // low surrogate standing with the high one, and the cursor after the pair.
 TEST_F(EditViewTest, AComposedSurrogatePairIsOneCharacter) {
   Load("ab");
-  EditView& view = Show();
-  view.SetCaret(1, false);
+  auto [editor, view] = Show();
+  editor.SetCaret(1, false);
   const struct {
     int cursor;
     double caretX;
@@ -1032,7 +1068,7 @@ TEST_F(EditViewTest, AComposedSurrogatePairIsOneCharacter) {
 
 TEST_F(EditViewTest, ResizingRewraps) {
   Load("aaaa bbbb cccc");
-  EditView& view = Show();
+  auto [editor, view] = Show();
   EXPECT_EQ(Paint().TextOnRow(1), u"cccc");
   view.Resize(200, 39);
   EXPECT_EQ(Paint().TextOnRow(0), u"aaaa bbbb cccc");
@@ -1041,14 +1077,14 @@ TEST_F(EditViewTest, ResizingRewraps) {
 
 TEST_F(EditViewTest, ProgramChangesReachTheView) {
   Load("abc");
-  EditView& view = Show();
+  auto [editor, view] = Show();
   control_->SetSelection(3, 3);
   control_->ReplaceSelection("def");
-  EXPECT_EQ(view.Caret(), 6u);
+  EXPECT_EQ(editor.Caret(), 6u);
   EXPECT_EQ(Paint().TextOnRow(0), u"abcdef");
   control_->SetSelection(1, 2);
-  EXPECT_EQ(view.Anchor(), 1u);
-  EXPECT_EQ(view.Caret(), 2u);
+  EXPECT_EQ(editor.Anchor(), 1u);
+  EXPECT_EQ(editor.Caret(), 2u);
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "BoxEditor.h"
 #include "BoxHost.h"
+#include "CodePage.h"
 #include "ColorRef.h"
 #include "EditView.h"
+#include "LayoutCache.h"
 #include "RichEditControl.h"
 #include "TextLayout.h"
 
@@ -35,7 +38,7 @@ class FakeMeasurer final : public sys::TextMeasurer {
   }
   double LineHeight() override { return kLineHeight; }
   double Ascent() override { return 10; }
-  double TabStopDistance() override { return kTabStop; }
+  double PixelsPerInch() override { return 2 * kTabStop; }
 
   int measured = 0;
 };
@@ -92,8 +95,8 @@ class CountingHost final : public sys::ViewHost {
   int repaints = 0;
 };
 
-// The controller's host: a clipboard and a primary selection held as text, a timer that runs only
-// when the test ticks it, and a record of what was asked.
+// The controller's host: a clipboard and a primary selection held as text, timers that run only
+// when the test ticks them, and a record of what was asked.
 class FakeBoxHost final : public sys::BoxHost {
  public:
   void StartAutoScrollTimer(int intervalMilliseconds) override {
@@ -101,6 +104,8 @@ class FakeBoxHost final : public sys::BoxHost {
     timerInterval = intervalMilliseconds;
   }
   void StopAutoScrollTimer() override { timerRunning = false; }
+  void StartCaretBlinkTimer(int intervalMilliseconds) override { blinkInterval = intervalMilliseconds; }
+  void StopCaretBlinkTimer() override { blinkInterval = 0; }
   bool SetClipboard(sys::ClipboardText text) override {
     if (clipboardRefuses) return false;
     clipboard = Decoded(text);
@@ -127,11 +132,22 @@ class FakeBoxHost final : public sys::BoxHost {
 
   bool timerRunning = false;
   int timerInterval = 0;
+  int blinkInterval = 0;  // 0 while the caret's blink timer is stopped
   std::optional<std::u16string> clipboard;
   bool clipboardRefuses = false;  // as while another program holds the clipboard open
   std::optional<std::u16string> primary;
   std::optional<std::u16string> draggedOut;
   DragOutcome dragOutcome = DragOutcome::kNotStarted;
+};
+
+// The box's editor and view over a control, put together as a backend does.
+struct EditorAndView {
+  EditorAndView(sys::RichEditControl& control, const sys::CodePage& codePage, sys::TextMeasurer& measurer,
+                sys::ViewHost& host)
+      : layout(control, codePage, measurer), editor(control, codePage, layout), view(editor, layout, codePage, measurer, host) {}
+  sys::LayoutCache layout;
+  sys::BoxEditor editor;
+  sys::EditView view;
 };
 
 // Appends bytes in color through the three messages, one byte at a time, as the loader does.

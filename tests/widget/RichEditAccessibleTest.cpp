@@ -138,7 +138,7 @@ TEST_F(RichEditAccessibleTest, AFontSetInPixelsHasItsSizeInPoints) {
   EXPECT_NEAR(FontSizeIn(Accessible()->textInterface()->attributes(0, &start, &end)), expected, 0.5);
 }
 
-TEST_F(RichEditAccessibleTest, WordsAndLinesStopAtTheLineBreak) {
+TEST_F(RichEditAccessibleTest, WordsLinesAndSentencesStopAtTheLineBreak) {
   QAccessibleTextInterface* text = Accessible()->textInterface();
   struct Case {
     int offset;
@@ -155,6 +155,8 @@ TEST_F(RichEditAccessibleTest, WordsAndLinesStopAtTheLineBreak) {
       {5, QAccessible::LineBoundary, "yB", 4, 6},
       {6, QAccessible::LineBoundary, "yB", 4, 6},      // at the text's end: the last line
       {4, QAccessible::CharBoundary, "y", 4, 5},
+      {3, QAccessible::SentenceBoundary, "x中A\n", 0, 4},
+      {6, QAccessible::SentenceBoundary, "yB", 4, 6},
   };
   for (const Case& c : cases) {
     int start = -1;
@@ -168,6 +170,8 @@ TEST_F(RichEditAccessibleTest, WordsAndLinesStopAtTheLineBreak) {
   EXPECT_EQ(text->textAfterOffset(2, QAccessible::WordBoundary, &start, &end), "\n");
   EXPECT_EQ(text->textBeforeOffset(4, QAccessible::WordBoundary, &start, &end), "\n");
   EXPECT_EQ(text->textBeforeOffset(0, QAccessible::WordBoundary, &start, &end), "");
+  EXPECT_EQ(text->textAfterOffset(1, QAccessible::SentenceBoundary, &start, &end), "yB");
+  EXPECT_EQ(text->textBeforeOffset(5, QAccessible::SentenceBoundary, &start, &end), QString::fromUtf8("x中A\n"));
 }
 
 // The events the box hands Qt for AT-SPI, as text: kind, offsets, text.

@@ -155,10 +155,11 @@ class RichEditViewTest : public ::testing::Test {
   }
 
   std::string Bytes() const { return control_.Text(); }
-  sys::EditView& Editor() { return view_->Editor(); }
+  sys::BoxEditor& Editor() { return view_->Editor(); }
+  sys::EditView& TextView() { return view_->TextView(); }
   std::pair<std::size_t, std::size_t> Selection() { return {Editor().Anchor(), Editor().Caret()}; }
 
-  double LineHeight() { return Editor().CaretRectangle().height; }
+  double LineHeight() { return TextView().CaretRectangle().height; }
   // A point just right of the boundary after the text before, on row (0: the top line shown).
   QPoint PointAfter(const char* before, int row = 0) {
     const QPointF area = QPointF(view_->contentsRect().topLeft()) + QPointF(1, 1);  // the text's margin
@@ -320,9 +321,9 @@ TEST_F(RichEditViewTest, DraggingBelowTheBoxScrollsAndExtendsTheSelection) {
   QTest::mouseMove(view_.get(), QPoint(20, view_->height() + 10));
   QTest::mouseMove(view_.get(), QPoint(20, view_->height() + 11));
   QTest::mouseRelease(view_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, view_->height() + 11));
-  EXPECT_EQ(Editor().PositionAt(0, 0), 10u) << "two lines down";
+  EXPECT_EQ(TextView().PositionAt(0, 0), 10u) << "two lines down";
   EXPECT_EQ(Editor().Anchor(), 2u);
-  EXPECT_GT(Editor().Caret(), 5u * static_cast<std::size_t>(Editor().VisibleLineCount()));
+  EXPECT_GT(Editor().Caret(), 5u * static_cast<std::size_t>(TextView().VisibleLineCount()));
 }
 
 TEST_F(RichEditViewTest, TripleClickSelectsTheClickedParagraphUpToItsLineBreak) {
@@ -404,7 +405,7 @@ TEST_F(RichEditViewTest, HomeAndEndGoToTheEndsOfTheLineOnScreen) {
   std::string paragraph;
   while (paragraph.size() < 300) paragraph += "word ";
   Show(paragraph + "\nnext");
-  const std::size_t secondLine = Editor().PositionAt(0, 1.5 * LineHeight());
+  const std::size_t secondLine = TextView().PositionAt(0, 1.5 * LineHeight());
   ASSERT_GT(secondLine, 0u);
   ASSERT_LT(secondLine, paragraph.size()) << "the paragraph wraps";
   Editor().SetCaret(2, false);
@@ -440,32 +441,32 @@ std::string NumberedLines(int count) {
 TEST_F(RichEditViewTest, PageDownAndPageUpMoveTheCaretAndTheViewByAScreen) {
   Show(NumberedLines(50));
   Editor().SetCaret(0, false);
-  const int visible = Editor().VisibleLineCount();
+  const int visible = TextView().VisibleLineCount();
   ASSERT_GT(visible, 3);
   Key(Qt::Key_PageDown);
   EXPECT_EQ(Editor().Caret(), 8u * static_cast<std::size_t>(visible - 1)) << "a screen less one line down";
-  EXPECT_EQ(Editor().PositionAt(0, 0), 8u * static_cast<std::size_t>(visible - 1)) << "the view went with it";
+  EXPECT_EQ(TextView().PositionAt(0, 0), 8u * static_cast<std::size_t>(visible - 1)) << "the view went with it";
   Key(Qt::Key_PageDown, kShift);
   EXPECT_EQ(Selection(), std::make_pair(8u * static_cast<std::size_t>(visible - 1), 16u * static_cast<std::size_t>(visible - 1)));
   Key(Qt::Key_PageUp);
   Key(Qt::Key_PageUp);
   EXPECT_EQ(Editor().Caret(), 0u);
-  EXPECT_EQ(Editor().PositionAt(0, 0), 0u);
+  EXPECT_EQ(TextView().PositionAt(0, 0), 0u);
 }
 
 TEST_F(RichEditViewTest, CaretMovementScrollsTheBox) {
   Show(NumberedLines(50));
   Key(Qt::Key_Home, kControl);
-  EXPECT_EQ(Editor().PositionAt(0, 0), 0u);
+  EXPECT_EQ(TextView().PositionAt(0, 0), 0u);
   Key(Qt::Key_End, kControl);
-  const std::size_t lastTop = Editor().PositionAt(0, 0);
-  EXPECT_EQ(lastTop, 8u * static_cast<std::size_t>(51 - Editor().VisibleLineCount())) << "the last line at the bottom";
+  const std::size_t lastTop = TextView().PositionAt(0, 0);
+  EXPECT_EQ(lastTop, 8u * static_cast<std::size_t>(51 - TextView().VisibleLineCount())) << "the last line at the bottom";
   Key(Qt::Key_Up);
-  EXPECT_EQ(Editor().PositionAt(0, 0), lastTop) << "a caret in view scrolls nothing";
+  EXPECT_EQ(TextView().PositionAt(0, 0), lastTop) << "a caret in view scrolls nothing";
   Key(Qt::Key_Home, kControl);
-  EXPECT_EQ(Editor().PositionAt(0, 0), 0u);
-  for (int i = 0; i < Editor().VisibleLineCount(); ++i) Key(Qt::Key_Down);
-  EXPECT_EQ(Editor().PositionAt(0, 0), 8u) << "one line down past the bottom scrolls one line";
+  EXPECT_EQ(TextView().PositionAt(0, 0), 0u);
+  for (int i = 0; i < TextView().VisibleLineCount(); ++i) Key(Qt::Key_Down);
+  EXPECT_EQ(TextView().PositionAt(0, 0), 8u) << "one line down past the bottom scrolls one line";
 }
 
 TEST_F(RichEditViewTest, WheelScrollsTheBoxWithoutMovingTheCaret) {
@@ -473,12 +474,12 @@ TEST_F(RichEditViewTest, WheelScrollsTheBoxWithoutMovingTheCaret) {
   Editor().SetCaret(0, false);
   Wheel(-15);
   const auto lines = static_cast<std::size_t>(QApplication::wheelScrollLines());
-  EXPECT_EQ(Editor().PositionAt(0, 0), 8 * lines) << "one notch down";
+  EXPECT_EQ(TextView().PositionAt(0, 0), 8 * lines) << "one notch down";
   EXPECT_EQ(Editor().Caret(), 0u);
   Wheel(15);
-  EXPECT_EQ(Editor().PositionAt(0, 0), 0u);
+  EXPECT_EQ(TextView().PositionAt(0, 0), 0u);
   Wheel(15);
-  EXPECT_EQ(Editor().PositionAt(0, 0), 0u) << "nothing above the first line";
+  EXPECT_EQ(TextView().PositionAt(0, 0), 0u) << "nothing above the first line";
 }
 
 // A touchpad or a fine-stepped wheel turns by a fraction of a notch at a time.
@@ -487,7 +488,7 @@ TEST_F(RichEditViewTest, FineWheelStepsAddUpToANotch) {
   Editor().SetCaret(0, false);
   for (int i = 0; i < 8; ++i) Wheel(-15 / 8.0);
   const auto lines = static_cast<std::size_t>(QApplication::wheelScrollLines());
-  EXPECT_EQ(Editor().PositionAt(0, 0), 8 * lines) << "eight eighths of a notch down";
+  EXPECT_EQ(TextView().PositionAt(0, 0), 8 * lines) << "eight eighths of a notch down";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -654,11 +655,11 @@ TEST_F(RichEditViewTest, AnInputMethodEventThatChangesNothingDoesNotScroll) {
   Show(NumberedLines(50));
   Editor().SetCaret(0, false);
   Wheel(-45);
-  const std::size_t top = Editor().PositionAt(0, 0);
+  const std::size_t top = TextView().PositionAt(0, 0);
   ASSERT_GT(top, 0u);
   Compose(*view_, QString(), 0);
   Commit(*view_, QString());
-  EXPECT_EQ(Editor().PositionAt(0, 0), top);
+  EXPECT_EQ(TextView().PositionAt(0, 0), top);
   EXPECT_EQ(Bytes(), NumberedLines(50));
 }
 
@@ -670,7 +671,7 @@ TEST_F(RichEditViewTest, CommittedTextIsInsertedInBig5AtTheCaret) {
   EXPECT_EQ(Bytes(), "A[" ZHONG WEN "]");
   EXPECT_EQ(control_.ColorAt(2), kBlue);
   EXPECT_EQ(Editor().Caret(), 6u);
-  EXPECT_TRUE(Editor().Preedit().empty()) << "the composition ends with the commit";
+  EXPECT_TRUE(TextView().Preedit().empty()) << "the composition ends with the commit";
   Key(Qt::Key_Z, kControl);
   EXPECT_EQ(Bytes(), "A[]") << "a commit is undone as typing is";
 }
@@ -1053,7 +1054,7 @@ TEST_F(RichEditViewTest, TheMenuKeyAndShiftF10OpenTheContextMenuAtTheCaret) {
   view_->setFocus();
   for (const Case& c : cases) {
     Editor().SetCaret(8, false);  // in the second line
-    const int caretBottom = static_cast<int>(Editor().CaretRectangle().top + Editor().CaretRectangle().height);
+    const int caretBottom = static_cast<int>(TextView().CaretRectangle().top + TextView().CaretRectangle().height);
     int menuTop = -1;
     const bool shown = WhileMenuOpen([&](QMenu& menu) { menuTop = view_->mapFromGlobal(menu.pos()).y(); },
                                      [&] { QTest::keyClick(view_.get(), c.key, c.modifiers); });
@@ -1116,14 +1117,14 @@ TEST_F(RichEditViewTest, FocusChangesNeverScroll) {
   Show(NumberedLines(50));
   Editor().Select(0, 20);
   Wheel(-45);  // the selection out of sight
-  const std::size_t top = Editor().PositionAt(0, 0);
+  const std::size_t top = TextView().PositionAt(0, 0);
   ASSERT_GT(top, 20u);
   FocusElsewhere();
-  EXPECT_EQ(Editor().PositionAt(0, 0), top);
+  EXPECT_EQ(TextView().PositionAt(0, 0), top);
   Focus();
-  EXPECT_EQ(Editor().PositionAt(0, 0), top);
+  EXPECT_EQ(TextView().PositionAt(0, 0), top);
   EXPECT_TRUE(WithContextMenu([](QMenu&) {}));
-  EXPECT_EQ(Editor().PositionAt(0, 0), top) << "nor does the context menu";
+  EXPECT_EQ(TextView().PositionAt(0, 0), top) << "nor does the context menu";
 }
 
 // The caret is drawn in the text colour, a pixel wide, inside the frame.

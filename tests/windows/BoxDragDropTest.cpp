@@ -76,10 +76,10 @@ class BoxDragDropTest : public Win32Form {
     Show("");
     control_ = std::make_unique<sys::RichEditControl>(kDefault);
     Append(*control_, bytes, kDefault);
-    view_ = std::make_unique<sys::EditView>(*control_, Big5(), measurer_, viewHost_);
-    view_->Resize(120, 39);
-    controller_ = std::make_unique<sys::BoxController>(*view_, boxHost_);
-    target_ = win32::BoxDragDrop::Create(box_, *view_, *controller_, Big5());
+    parts_ = std::make_unique<EditorAndView>(*control_, Big5(), measurer_, viewHost_);
+    parts_->view.Resize(120, 39);
+    controller_ = std::make_unique<sys::BoxController>(parts_->editor, parts_->view, boxHost_);
+    target_ = win32::BoxDragDrop::Create(box_, parts_->view, *controller_, Big5());
   }
   ~BoxDragDropTest() override {
     if (target_) {
@@ -106,7 +106,7 @@ class BoxDragDropTest : public Win32Form {
   FakeMeasurer measurer_;
   CountingHost viewHost_;
   FakeBoxHost boxHost_;
-  std::unique_ptr<sys::EditView> view_;
+  std::unique_ptr<EditorAndView> parts_;
   std::unique_ptr<sys::BoxController> controller_;
   win32::BoxDragDrop* target_ = nullptr;
 };
@@ -162,14 +162,14 @@ TEST_F(BoxDragDropTest, TextFromAnotherProgramLandsAtTheDropPointInOneUndoStep) 
     EXPECT_EQ(dropped, c.effect) << c.name;
     EXPECT_EQ(control_->Text(), c.text) << c.name;
     if (c.effect != DROPEFFECT_NONE) {
-      EXPECT_TRUE(view_->Undo()) << c.name;
+      EXPECT_TRUE(parts_->editor.Undo()) << c.name;
       EXPECT_EQ(control_->Text(), "abcd") << c.name << ": one undo step takes it all away";
     }
     target_->Revoke();
     target_->Release();
     target_ = nullptr;
     controller_.reset();
-    view_.reset();
+    parts_.reset();
     application_.reset();  // a fresh form for the next case
     Application = nullptr;
     Form1 = nullptr;

@@ -1,4 +1,4 @@
-// An input method's composition in the box: what each composition message does to the view (the
+// An input method's composition in the box: what each composition message does to the box (the
 // strings an input method holds, given straight), and the box answering the messages an input
 // method sends, with its composition and candidate windows at the caret.
 #include "WindowsApi.h"
@@ -10,6 +10,7 @@
 
 #include "CodePage.h"
 #include "Composition.h"
+#include "BoxComposition.h"
 #include "EditView.h"
 #include "FakeViewBackend.h"
 #include "RichEditControl.h"
@@ -27,14 +28,17 @@ class CompositionInView : public ::testing::Test {
     Append(control_, "ab", kDefault);
     view_.Resize(200, 39);
     view_.SetFocused(true);
-    view_.SetCaret(1, false);
+    editor_.SetCaret(1, false);
   }
 
   sys::RichEditControl control_{kDefault};
   FakeMeasurer measurer_;
   CountingHost host_;
-  sys::EditView view_{control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese), measurer_, host_};
-  win32::Composition composition_{view_};
+  EditorAndView parts_{control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese), measurer_, host_};
+  sys::EditView& view_ = parts_.view;
+  sys::BoxEditor& editor_ = parts_.editor;
+  sys::BoxComposition core_{editor_, view_};
+  win32::Composition composition_{core_, view_};
 };
 
 TEST_F(CompositionInView, MessagesComposeAndCommit) {
@@ -65,12 +69,13 @@ TEST_F(CompositionInView, MessagesComposeAndCommit) {
       {"AMessageWithNeitherStringCancels", {{GCS_COMPSTR, {u"\u4E2D", 0, u""}}, {0, {}}}, false, "ab", u"", 6},
       {"EndingTakesTheCompositionAway", {{GCS_COMPSTR, {u"\u4E2D", 0, u""}}}, true, "ab", u"", 6},
       {"AnEmptyCommitTypesNothing", {{GCS_COMPSTR, {u"\u4E2D", 0, u""}}, {GCS_RESULTSTR, {}}}, true, "ab", u"", 6},
+      {"TheCommittedStringGoesInAsTypedText", {{GCS_RESULTSTR, {u"", 0, u"x\u0001y"}}}, true, "axyb", u"", 18},
   };
   for (const auto& c : cases) {
     view_.SetPreedit({}, 0);
     control_.SetSelection(0, static_cast<std::int32_t>(control_.Length()));
     control_.ReplaceSelection("ab");
-    view_.SetCaret(1, false);
+    editor_.SetCaret(1, false);
     for (const Step& step : c.steps) composition_.Apply(step.parts, step.strings);
     if (c.end) composition_.End();
     EXPECT_EQ(control_.Text(), c.text) << c.name;
@@ -83,13 +88,13 @@ TEST_F(CompositionInView, TheCommittedStringIsOneUndoStep) {
   composition_.Apply(GCS_RESULTSTR, {u"", 0, u"\u4E2D\u6587"});
   composition_.End();
   ASSERT_EQ(control_.Text(), "a\xA4\xA4\xA4\xE5" "b");
-  EXPECT_TRUE(view_.Undo());
+  EXPECT_TRUE(editor_.Undo());
   EXPECT_EQ(control_.Text(), "ab");
-  EXPECT_FALSE(view_.CanUndo());
+  EXPECT_FALSE(editor_.CanUndo());
 }
 
 TEST_F(CompositionInView, TheCommittedStringReplacesTheSelection) {
-  view_.Select(0, 2);
+  editor_.Select(0, 2);
   composition_.Apply(GCS_RESULTSTR, {u"", 0, u"\u4E2D"});
   EXPECT_EQ(control_.Text(), "\xA4\xA4");
 }

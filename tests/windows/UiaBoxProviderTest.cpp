@@ -38,10 +38,10 @@ class UiaBoxProviderTest : public Win32Form {
   void Open(std::string_view bytes, sys::ColorRef color = kDefault) {
     Show("");
     Append(control_, bytes, color);
-    view_ = std::make_unique<sys::EditView>(control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese),
-                                            measurer_, host_);
-    view_->Resize(60, 39);
-    accessible_ = win32::AccessibleBox::Create(box_, *view_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese));
+    parts_ = std::make_unique<EditorAndView>(control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese),
+                                                 measurer_, host_);
+    parts_->view.Resize(60, 39);
+    accessible_ = win32::AccessibleBox::Create(box_, parts_->view, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese));
     provider_ = accessible_->Provider();
     provider_->AddRef();
   }
@@ -58,7 +58,7 @@ class UiaBoxProviderTest : public Win32Form {
   sys::RichEditControl control_{kDefault};
   FakeMeasurer measurer_;
   CountingHost host_;
-  std::unique_ptr<sys::EditView> view_;
+  std::unique_ptr<EditorAndView> parts_;
   win32::AccessibleBox::Reference accessible_;
   win32::UiaBoxProvider* provider_ = nullptr;
 };
@@ -119,7 +119,7 @@ TEST_F(UiaBoxProviderTest, SettingTheValueReplacesTheTextInOneUndoStep) {
   Open("old \xA4\xA4");
   ASSERT_EQ(provider_->SetValue(L"new \u6587\r\nline"), S_OK);
   EXPECT_EQ(control_.Text(), "new \xA4\xE5\nline") << "encoded in the box's code page, CR LF as one break";
-  EXPECT_TRUE(view_->Undo());
+  EXPECT_TRUE(parts_->editor.Undo());
   EXPECT_EQ(control_.Text(), "old \xA4\xA4");
   EXPECT_EQ(provider_->SetValue(nullptr), E_INVALIDARG);
 }
@@ -138,19 +138,19 @@ TEST_F(UiaBoxProviderTest, WholeTextEditsOfALargeBoxAreToldAsOneBareChangeEach) 
   const Event selection = Event::Bare(Kind::kSelectionChanged);
   const struct {
     const char* name;
-    void (*command)(sys::EditView&);
+    void (*command)(sys::BoxEditor&);
     std::vector<Event> told;
     std::u16string valueStart;
   } steps[] = {
-      {"select all", [](sys::EditView& v) { v.SelectAll(); }, {selection}, u"line"},  // the caret stays at the end
-      {"delete all", [](sys::EditView& v) { v.DeleteSelection(); }, {changed, caret, selection}, u""},
-      {"its undo", [](sys::EditView& v) { v.Undo(); }, {changed, caret}, u"line \u4E2D\r\nline"},
-      {"its redo", [](sys::EditView& v) { v.Redo(); }, {changed, caret}, u""},
-      {"a large paste", [](sys::EditView& v) { v.Paste(std::u16string(1 << 20, u'p')); }, {changed, caret}, u"ppp"},
+      {"select all", [](sys::BoxEditor& v) { v.SelectAll(); }, {selection}, u"line"},  // the caret stays at the end
+      {"delete all", [](sys::BoxEditor& v) { v.DeleteSelection(); }, {changed, caret, selection}, u""},
+      {"its undo", [](sys::BoxEditor& v) { v.Undo(); }, {changed, caret}, u"line \u4E2D\r\nline"},
+      {"its redo", [](sys::BoxEditor& v) { v.Redo(); }, {changed, caret}, u""},
+      {"a large paste", [](sys::BoxEditor& v) { v.Paste(std::u16string(1 << 20, u'p')); }, {changed, caret}, u"ppp"},
   };
   for (const auto& step : steps) {
     model.TakeEvents();
-    step.command(*view_);
+    step.command(parts_->editor);
     EXPECT_EQ(model.TakeEvents(), step.told) << step.name;
     EXPECT_TRUE(accessible_->Value().starts_with(step.valueStart)) << step.name;
   }
@@ -460,7 +460,7 @@ TEST_F(UiaTextPatternTest, DocumentSelectionCaretVisibleAndPointRanges) {
   EXPECT_EQ(Ends(only(ranges)), std::make_pair(3, 6));
   ASSERT_EQ(text_->GetVisibleRanges(&ranges), S_OK);
   EXPECT_EQ(Ends(only(ranges)), std::make_pair(0, 11));
-  view_->SetCaret(10, false);  // byte 10: before x
+  parts_->editor.SetCaret(10, false);  // byte 10: before x
   ::SetFocus(box_);
   BOOL active = FALSE;
   ASSERT_EQ(text_->GetCaretRange(&active, &range), S_OK);

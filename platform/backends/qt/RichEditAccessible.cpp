@@ -141,6 +141,7 @@ std::optional<sys::BoxAccessibility::Boundary> RichEditAccessible::BoundaryOf(QA
     case QAccessible::WordBoundary: return Boundary::kWord;
     case QAccessible::LineBoundary: return Boundary::kLine;
     case QAccessible::ParagraphBoundary: return Boundary::kParagraph;
+    case QAccessible::SentenceBoundary: return Boundary::kSentence;
     default: return std::nullopt;
   }
 }
@@ -185,7 +186,7 @@ int RichEditAccessible::offsetAtPoint(const QPoint& point) const {
 }
 
 void RichEditAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
-  View().Editor().ShowPosition(View().Accessibility().ByteOf(startIndex));
+  View().TextView().ShowPosition(View().Accessibility().ByteOf(startIndex));
 }
 
 QString RichEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
@@ -214,7 +215,7 @@ void RichEditAccessible::deleteText(int startOffset, int endOffset) { replaceTex
 void RichEditAccessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
 
 void RichEditAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-  sys::EditView& editor = View().Editor();
+  sys::BoxEditor& editor = View().Editor();
   View().Accessibility().Select(startOffset, endOffset);
   if (text.isEmpty()) {
     editor.DeleteSelection();

@@ -86,9 +86,11 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   setAttribute(Qt::WA_KeyCompression, false);
   setCursor(Qt::IBeamCursor);
   SetUpFont(font);
-  editor_ = std::make_unique<sys::EditView>(control, codePage, static_cast<sys::TextMeasurer&>(*this),
-                                            static_cast<sys::ViewHost&>(*this));
-  controller_ = std::make_unique<sys::BoxController>(*editor_, static_cast<sys::BoxHost&>(*this));
+  layout_ = std::make_unique<sys::LayoutCache>(control, codePage, static_cast<sys::TextMeasurer&>(*this));
+  editor_ = std::make_unique<sys::BoxEditor>(control, codePage, *layout_);
+  view_ = std::make_unique<sys::EditView>(*editor_, *layout_, codePage, static_cast<sys::TextMeasurer&>(*this),
+                                          static_cast<sys::ViewHost&>(*this));
+  controller_ = std::make_unique<sys::BoxController>(*editor_, *view_, static_cast<sys::BoxHost&>(*this));
   const double clickDistance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
   controller_->SetClickRules({QApplication::doubleClickInterval(), clickDistance, clickDistance},
                              QApplication::startDragDistance());
@@ -96,13 +98,11 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   accessibilityActive_ = QAccessible::isActive();
   QAccessible::installActivationObserver(this);
   // AT-SPI counts characters: a character outside the BMP is one offset, not two.
-  accessibility_ = std::make_unique<sys::BoxAccessibility>(*editor_, codePage,
+  accessibility_ = std::make_unique<sys::BoxAccessibility>(*view_, codePage,
                                                            static_cast<sys::BoxAccessibility::EventSink&>(*this),
                                                            sys::BoxAccessibility::Unit::kCodePoint);
-  connect(&caretBlink_, &QTimer::timeout, this, [this] {
-    caretShown_ = !caretShown_;
-    editor_->SetCaretVisible(caretShown_);
-  });
+  controller_->SetCaretFlashTime(QApplication::cursorFlashTime());
+  connect(&caretBlink_, &QTimer::timeout, this, [this] { controller_->CaretBlinkTick(); });
   connect(&autoScroll_, &QTimer::timeout, this, [this] { controller_->AutoScrollTick(); });
 }
 
@@ -126,11 +126,9 @@ double RichEditView::Advance(char32_t character) { return boxFont_->Advance(char
 double RichEditView::LineHeight() { return boxFont_->LineHeight(); }
 double RichEditView::Ascent() { return boxFont_->Ascent(); }
 
-double RichEditView::TabStopDistance() { return sys::BoxRules::TabStopDistance(logicalDpiX()); }
-
 QRectF RichEditView::TextArea() const {
   const QRectF inside(contentsRect());
-  const sys::BoxRules::Area area = sys::BoxRules::TextArea(inside.width(), inside.height());
+  const sys::BoxRules::Area area = controller_->TextArea();
   return QRectF(inside.left() + area.left, inside.top() + area.top, area.width, area.height);
 }
 
@@ -149,20 +147,20 @@ void RichEditView::paintEvent(QPaintEvent* event) {
   painter.setClipRect(QRectF(contentsRect()));
   painter.setFont(font());
   QtTextPainter textPainter(painter, area.topLeft(), *boxFont_, palette());
-  editor_->Paint(textPainter);
+  view_->Paint(textPainter);
 }
 
 void RichEditView::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  const QRectF area = TextArea();
-  editor_->Resize(area.width(), area.height());
+  const QRectF inside(contentsRect());
+  controller_->Resize(inside.width(), inside.height());
 }
 
 void RichEditView::changeEvent(QEvent* event) {
   QFrame::changeEvent(event);
-  if (event->type() == QEvent::FontChange && editor_) {
+  if (event->type() == QEvent::FontChange && view_) {
     UpdateMetrics();
-    editor_->FontChanged();
+    view_->FontChanged();
   }
 }
 
@@ -214,13 +212,12 @@ std::int64_t ClickTime() {
 }  // namespace
 
 void RichEditView::keyPressEvent(QKeyEvent* event) {
-  RestartCaretBlink();
   // The Menu key and Shift+F10 open the context menu at the caret, as the desktop's text boxes do.
   const bool menuKey = event->key() == Qt::Key_Menu ||
                        (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier) &&
                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
   if (menuKey) {
-    const sys::EditView::CaretBox caret = editor_->CaretRectangle();
+    const sys::EditView::CaretBox caret = view_->CaretRectangle();
     const QPoint at = (TextOrigin() + QPointF(caret.x, caret.top + caret.height)).toPoint();
     QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
     contextMenuEvent(&menuEvent);
@@ -246,9 +243,8 @@ void RichEditView::keyPressEvent(QKeyEvent* event) {
 }
 
 void RichEditView::mousePressEvent(QMouseEvent* event) {
-  RestartCaretBlink();
   // A click ends any composing: the input method commits what it has where the caret was.
-  if (!editor_->Preedit().empty()) QGuiApplication::inputMethod()->commit();
+  if (controller_->Composition().Composing()) QGuiApplication::inputMethod()->commit();
   const QPointF at = ToArea(event->position());
   sys::BoxController::Button button = sys::BoxController::Button::kRight;
   if (event->button() == Qt::LeftButton) button = sys::BoxController::Button::kLeft;
@@ -290,27 +286,14 @@ void RichEditView::wheelEvent(QWheelEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Focus, caret, context menu
 
-void RichEditView::RestartCaretBlink() {
-  caretShown_ = true;
-  editor_->SetCaretVisible(true);
-  const int flash = QApplication::cursorFlashTime();
-  if (hasFocus() && flash > 0) {
-    caretBlink_.start(flash / 2);
-  } else {
-    caretBlink_.stop();
-  }
-}
-
 void RichEditView::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
-  editor_->SetFocused(true);
-  RestartCaretBlink();
+  controller_->FocusChanged(true);
 }
 
 void RichEditView::focusOutEvent(QFocusEvent* event) {
   QFrame::focusOutEvent(event);
-  editor_->SetFocused(false);
-  caretBlink_.stop();
+  controller_->FocusChanged(false);
 }
 
 void RichEditView::contextMenuEvent(QContextMenuEvent* event) {
@@ -416,32 +399,24 @@ void RichEditView::dropEvent(QDropEvent* event) {
 // Input methods
 
 void RichEditView::inputMethodEvent(QInputMethodEvent* event) {
-  // Input methods send events that neither compose nor commit (on focus changes, say): those
-  // change nothing, and must not scroll to the caret.
-  if (event->commitString().isEmpty() && event->preeditString().isEmpty() && editor_->Preedit().empty()) {
-    event->accept();
-    return;
-  }
-  if (!event->commitString().isEmpty()) {
-    editor_->SetPreedit({}, 0);
-    controller_->Type(ToU16(event->commitString()));
-  }
+  sys::BoxComposition& composition = controller_->Composition();
+  if (!event->commitString().isEmpty()) composition.Commit(ToU16(event->commitString()));
   int cursor = static_cast<int>(event->preeditString().size());
   for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
     if (attribute.type == QInputMethodEvent::Cursor) cursor = attribute.start;
   }
-  editor_->SetPreedit(ToU16(event->preeditString()), cursor);
+  composition.Compose(ToU16(event->preeditString()), cursor);
   event->accept();
 }
 
 QVariant RichEditView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  sys::EditView& editor = *editor_;
+  const sys::BoxEditor& editor = *editor_;
   switch (query) {
     case Qt::ImEnabled: return true;
     case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
     case Qt::ImFont: return font();
     case Qt::ImCursorRectangle: {
-      const sys::EditView::CaretBox caret = editor.CaretRectangle();
+      const sys::EditView::CaretBox caret = view_->CaretRectangle();
       return QRectF(TextArea().topLeft() + QPointF(caret.x, caret.top), QSizeF(1, caret.height)).toAlignedRect();
     }
     case Qt::ImSurroundingText:

@@ -16,8 +16,10 @@
 #include "BoxController.h"
 #include "BoxHost.h"
 #include "BoxAccessibility.h"
+#include "BoxEditor.h"
 #include "CodePage.h"
 #include "EditView.h"
+#include "LayoutCache.h"
 #include "RichEditControl.h"
 #include "RtfWriter.h"
 
@@ -35,8 +37,9 @@ class RichEditView : public QFrame,
   RichEditView(sys::RichEditControl& control, const sys::CodePage& codePage, const QFont& font, QWidget* parent);
   ~RichEditView() override;
 
-  sys::EditView& Editor() { return *editor_; }
-  const sys::EditView& Editor() const { return *editor_; }
+  sys::BoxEditor& Editor() { return *editor_; }
+  const sys::BoxEditor& Editor() const { return *editor_; }
+  sys::EditView& TextView() { return *view_; }
   sys::BoxAccessibility& Accessibility() const { return *accessibility_; }
   // The whole text as the box shows it (line breaks as LF), for tests and accessibility.
   QString Text() const;
@@ -70,12 +73,14 @@ class RichEditView : public QFrame,
   double Advance(char32_t character) override;
   double LineHeight() override;
   double Ascent() override;
-  double TabStopDistance() override;
+  double PixelsPerInch() override { return logicalDpiX(); }
   // sys::ViewHost
   void Repaint() override { update(); }
   // sys::BoxHost
   void StartAutoScrollTimer(int intervalMilliseconds) override { autoScroll_.start(intervalMilliseconds); }
   void StopAutoScrollTimer() override { autoScroll_.stop(); }
+  void StartCaretBlinkTimer(int intervalMilliseconds) override { caretBlink_.start(intervalMilliseconds); }
+  void StopCaretBlinkTimer() override { caretBlink_.stop(); }
   bool SetClipboard(sys::ClipboardText text) override;
   std::optional<std::u16string> ClipboardContents() override;
   bool ClipboardHasText() override;
@@ -98,16 +103,16 @@ class RichEditView : public QFrame,
   // The box's font as RTF names it, and current giving its text with that font.
   sys::RtfFont RtfFontOf() const;
   SelectionSource WithFont(SelectionSource current) const;
-  void RestartCaretBlink();
 
   sys::CodePageId codePage_;
   std::unique_ptr<BoxFont> boxFont_;
-  std::unique_ptr<sys::EditView> editor_;
+  std::unique_ptr<sys::LayoutCache> layout_;
+  std::unique_ptr<sys::BoxEditor> editor_;
+  std::unique_ptr<sys::EditView> view_;
   std::unique_ptr<sys::BoxController> controller_;
-  std::unique_ptr<sys::BoxAccessibility> accessibility_;  // follows editor_, so goes before it
+  std::unique_ptr<sys::BoxAccessibility> accessibility_;  // follows view_, so goes before it
   QTimer caretBlink_;
   QTimer autoScroll_;
-  bool caretShown_ = true;
   bool accessibilityActive_ = false;
   bool droppedHere_ = false;  // the text dragged out of the box came back into it
 };

@@ -154,8 +154,8 @@ std::u16string AccessibleBox::FontFace() const {
 
 void AccessibleBox::ReplaceText(std::u16string_view text) {
   if (!view_) return;
-  view_->SelectAll();
-  view_->Paste(text);
+  view_->Editor().SelectAll();
+  view_->Editor().Paste(text);
 }
 
 HRESULT AccessibleBox::Check(const VARIANT& child) const {

@@ -1,4 +1,4 @@
-// An input method's composition shown in the box and committed into it.
+// An input method's composition messages as the box's core calls; its windows at the caret.
 #include "Composition.h"
 
 #include <cmath>
@@ -34,30 +34,19 @@ std::u16string CompositionString(HIMC context, DWORD part) {
 }  // namespace
 
 void Composition::Apply(LPARAM parts, const Strings& strings) {
-  if (parts & GCS_RESULTSTR) {
-    view_.SetPreedit({}, 0);
-    if (!strings.result.empty()) view_.Type(strings.result);
-  }
+  if (parts & GCS_RESULTSTR) composition_.Commit(strings.result);
   if (parts & GCS_COMPSTR) {
     const int end = static_cast<int>(strings.composing.size());
-    view_.SetPreedit(strings.composing, parts & GCS_CURSORPOS ? strings.cursor : end);
+    composition_.Compose(strings.composing, parts & GCS_CURSORPOS ? strings.cursor : end);
   } else if (parts & GCS_CURSORPOS) {
-    view_.SetPreedit(view_.Preedit(), strings.cursor);
-  } else if (!(parts & GCS_RESULTSTR) && !view_.Preedit().empty()) {
-    view_.SetPreedit({}, 0);
+    composition_.MoveCursor(strings.cursor);
+  } else if (!(parts & GCS_RESULTSTR)) {
+    composition_.Cancel();
   }
-}
-
-void Composition::End() {
-  if (!view_.Preedit().empty()) view_.SetPreedit({}, 0);
 }
 
 void Composition::Complete(HWND window) {
-  if (view_.Preedit().empty()) return;
-  // Typed here, as shown: the input method's own result would go to the window taking the focus.
-  const std::u16string shown = view_.Preedit();
-  view_.SetPreedit({}, 0);
-  view_.Type(shown);
+  if (!composition_.Complete()) return;
   const InputContext context(window);
   if (context.Handle()) ::ImmNotifyIME(context.Handle(), NI_COMPOSITIONSTR, CPS_CANCEL, 0);
 }

@@ -1,13 +1,13 @@
-// An input method's composition in the box: the string being composed drawn by the view at the
-// caret, the committed string typed, and the input method's own windows placed at the caret. What
-// a composition message asks of the view (Apply) is apart from reading the input context (Read),
-// so that the first is tested with the strings an input method would hold.
+// An input method's composition messages as the box's core calls: what a composition message asks
+// (Apply) is apart from reading the input context (Read), so that the first is tested with the
+// strings an input method would hold; and the input method's own windows placed at the caret.
 #pragma once
 
 #include "WindowsApi.h"
 
 #include <string>
 
+#include "BoxComposition.h"
 #include "EditView.h"
 
 namespace win32 {
@@ -21,16 +21,17 @@ class Composition {
     std::u16string result;     // GCS_RESULTSTR: the committed string
   };
 
-  explicit Composition(sys::EditView& view) : view_(view) {}
+  // Composes through composition; view says where the caret stands.
+  Composition(sys::BoxComposition& composition, sys::EditView& view) : composition_(composition), view_(view) {}
 
   // One WM_IME_COMPOSITION: parts is its lParam, strings the input context's. The committed
-  // string is typed as one edit, then what is still being composed is shown; a message with
-  // neither (an input method's cancel) takes the composition away.
+  // string is committed, then what is still being composed is composed; a message with neither
+  // (an input method's cancel) cancels.
   void Apply(LPARAM parts, const Strings& strings);
   // WM_IME_ENDCOMPOSITION: nothing is being composed any more.
-  void End();
-  // The box loses the focus: what is being composed is committed as shown, and the input method's
-  // composition ends, rather than left on show with no input method behind it.
+  void End() { composition_.Cancel(); }
+  // The box loses the focus: the core completes what is being composed, and the input method's own
+  // composition is cancelled, or its result would go to the window taking the focus.
   void Complete(HWND window);
 
   // The strings of window's input context that parts names.
@@ -44,6 +45,7 @@ class Composition {
   static LPARAM WithoutCompositionWindow(LPARAM show) { return show & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW); }
 
  private:
+  sys::BoxComposition& composition_;
   sys::EditView& view_;
 };
 

@@ -59,24 +59,25 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
     : Window(onException) {
   const sys::CodePage& codePage = richEdit.ScreenCodePage();
   font_ = std::make_unique<GdiBoxFont>(Win32WidgetSet::ToLogFont(richEdit.Font()));
-  tabStop_ = sys::BoxRules::TabStopDistance(font_->PixelsPerInch());
   clipboard_.SetFont({richEdit.Font().Name, std::abs(richEdit.Font().Height) * 72.0 / font_->PixelsPerInch()});
   background_ = ::CreateSolidBrush(ColorToRGB(richEdit.Color(), &widgetSet));
 
   RegisterClassOnce(kClassName, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_IBEAM), nullptr);
   // The view draws the control's own text: nothing is copied, and edits go to the control.
-  editor_ = std::make_unique<sys::EditView>(richEdit.Control(), codePage, static_cast<sys::TextMeasurer&>(*this),
-                                            static_cast<sys::ViewHost&>(*this));
-  controller_ = std::make_unique<sys::BoxController>(*editor_, static_cast<sys::BoxHost&>(*this));
+  layout_ = std::make_unique<sys::LayoutCache>(richEdit.Control(), codePage, static_cast<sys::TextMeasurer&>(*this));
+  editor_ = std::make_unique<sys::BoxEditor>(richEdit.Control(), codePage, *layout_);
+  view_ = std::make_unique<sys::EditView>(*editor_, *layout_, codePage, static_cast<sys::TextMeasurer&>(*this),
+                                          static_cast<sys::ViewHost&>(*this));
+  controller_ = std::make_unique<sys::BoxController>(*editor_, *view_, static_cast<sys::BoxHost&>(*this));
   controller_->SetClickRules({::GetDoubleClickTime(), ::GetSystemMetrics(SM_CXDOUBLECLK) / 2.0,
                               ::GetSystemMetrics(SM_CYDOUBLECLK) / 2.0, true},
                              ::GetSystemMetrics(SM_CXDRAG) / 2.0);
   const RECT bounds{richEdit.Left(), richEdit.Top(), richEdit.Left() + richEdit.Width(), richEdit.Top() + richEdit.Height()};
-  composition_ = std::make_unique<Composition>(*editor_);
+  composition_ = std::make_unique<Composition>(controller_->Composition(), *view_);
   Create(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, bounds, parent);
-  accessible_ = AccessibleBox::Create(Handle(), *editor_, codePage);
+  accessible_ = AccessibleBox::Create(Handle(), *view_, codePage);
   accessible_->SetFont(clipboard_.Font());
-  dragDrop_ = BoxDragDrop::Create(Handle(), *editor_, *controller_, codePage);
+  dragDrop_ = BoxDragDrop::Create(Handle(), *view_, *controller_, codePage);
   Resized();
 }
 
@@ -88,7 +89,9 @@ RichEditView::~RichEditView() {
   dragDrop_->Release();
   controller_.reset();
   composition_.reset();
+  view_.reset();
   editor_.reset();
+  layout_.reset();
   ::DeleteObject(background_);
 }
 
@@ -101,15 +104,16 @@ void RichEditView::Repaint() {
 RECT RichEditView::TextArea() const {
   RECT client{};
   ::GetClientRect(Handle(), &client);
-  const sys::BoxRules::Area area = sys::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
+  const sys::BoxRules::Area area = controller_->TextArea();
   const LONG left = client.left + std::lround(area.left);
   const LONG top = client.top + std::lround(area.top);
   return RECT{left, top, left + std::lround(area.width), top + std::lround(area.height)};
 }
 
 void RichEditView::Resized() {
-  const RECT area = TextArea();
-  editor_->Resize(std::max<LONG>(0, area.right - area.left), std::max<LONG>(0, area.bottom - area.top));
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  controller_->Resize(client.right - client.left, client.bottom - client.top);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -136,7 +140,7 @@ void RichEditView::PaintText(HDC context, RECT client) {
   ::SetBkMode(context, TRANSPARENT);
   ::SetTextAlign(context, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   GdiTextPainter painter(context, POINT{area.left, area.top}, *font_, editor_->Control().DefaultColor());
-  editor_->Paint(painter);
+  view_->Paint(painter);
   caretDrawn_ = painter.CaretDrawn();
   caretAt_ = painter.CaretAt();
 }
@@ -163,7 +167,7 @@ void RichEditView::FocusChanged(bool focused) {
     if (hasCaret_) ::DestroyCaret();
     hasCaret_ = false;
   }
-  editor_->SetFocused(focused);
+  controller_->FocusChanged(focused);
 }
 
 // ---------------------------------------------------------------------------------------------

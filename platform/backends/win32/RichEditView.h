@@ -14,8 +14,10 @@
 #include "BoxDragDrop.h"
 #include "ClipboardFormats.h"
 #include "Composition.h"
+#include "BoxEditor.h"
 #include "EditView.h"
 #include "GdiBoxFont.h"
+#include "LayoutCache.h"
 #include "Window.h"
 
 class TRichEdit;
@@ -30,7 +32,8 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSet& widgetSet, const ExceptionSink& onException);
   ~RichEditView() override;
 
-  sys::EditView& Editor() { return *editor_; }
+  sys::BoxEditor& Editor() { return *editor_; }
+  sys::EditView& TextView() { return *view_; }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -40,7 +43,7 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   double Advance(char32_t character) override;
   double LineHeight() override { return font_->LineHeight(); }
   double Ascent() override { return font_->Ascent(); }
-  double TabStopDistance() override { return tabStop_; }
+  double PixelsPerInch() override { return font_->PixelsPerInch(); }
   // sys::ViewHost
   void Repaint() override;
   // sys::BoxHost
@@ -71,11 +74,12 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
 
   std::unique_ptr<GdiBoxFont> font_;
   HBRUSH background_ = nullptr;
-  double tabStop_ = 0;
-  std::unique_ptr<sys::EditView> editor_;
+  std::unique_ptr<sys::LayoutCache> layout_;
+  std::unique_ptr<sys::BoxEditor> editor_;
+  std::unique_ptr<sys::EditView> view_;
   std::unique_ptr<sys::BoxController> controller_;
-  AccessibleBox::Reference accessible_;  // follows editor_: disconnected before it goes
-  std::unique_ptr<Composition> composition_;  // over editor_
+  AccessibleBox::Reference accessible_;  // follows view_: disconnected before it goes
+  std::unique_ptr<Composition> composition_;  // over controller_
   ClipboardFormats clipboard_;
   BoxDragDrop* dragDrop_ = nullptr;  // a reference of its own; revoked before the view goes
   // Where the view last drew the caret, in client pixels; none while it is out of sight.

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "ParagraphIndex.h"
+#include "SentenceBreaks.h"
 #include "TextLayout.h"
 
 namespace sys {
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::size_t kMarkEvery = 4096;  // bytes between kept character starts
 constexpr std::size_t kTail = 16;         // bytes past a change decoded to find where it ends
+constexpr std::size_t kSentenceReach = 4096;  // bytes either side of an offset a sentence is looked for in
 
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -41,8 +44,8 @@ struct DecodedBytes {
 };
 
 BoxAccessibility::BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink, Unit unit)
-    : view_(view), control_(view.Control()), codePage_(codePage), sink_(sink), unit_(unit), reportedCaret_(view.Caret()),
-      reportedSelection_(std::minmax(view.Caret(), view.Anchor())) {
+    : view_(view), editor_(view.Editor()), control_(view.Editor().Control()), codePage_(codePage), sink_(sink), unit_(unit), reportedCaret_(editor_.Caret()),
+      reportedSelection_(std::minmax(editor_.Caret(), editor_.Anchor())) {
   control_.AddWatcher(*this);
 }
 
@@ -112,12 +115,12 @@ void BoxAccessibility::ForgetFrom(std::size_t position) {
 std::u16string BoxAccessibility::Text(int start, int end) {
   if (end <= start) return {};
   const std::size_t from = ByteOf(start);
-  return view_.TextOf(from, ByteOf(end));
+  return editor_.TextOf(from, ByteOf(end));
 }
 
 std::pair<int, int> BoxAccessibility::Selection() {
-  const std::size_t caret = view_.Caret();
-  const std::size_t anchor = view_.Anchor();
+  const std::size_t caret = editor_.Caret();
+  const std::size_t anchor = editor_.Anchor();
   const auto [start, end] = std::minmax(caret, anchor);
   const int startOffset = OffsetOf(start);
   return {startOffset, start == end ? startOffset : OffsetOf(end)};
@@ -178,7 +181,7 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
     }
     case Boundary::kWord: {
       if (lineBreak) return {at.offset, at.offset + 1};
-      const auto [start, end] = view_.WordAt(at.byte);
+      const auto [start, end] = editor_.WordAt(at.byte);
       return {OffsetOf(start), OffsetOf(end)};
     }
     case Boundary::kLine: {
@@ -192,8 +195,30 @@ std::pair<int, int> BoxAccessibility::BoundaryAt(int offset, Boundary boundary) 
       const std::size_t paragraph = paragraphs.ParagraphAt(at.byte);
       return withBreak(paragraphs.ParagraphStart(paragraph), paragraphs.ParagraphEnd(paragraph, length));
     }
+    case Boundary::kSentence: return SentenceAt(at);
   }
   return {at.offset, at.offset};
+}
+
+// The text around at, decoded, no further than kSentenceReach either side: its sentences are those
+// of the whole text, except where one runs past the reach, which then ends it.
+std::pair<int, int> BoxAccessibility::SentenceAt(Located at) {
+  const Located from = at.byte > kSentenceReach ? Walk(at.byte - kSentenceReach, INT_MAX) : Located{0, 0};
+  const std::size_t to = std::min(control_.Length(), at.byte + kSentenceReach);
+  std::u32string text;
+  std::vector<std::size_t> starts;  // each character's first byte, then the end
+  std::size_t index = SIZE_MAX;     // the character at at.byte
+  std::size_t end = from.byte;
+  ForEachCharacter(control_, codePage_, from.byte, to, [&](const Character& character) {
+    if (character.position == at.byte) index = text.size();
+    text += character.code;
+    starts.push_back(character.position);
+    end = character.position + character.byteCount;
+    return true;
+  });
+  starts.push_back(end);
+  const auto [first, last] = SentenceBreaks::Around(text, index);
+  return {OffsetOf(starts[first]), OffsetOf(starts[last])};
 }
 
 std::pair<int, int> BoxAccessibility::BoundaryBefore(int offset, Boundary boundary) {
@@ -302,8 +327,8 @@ std::vector<BoxAccessibility::Event> BoxAccessibility::TakeEvents() {
   scheduled_ = false;
   std::vector<Event> events = std::move(pending_);
   pending_.clear();
-  const std::size_t caret = view_.Caret();
-  const std::pair<std::size_t, std::size_t> selection = std::minmax(caret, view_.Anchor());
+  const std::size_t caret = editor_.Caret();
+  const std::pair<std::size_t, std::size_t> selection = std::minmax(caret, editor_.Anchor());
   const bool caretMoved = caret != reportedCaret_;
   // An empty selection that moves is the caret's move, told once.
   const bool selectionChanged = selection != reportedSelection_ &&

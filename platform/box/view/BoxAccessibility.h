@@ -24,7 +24,7 @@ struct DecodedBytes;
 
 class BoxAccessibility final : private RichEditWatcher {
  public:
-  enum class Boundary { kCharacter, kWord, kLine, kParagraph };
+  enum class Boundary { kCharacter, kWord, kLine, kParagraph, kSentence };
   // What an offset counts.
   enum class Unit { kUtf16, kCodePoint };
 
@@ -72,11 +72,11 @@ class BoxAccessibility final : private RichEditWatcher {
 
   int Length();
   std::u16string Text(int start, int end);
-  int CaretOffset() { return OffsetOf(view_.Caret()); }
+  int CaretOffset() { return OffsetOf(editor_.Caret()); }
   // [start, end) of the selection; start == end when there is none.
   std::pair<int, int> Selection();
-  void SetCaret(int offset) { view_.SetCaret(ByteOf(offset), false); }
-  void Select(int anchor, int caret) { view_.Select(ByteOf(anchor), ByteOf(caret)); }
+  void SetCaret(int offset) { editor_.SetCaret(ByteOf(offset), false); }
+  void Select(int anchor, int caret) { editor_.Select(ByteOf(anchor), ByteOf(caret)); }
   Extent CharacterExtent(int offset);
   int OffsetAt(double x, double y) { return OffsetOf(view_.PositionAt(x, y)); }
   // The colour of the character at offset and the stretch of that colour around it, looked for
@@ -84,8 +84,10 @@ class BoxAccessibility final : private RichEditWatcher {
   std::optional<ColorSpan> ColorAt(int offset);
   // The unit holding offset: [start, end). A word is a run of one character class within its
   // paragraph, as the view's word moves have it; a line is a visual line; a line or paragraph
-  // takes its line break with it, and holds the offset of that break. At the text's end, the
-  // character and word are empty, the line and paragraph the last ones.
+  // takes its line break with it, and holds the offset of that break. A sentence (SentenceBreaks)
+  // is looked for no further than a few thousand bytes either side, and takes a line break that
+  // ends it. At the text's end, the character and word are empty, the line, paragraph and sentence
+  // the last ones.
   std::pair<int, int> BoundaryAt(int offset, Boundary boundary);
   // The unit before, and the unit after, the one holding offset: what a reader moving back or on
   // by that unit hears next; empty (at 0, or at the end) when there is none.
@@ -107,6 +109,8 @@ class BoxAccessibility final : private RichEditWatcher {
     int offset;
   };
 
+  std::pair<int, int> SentenceAt(Located at);
+
   void Changed(const RichEditChange& change) override;
   void TextChanged(const RichEditChange& change);
   // How many offsets units (UTF-16) make.
@@ -125,6 +129,7 @@ class BoxAccessibility final : private RichEditWatcher {
   void Schedule();
 
   EditView& view_;
+  BoxEditor& editor_;
   RichEditControl& control_;
   const CodePage& codePage_;
   EventSink& sink_;

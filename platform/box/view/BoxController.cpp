@@ -8,31 +8,47 @@
 namespace sys {
 namespace {
 
-struct MotionCommand {
-  BoxCommand command;
-  EditView::Motion motion;
-};
-constexpr MotionCommand kMotionCommands[] = {
-    {BoxCommand::kCharacterLeft, EditView::Motion::kCharacterLeft}, {BoxCommand::kCharacterRight, EditView::Motion::kCharacterRight},
-    {BoxCommand::kWordLeft, EditView::Motion::kWordLeft},           {BoxCommand::kWordRight, EditView::Motion::kWordRight},
-    {BoxCommand::kLineUp, EditView::Motion::kLineUp},               {BoxCommand::kLineDown, EditView::Motion::kLineDown},
-    {BoxCommand::kLineStart, EditView::Motion::kLineStart},         {BoxCommand::kLineEnd, EditView::Motion::kLineEnd},
-    {BoxCommand::kPageUp, EditView::Motion::kPageUp},               {BoxCommand::kPageDown, EditView::Motion::kPageDown},
-    {BoxCommand::kDocumentStart, EditView::Motion::kDocumentStart}, {BoxCommand::kDocumentEnd, EditView::Motion::kDocumentEnd},
-};
 constexpr int kExtendOffset = static_cast<int>(BoxCommand::kExtendCharacterLeft);
 
 }  // namespace
 
-BoxController::BoxController(EditView& view, BoxHost& host) : view_(view), host_(host) {}
+BoxController::BoxController(BoxEditor& editor, EditView& view, BoxHost& host)
+    : editor_(editor), view_(view), host_(host), mouse_(editor, view), composition_(editor, view) {}
+
+void BoxController::Resize(double width, double height) {
+  textArea_ = BoxRules::TextArea(width, height);
+  view_.Resize(textArea_.width, textArea_.height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus and the caret's blink
+
+void BoxController::FocusChanged(bool focused) {
+  view_.SetFocused(focused);
+  if (focused) return RestartCaretBlink();
+  composition_.Complete();
+  host_.StopCaretBlinkTimer();
+}
+
+void BoxController::RestartCaretBlink() {
+  view_.SetCaretVisible(true);
+  if (view_.Focused() && flashTime_ > 0) {
+    host_.StartCaretBlinkTimer(flashTime_ / 2);
+  } else {
+    host_.StopCaretBlinkTimer();
+  }
+}
+
+void BoxController::CaretBlinkTick() { view_.SetCaretVisible(!view_.CaretVisible()); }
 
 void BoxController::SetClickRules(const ClickRules& rules, double dragDistance) {
   clicks_.SetRules(rules);
-  view_.SetWordTakesSpacesAfter(rules.wordTakesSpacesAfter);
+  mouse_.SetWordTakesSpacesAfter(rules.wordTakesSpacesAfter);
   dragDistance_ = dragDistance;
 }
 
 bool BoxController::Key(BoxKey key, KeyModifiers modifiers) {
+  RestartCaretBlink();
   const std::optional<BoxCommand> command = KeyTable::CommandFor(key, modifiers);
   if (!command) return false;
   Execute(*command);
@@ -40,42 +56,69 @@ bool BoxController::Key(BoxKey key, KeyModifiers modifiers) {
 }
 
 void BoxController::Type(std::u16string_view text) {
+  RestartCaretBlink();
   const std::u16string characters = typed_.Take(text);
-  if (!characters.empty()) view_.Type(characters);
+  if (!characters.empty()) editor_.Type(characters);
 }
 
 void BoxController::Execute(BoxCommand command) {
   const int index = static_cast<int>(command);
   if (index < 2 * kExtendOffset) {
     const bool extend = index >= kExtendOffset;
-    view_.Move(kMotionCommands[index % kExtendOffset].motion, extend);
+    Move(static_cast<BoxCommand>(index % kExtendOffset), extend);
     if (extend) OfferSelection();
     return;
   }
   switch (command) {
-    case BoxCommand::kDeleteBackward: view_.DeleteBackward(false); break;
-    case BoxCommand::kDeleteWordBackward: view_.DeleteBackward(true); break;
-    case BoxCommand::kDeleteForward: view_.DeleteForward(false); break;
-    case BoxCommand::kDeleteWordForward: view_.DeleteForward(true); break;
-    case BoxCommand::kDeleteSelection: view_.DeleteSelection(); break;
-    case BoxCommand::kInsertLineBreak: view_.InsertLineBreak(); break;
-    case BoxCommand::kUndo: view_.Undo(); break;
-    case BoxCommand::kRedo: view_.Redo(); break;
+    case BoxCommand::kDeleteBackward: editor_.DeleteBackward(false); break;
+    case BoxCommand::kDeleteWordBackward: editor_.DeleteBackward(true); break;
+    case BoxCommand::kDeleteForward: editor_.DeleteForward(false); break;
+    case BoxCommand::kDeleteWordForward: editor_.DeleteForward(true); break;
+    case BoxCommand::kDeleteSelection: editor_.DeleteSelection(); break;
+    case BoxCommand::kInsertLineBreak: editor_.InsertLineBreak(); break;
+    case BoxCommand::kUndo: editor_.Undo(); break;
+    case BoxCommand::kRedo: editor_.Redo(); break;
     case BoxCommand::kCut: Cut(); break;
     case BoxCommand::kCopy: Copy(); break;
     case BoxCommand::kPaste: Paste(); break;
     case BoxCommand::kSelectAll:
-      view_.SelectAll();
+      editor_.SelectAll();
       OfferSelection();
       break;
     default: break;  // the motions, above
   }
 }
 
+void BoxController::Move(BoxCommand motion, bool extend) {
+  switch (motion) {
+    case BoxCommand::kCharacterLeft: return editor_.Move(BoxEditor::Step::kCharacterLeft, extend);
+    case BoxCommand::kCharacterRight: return editor_.Move(BoxEditor::Step::kCharacterRight, extend);
+    case BoxCommand::kWordLeft: return editor_.Move(BoxEditor::Step::kWordLeft, extend);
+    case BoxCommand::kWordRight: return editor_.Move(BoxEditor::Step::kWordRight, extend);
+    case BoxCommand::kDocumentStart: return editor_.Move(BoxEditor::Step::kDocumentStart, extend);
+    case BoxCommand::kDocumentEnd: return editor_.Move(BoxEditor::Step::kDocumentEnd, extend);
+    default: break;
+  }
+  using LineMotion = EditView::LineMotion;
+  LineMotion line = LineMotion::kLineEnd;
+  switch (motion) {
+    case BoxCommand::kLineUp: line = LineMotion::kLineUp; break;
+    case BoxCommand::kLineDown: line = LineMotion::kLineDown; break;
+    case BoxCommand::kPageUp: line = LineMotion::kPageUp; break;
+    case BoxCommand::kPageDown: line = LineMotion::kPageDown; break;
+    case BoxCommand::kLineStart: line = LineMotion::kLineStart; break;
+    default: break;
+  }
+  const EditView::Target target = view_.MotionTarget(line);
+  const std::size_t caret = target.hit.position;
+  editor_.Select(extend ? editor_.Anchor() : caret, caret, {target.hit.atLineEnd, target.desiredX});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
 void BoxController::MousePress(Button button, double x, double y, std::int64_t time, KeyModifiers modifiers) {
+  RestartCaretBlink();
   switch (button) {
     case Button::kLeft: PressLeft(x, y, time, modifiers); break;
     case Button::kMiddle: PressMiddle(x, y); break;
@@ -91,7 +134,7 @@ void BoxController::PressLeft(double x, double y, std::int64_t time, KeyModifier
     drag_ = Drag::kPressedOnSelection;  // a drag of the selection, or a click if the pointer stays
     return;
   }
-  view_.MousePress(x, y, count, (modifiers & kShift) != 0);
+  mouse_.Press(x, y, count, (modifiers & kShift) != 0);
   drag_ = Drag::kSelecting;
 }
 
@@ -100,7 +143,7 @@ void BoxController::MouseDoubleClick(double x, double y, std::int64_t time) {
   if (clicks_.DoubleClick(x, y, time) == before) return;  // counted already
   pointerX_ = x;
   pointerY_ = y;
-  view_.MousePress(x, y, 2, false);
+  mouse_.Press(x, y, 2, false);
   drag_ = Drag::kSelecting;
 }
 
@@ -109,16 +152,16 @@ void BoxController::PressMiddle(double x, double y) {
   // Where the system keeps a primary selection, the middle button pastes it where it is pressed.
   const std::optional<std::u16string> primary = host_.PrimarySelectionContents();
   if (!primary) return;
-  view_.MousePress(x, y, 1, false);
-  view_.MouseRelease();
-  view_.Paste(*primary);
+  mouse_.Press(x, y, 1, false);
+  mouse_.Release();
+  editor_.Paste(*primary);
 }
 
 bool BoxController::OnSelection(double x, double y) {
-  if (!view_.HasSelection() || y < 0 || y >= view_.Height()) return false;
+  if (!editor_.HasSelection() || y < 0 || y >= view_.Height()) return false;
   const std::size_t position = view_.PositionAt(x, y);
-  const std::size_t start = std::min(view_.Anchor(), view_.Caret());
-  const std::size_t end = std::max(view_.Anchor(), view_.Caret());
+  const std::size_t start = std::min(editor_.Anchor(), editor_.Caret());
+  const std::size_t end = std::max(editor_.Anchor(), editor_.Caret());
   return position >= start && position < end;
 }
 
@@ -128,7 +171,7 @@ void BoxController::MouseMove(double x, double y) {
   switch (drag_) {
     case Drag::kNone: break;
     case Drag::kSelecting:
-      view_.MouseDrag(x, y);
+      mouse_.Drag(x, y);
       UpdateAutoScroll();
       break;
     case Drag::kPressedOnSelection:
@@ -143,10 +186,10 @@ void BoxController::MouseMove(double x, double y) {
 
 // The selection dragged out of the box goes to another program where the toolkit can take it.
 void BoxController::MoveSelectionOut() {
-  const BoxHost::DragOutcome outcome = host_.DragOut(view_.Selection());
+  const BoxHost::DragOutcome outcome = host_.DragOut(editor_.Selection());
   if (outcome == BoxHost::DragOutcome::kNotStarted) return;  // the drag stays within the box
   drag_ = Drag::kNone;
-  if (outcome == BoxHost::DragOutcome::kMoved) view_.DeleteSelection();
+  if (outcome == BoxHost::DragOutcome::kMoved) editor_.DeleteSelection();
 }
 
 void BoxController::MouseRelease(double x, double y, KeyModifiers modifiers) {
@@ -156,19 +199,19 @@ void BoxController::MouseRelease(double x, double y, KeyModifiers modifiers) {
   switch (drag) {
     case Drag::kNone: break;
     case Drag::kSelecting:
-      view_.MouseRelease();
+      mouse_.Release();
       OfferSelection();
       break;
     case Drag::kPressedOnSelection:  // a click on the selection: the caret goes there
-      view_.MousePress(pressX_, pressY_, 1, false);
-      view_.MouseRelease();
+      mouse_.Press(pressX_, pressY_, 1, false);
+      mouse_.Release();
       break;
     case Drag::kMovingSelection: DropSelection(x, y, (modifiers & kControl) != 0); break;
   }
 }
 
 void BoxController::MouseCaptureLost() {
-  if (drag_ == Drag::kSelecting) view_.MouseRelease();
+  if (drag_ == Drag::kSelecting) mouse_.Release();
   drag_ = Drag::kNone;
   StopAutoScroll();
 }
@@ -204,7 +247,7 @@ void BoxController::AutoScrollTick() {
   if (distance <= 0) return StopAutoScroll();
   pendingLines_ += AutoScrollSpeed(distance) * kAutoScrollInterval / 1000.0;
   // Each drag past the edge scrolls a line and extends the selection to the line come into view.
-  for (; pendingLines_ >= 1; pendingLines_ -= 1) view_.MouseDrag(pointerX_, pointerY_);
+  for (; pendingLines_ >= 1; pendingLines_ -= 1) mouse_.Drag(pointerX_, pointerY_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,8 +268,8 @@ std::vector<ContextMenuItem> BoxController::OpenContextMenu() {
   clicks_.Reset();
   // The selection the menu acts on stays in sight while the menu has the focus.
   view_.SetSelectionShownUnfocused(true);
-  return ContextMenuModel::Items({view_.CanUndo(), view_.CanRedo(), view_.HasSelection(), host_.ClipboardHasText(),
-                                  view_.Control().Length() > 0});
+  return ContextMenuModel::Items({editor_.CanUndo(), editor_.CanRedo(), editor_.HasSelection(), host_.ClipboardHasText(),
+                                  editor_.Control().Length() > 0});
 }
 
 void BoxController::CloseContextMenu(std::optional<BoxCommand> chosen) {
@@ -238,37 +281,37 @@ void BoxController::CloseContextMenu(std::optional<BoxCommand> chosen) {
 // Clipboard and drops
 
 void BoxController::Copy() {
-  if (view_.HasSelection()) host_.SetClipboard(view_.Selection());
+  if (editor_.HasSelection()) host_.SetClipboard(editor_.Selection());
 }
 
 // The selection goes only once the clipboard holds it: a clipboard another program keeps open
 // must not cost the user the text.
 void BoxController::Cut() {
-  if (view_.HasSelection() && host_.SetClipboard(view_.Selection())) view_.DeleteSelection();
+  if (editor_.HasSelection() && host_.SetClipboard(editor_.Selection())) editor_.DeleteSelection();
 }
 
 void BoxController::Paste() {
   const std::optional<std::u16string> text = host_.ClipboardContents();
-  if (text) view_.Paste(*text);
+  if (text) editor_.Paste(*text);
 }
 
 void BoxController::OfferSelection() {
-  if (view_.HasSelection()) host_.OfferSelection([this] { return CurrentSelection(); });
+  if (editor_.HasSelection()) host_.OfferSelection([this] { return CurrentSelection(); });
 }
 
 std::optional<ClipboardText> BoxController::CurrentSelection() const {
-  if (!view_.HasSelection()) return std::nullopt;
-  return view_.Selection();
+  if (!editor_.HasSelection()) return std::nullopt;
+  return editor_.Selection();
 }
 
 void BoxController::Drop(double x, double y, std::u16string_view text) {
   if (text.empty()) return;
-  view_.SetCaret(view_.PositionAt(x, y), false);
-  view_.Paste(text);
+  editor_.SetCaret(view_.PositionAt(x, y), false);
+  editor_.Paste(text);
 }
 
 void BoxController::DropSelection(double x, double y, bool copy) {
-  view_.MoveSelectionTo(view_.PositionAt(x, y), copy);
+  editor_.MoveSelectionTo(view_.PositionAt(x, y), copy);
 }
 
 }  // namespace sys

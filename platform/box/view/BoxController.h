@@ -1,7 +1,8 @@
 // The box's behaviour without a toolkit: keys to commands, clicks counted into words and lines,
 // drags that select or move the selection, auto-scroll while a drag is held past an edge, the
-// wheel, the context menu, the clipboard's commands and drops. A backend turns its toolkit's
-// events into these calls (positions in the text area's pixels) and draws; nothing else.
+// wheel, the context menu, the clipboard's commands and drops, input methods, the focus and the
+// caret's blink, and where the text stands in the box. A backend turns its toolkit's events into
+// these calls (positions in the text area's pixels) and draws; nothing else.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,17 @@
 #include <vector>
 
 #include "BoxCommand.h"
+#include "BoxComposition.h"
 #include "BoxHost.h"
+#include "BoxRules.h"
 #include "ClickCounter.h"
 #include "ClipboardText.h"
 #include "ContextMenuModel.h"
 #include "TypedText.h"
+#include "BoxEditor.h"
 #include "EditView.h"
 #include "KeyTable.h"
+#include "MouseSelection.h"
 
 namespace sys {
 
@@ -26,13 +31,28 @@ class BoxController {
   static constexpr int kAutoScrollInterval = 40;
   enum class Button { kLeft, kMiddle, kRight };
 
-  BoxController(EditView& view, BoxHost& host);
+  // The controller drives editor and view (which shows editor) for as long as it lives.
+  BoxController(BoxEditor& editor, EditView& view, BoxHost& host);
   BoxController(const BoxController&) = delete;
   BoxController& operator=(const BoxController&) = delete;
 
   // The platform's double-click time and distance, and how far the pointer moves before a press
   // on the selection becomes a drag of it.
   void SetClickRules(const ClickRules& rules, double dragDistance);
+
+  // The box's inside (within its border) is width by height: the text's area in it is the view's.
+  void Resize(double width, double height);
+  // Where the text's area stands within the box's inside.
+  BoxRules::Area TextArea() const { return textArea_; }
+
+  // The focus came or went; the caret blinks while the box has it, half of flashMilliseconds
+  // shown and half hidden (0: it does not blink, or the system blinks it).
+  void SetCaretFlashTime(int flashMilliseconds) { flashTime_ = flashMilliseconds; }
+  void FocusChanged(bool focused);
+  void CaretBlinkTick();
+
+  // Input methods: what is being composed, committed, cancelled.
+  BoxComposition& Composition() { return composition_; }
 
   // A key pressed: true when the box used it.
   bool Key(BoxKey key, KeyModifiers modifiers);
@@ -83,8 +103,17 @@ class BoxController {
   void Cut();
   void Paste();
 
+  void Move(BoxCommand motion, bool extend);
+  // The user did something in the box: the caret shows, and blinks from now.
+  void RestartCaretBlink();
+
+  BoxEditor& editor_;
   EditView& view_;
   BoxHost& host_;
+  MouseSelection mouse_;
+  BoxComposition composition_;
+  BoxRules::Area textArea_{0, 0, 0, 0};
+  int flashTime_ = 0;
   TypedText typed_;
   ClickCounter clicks_;
   double dragDistance_ = 4;

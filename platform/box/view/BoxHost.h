@@ -1,5 +1,5 @@
-// What the box's controller asks of its backend beyond drawing: a timer for auto-scrolling, and
-// the clipboard's transport.
+// What the box's controller asks of its backend beyond drawing: timers for auto-scrolling and the
+// caret's blink, and the clipboard's transport.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,10 @@ class BoxHost {
   // Calls the controller's AutoScrollTick every interval until stopped.
   virtual void StartAutoScrollTimer(int intervalMilliseconds) = 0;
   virtual void StopAutoScrollTimer() = 0;
+  // Calls the controller's CaretBlinkTick every interval until stopped; where the system blinks
+  // the caret itself, these do nothing.
+  virtual void StartCaretBlinkTimer(int intervalMilliseconds) { (void)intervalMilliseconds; }
+  virtual void StopCaretBlinkTimer() {}
   // The clipboard: puts text there (formats made when a program asks) and says whether the
   // clipboard took it; or gives its text, none when it holds no text.
   virtual bool SetClipboard(ClipboardText text) = 0;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BoxRules.h"
 #include "CodePage.h"
 #include "RichEditControl.h"
 
@@ -24,8 +25,10 @@ class TextMeasurer {
   virtual double LineHeight() = 0;
   // From a line's top to its baseline.
   virtual double Ascent() = 0;
-  // The distance between tab stops.
-  virtual double TabStopDistance() = 0;
+  // The screen's pixels per inch, horizontally.
+  virtual double PixelsPerInch() = 0;
+  // The distance between tab stops, as the box's rules put them.
+  double TabStopDistance() { return BoxRules::TabStopDistance(PixelsPerInch()); }
 };
 
 // One decoded character of the control's text.
