@@ -604,6 +604,35 @@ TEST_F(EditViewTest, TypingContinuedIsUndoneInOneStep) {
   EXPECT_EQ(editor.Caret(), 9u);
 }
 
+TEST_F(EditViewTest, UndoingARunTypedAtTheEndLeavesTheViewFilledWithText) {
+  // Three rows show; the run typed at the end scrolls the view down past the loaded text.
+  struct Case {
+    const char* name;
+    std::string loaded;
+    std::u16string typed;
+    std::size_t top;  // the first byte shown after the undo
+    int caretRow;
+  };
+  const Case cases[] = {
+      {"EndsWithALineBreak", "0\n1\n2\n3\n4\n", u"a\nb\nc\nd", 6, 2},
+      {"EndsInALine", "0\n1\n2\n3\n4", u"\na\nb\nc\nd", 4, 2},
+      {"ShorterThanTheView", "0\n", u"a\nb\nc\nd", 0, 1},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    Load(c.loaded);
+    auto [editor, view] = Show();
+    Move(Motion::kDocumentEnd, false);
+    editor.Type(c.typed);
+    ASSERT_GT(view.PositionAt(0, 0), c.loaded.size() - 1) << c.name;
+    ASSERT_TRUE(editor.Undo()) << c.name;
+    EXPECT_EQ(Text(), c.loaded) << c.name;
+    EXPECT_EQ(view.PositionAt(0, 0), c.top) << c.name;
+    EXPECT_EQ(editor.Caret(), c.loaded.size()) << c.name;
+    EXPECT_EQ(view.CaretRectangle().top, c.caretRow * kLine) << c.name;
+  }
+}
+
 TEST_F(EditViewTest, UndoRestoresADeletedLineInItsColour) {
   Load("Ablue\n", kBlue);
   Load("Bred\n", kRed);

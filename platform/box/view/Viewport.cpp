@@ -12,6 +12,23 @@ void Viewport::TextChanged(std::size_t position, std::size_t removed, std::size_
   std::size_t top = top_;
   if (top > position) top = top < position + removed ? position : top - removed + added;
   top_ = layout_.LineAt(top, false).start;
+  KeepFilled();
+}
+
+void Viewport::KeepFilled() {
+  // Counts the lines from the top down, as many as the view holds, then steps up for each missing.
+  const int visible = VisibleLineCount();
+  LayoutCache::Line line = layout_.LineAt(top_, false);
+  int shown = 1;
+  for (std::optional<LayoutCache::Line> next = layout_.NextLine(line); next && shown < visible; next = layout_.NextLine(*next)) {
+    ++shown;
+  }
+  for (; shown < visible; ++shown) {
+    const auto previous = layout_.PreviousLine(line);
+    if (!previous) break;
+    line = *previous;
+  }
+  top_ = line.start;
 }
 
 std::optional<int> Viewport::RowOf(const LayoutCache::Line& target) {

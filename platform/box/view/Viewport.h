@@ -22,7 +22,8 @@ class Viewport {
 
   // Lines were wrapped anew: the top stays on the line that holds it.
   void Realign();
-  // The control replaced [position, position + removed) with added bytes.
+  // The control replaced [position, position + removed) with added bytes. When the text left
+  // below the top no longer fills the view, the top moves up until it does (or reaches the start).
   void TextChanged(std::size_t position, std::size_t removed, std::size_t added);
 
   // The line shown at y (the last one when y is below the text).
@@ -35,6 +36,8 @@ class Viewport {
   void ScrollLines(int lines);
 
  private:
+  void KeepFilled();
+
   LayoutCache& layout_;
   TextMeasurer& measurer_;
   double height_ = 0;
