@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "BoxRules.h"
+#include "PastedBytes.h"
 
 namespace sys {
 
@@ -85,7 +85,7 @@ void BoxEditor::EditBytes(std::size_t begin, std::size_t end, std::string_view b
 }
 
 void BoxEditor::ReplaceSelectionWith(std::u16string_view text, EditKind kind) {
-  std::string bytes = codePage_.Encode(BoxRules::PastedText(text));
+  std::string bytes = PastedBytes::Encode(codePage_, text);
   // Only whole characters go in, as many as the text limit has room for.
   const std::size_t room = control_.TextLimit() - std::min(control_.TextLimit(), control_.Length() - SelectionBytes());
   if (bytes.size() > room) {
