@@ -821,12 +821,26 @@ class PasteTest : public RichEditViewTest, public ::testing::WithParamInterface<
 TEST_P(PasteTest, PastedTextIsStoredInBig5) {
   const PasteCase& c = GetParam();
   Show("A[]");
-  Editor().SetCaret(2, false);
-  SetClipboardText(QString::fromUtf8(c.clipboard));
-  Key(Qt::Key_V, kControl);
-  EXPECT_EQ(Bytes(), std::string("A[") + c.bytes + "]") << c.what;
-  EXPECT_EQ(Editor().Caret(), 2 + std::string(c.bytes).size()) << "the caret after the pasted text";
-  for (std::size_t i = 0; i < control_.Length(); ++i) EXPECT_EQ(control_.ColorAt(i), kBlue) << "byte " << i;
+  // The clipboard holds text, or UTF-8 bytes that are read as they are; each paste is undone in
+  // one step.
+  for (const bool asUtf8Bytes : {false, true}) {
+    const char* const way = asUtf8Bytes ? " (UTF-8 bytes)" : " (text)";
+    Editor().SetCaret(2, false);
+    if (asUtf8Bytes) {
+      auto data = std::make_unique<QMimeData>();
+      data->setData("text/plain;charset=utf-8", QByteArray(c.clipboard));
+      data->setData("text/plain", QByteArray(c.clipboard));
+      QApplication::clipboard()->setMimeData(data.release());
+    } else {
+      SetClipboardText(QString::fromUtf8(c.clipboard));
+    }
+    Key(Qt::Key_V, kControl);
+    EXPECT_EQ(Bytes(), std::string("A[") + c.bytes + "]") << c.what << way;
+    EXPECT_EQ(Editor().Caret(), 2 + std::string(c.bytes).size()) << "the caret after the pasted text" << way;
+    for (std::size_t i = 0; i < control_.Length(); ++i) EXPECT_EQ(control_.ColorAt(i), kBlue) << "byte " << i << way;
+    Key(Qt::Key_Z, kControl);
+    EXPECT_EQ(Bytes(), "A[]") << c.what << way;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -834,7 +848,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PasteCase{"Chinese and Latin", "中x文", ZHONG "x" WEN},
                       PasteCase{"line breaks of every kind become LF", "a\r\nb\rc\nd", "a\nb\nc\nd"},
                       PasteCase{"characters Big5 has not become ?", "é😀中", "??" ZHONG},
-                      PasteCase{"markers pasted do not colour", "BC", "BC"}), CaseName());
+                      PasteCase{"markers pasted do not colour", "BC", "BC"},
+                      PasteCase{"a byte order mark at the start is dropped", "\xEF\xBB\xBFx\xEF\xBB\xBF", "x?"}),
+    CaseName());
 
 TEST_F(RichEditViewTest, ShiftInsertPastesAndReplacesTheSelection) {
   Show("one two");

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
@@ -33,6 +34,21 @@ QString ToQString(std::u16string_view text) {
 }
 
 std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
+
+// The text of data as the core takes it. Text to be had as UTF-8 is decoded from its bytes straight
+// into the result, so that a large paste is never held as a QString and a copy of it at once;
+// other text (or none) comes through Qt's own conversion.
+std::u16string PlainTextOf(const QMimeData& data) {
+  const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
+  const QByteArray bytes = data.hasFormat(utf8Text) ? data.data(utf8Text) : QByteArray();
+  if (bytes.isEmpty()) return ToU16(data.text());
+  std::u16string text(static_cast<std::size_t>(bytes.size()), u'\0');  // no more units than bytes
+  // A byte order mark at the start goes, as QString::fromUtf8 drops it.
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QChar* const begin = reinterpret_cast<QChar*>(text.data());
+  text.resize(static_cast<std::size_t>(decoder.appendToBuffer(begin, bytes) - begin));
+  return text;
+}
 
 // Draws for the view with a QPainter, the text area's origin at origin.
 class QtTextPainter final : public sys::TextPainter {
@@ -329,7 +345,7 @@ std::optional<std::u16string> RichEditView::TextOf(QClipboard::Mode mode) const 
   // An empty clipboard, or one without text, gives nothing.
   const QMimeData* data = QApplication::clipboard()->mimeData(mode);
   if (!data || !data->hasText()) return std::nullopt;
-  return ToU16(data->text());
+  return PlainTextOf(*data);
 }
 
 std::optional<std::u16string> RichEditView::ClipboardContents() { return TextOf(QClipboard::Clipboard); }
