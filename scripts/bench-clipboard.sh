@@ -13,7 +13,8 @@
 #    wall time of the read, the bytes read and their rate, markview's processor time during the
 #    read, markview's VmHWM before and after it (its peak with the copy, and with the read), and
 #    xclip's own peak resident size. Each format is read from a fresh start of markview, so that
-#    one read's peak does not hide another's.
+#    one read's peak does not hide another's. An HTML or RTF read that does not end with the
+#    document's closing is reported as cut short.
 #
 # The rate that counts is the bytes of text a second, against the goal of 200 MB/s; the read's
 # time holds markview making the format and the X server's transfer in pieces (INCR) to xclip.
@@ -78,15 +79,26 @@ for file in $files; do
       echo "$file $format: xclip failed: $(cat "$run/xclip.err")" >&2
     end=$(date +%s.%N)
     read_bytes=$(stat -c %s "$run/out")
+    # A document read whole ends with its closing; one cut short on the way is not a result.
+    case $format in
+      text/html) closing='</html>' ;;
+      text/rtf) closing='}' ;;
+      *) closing='' ;;
+    esac
+    if [ -n "$closing" ] && [ "$(tail -c "${#closing}" "$run/out")" != "$closing" ]; then
+      echo "$file $format: the $read_bytes bytes read do not end with $closing: cut short" >&2
+    fi
     cpu=$(($(cpu_ms "$program_pid") - cpu_before))
     hwm_read=$(status_kb VmHWM "$program_pid")
     kill "$program_pid" 2>/dev/null || true
     while kill -0 "$program_pid" 2>/dev/null; do sleep 0.1; done
     program_pid=""
+    # Every count printed with %.0f: mawk's %d stops at 2^31 - 1 (2147483647), which the HTML of a
+    # 256 MiB box with a colour per character passes (2.68 GB, read whole).
     awk -v f="$file" -v t="$format" -v c="$copy_ms" -v s="$start" -v e="$end" -v b="$read_bytes" -v tb="$text_bytes" \
         -v cpu="$cpu" -v h1="$hwm_copy" -v h2="$hwm_read" -v x="$(tail -n1 "$run/xclip.time")" 'BEGIN {
       d = e - s
-      printf "%-12s %-12s %9.0f %9.2f %12d %9.0f %10d %10.0f %10.0f %10.0f  (%.1f bytes a text byte)\n",
+      printf "%-12s %-12s %9.0f %9.2f %12.0f %9.0f %10.0f %10.0f %10.0f %10.0f  (%.1f bytes a text byte)\n",
              f, t, c, d, b, b / d / 1e6, cpu, h1 / 1024, h2 / 1024, x / 1024, b / tb }'
     rm -rf "$run"
   done
