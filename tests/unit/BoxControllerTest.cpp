@@ -1,6 +1,6 @@
 // The box's behaviour without a toolkit, over the fake backend (ASCII 6 px, lines 13 px): keys to
-// commands, click counting, drags that select or move, auto-scroll, the wheel, the context menu,
-// paste rules, undo grouping and drops.
+// commands, the pointer's selection offered, the context menu, paste rules, undo grouping, drops,
+// input methods, the caret's blink and the text's area.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -112,10 +112,6 @@ class BoxControllerTest : public ::testing::Test {
     time_ += 1000;  // far from the last press: a single click
     controller_->MousePress(Button::kLeft, x, y, time_, modifiers);
   }
-  void Click(double x, double y, sys::KeyModifiers modifiers = sys::kNoModifier) {
-    Press(x, y, modifiers);
-    controller_->MouseRelease(x, y, modifiers);
-  }
   std::pair<std::size_t, std::size_t> Selection() const {
     return {std::min(editor_->Anchor(), editor_->Caret()), std::max(editor_->Anchor(), editor_->Caret())};
   }
@@ -168,68 +164,7 @@ TEST_F(BoxControllerTest, KeyboardSelectionsAreOfferedAsThePrimarySelection) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Clicks
-
-struct ClickCase {
-  const char* what;
-  std::vector<std::pair<std::int64_t, double>> presses;  // time, x, on row 0
-  std::pair<std::size_t, std::size_t> selection;
-};
-
-TEST_F(BoxControllerTest, PressesCountIntoSingleDoubleAndTripleClicks) {
-  const ClickCase cases[] = {
-      {"one press places the caret", {{0, After(5)}}, {5, 5}},
-      {"two quick presses select a word", {{0, After(5)}, {300, After(5)}}, {4, 7}},
-      {"three select the paragraph", {{0, After(5)}, {300, After(5)}, {600, After(5)}}, {0, 7}},
-      {"a fourth starts again", {{0, After(5)}, {100, After(5)}, {200, After(5)}, {300, After(5)}}, {5, 5}},
-      {"too slow is two single clicks", {{0, After(5)}, {501, After(5)}}, {5, 5}},
-      {"too far is two single clicks", {{0, After(1)}, {100, After(5)}}, {5, 5}},
-      {"near enough still counts", {{0, After(5) - 2}, {100, After(5) + 2}}, {4, 7}},
-  };
-  for (const ClickCase& c : cases) {
-    control_.SetSelection(0, 0);
-    Show("one two", 120);
-    for (const auto& [time, x] : c.presses) {
-      controller_->MousePress(Button::kLeft, x, Row(0), time, sys::kNoModifier);
-      controller_->MouseRelease(x, Row(0), sys::kNoModifier);
-    }
-    EXPECT_EQ(Selection(), c.selection) << c.what;
-    Close();
-    control_.SetSelection(0, -1);
-    control_.ReplaceSelection("");
-  }
-}
-
-TEST_F(BoxControllerTest, AToolkitsDoubleClickReportCountsAsTheSecondClick) {
-  Show("one two", 120);
-  controller_->MousePress(Button::kLeft, After(5), Row(0), 0, sys::kNoModifier);
-  controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
-  controller_->MouseDoubleClick(After(5), Row(0), 0);  // in place of the second press
-  controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
-  EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{7}));
-  controller_->MousePress(Button::kLeft, After(5), Row(0), 100, sys::kNoModifier);
-  controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
-  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{7})) << "then a triple click";
-  controller_->MousePress(Button::kLeft, After(1), Row(0), 1000, sys::kNoModifier);
-  controller_->MousePress(Button::kLeft, After(1), Row(0), 1100, sys::kNoModifier);
-  controller_->MouseDoubleClick(After(1), Row(0), 1100);  // after the second press
-  controller_->MouseRelease(After(1), Row(0), sys::kNoModifier);
-  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3})) << "a double click reported twice";
-}
-
-TEST_F(BoxControllerTest, ThePlatformsClickRulesSayWhetherADoubleClickTakesTheSpacesAfter) {
-  for (const bool takesSpaces : {false, true}) {
-    Show("one two  x", 120);
-    controller_->SetClickRules({500, 4, 4, takesSpaces}, 4);
-    controller_->MousePress(Button::kLeft, After(5), Row(0), 0, sys::kNoModifier);
-    controller_->MousePress(Button::kLeft, After(5), Row(0), 100, sys::kNoModifier);
-    controller_->MouseRelease(After(5), Row(0), sys::kNoModifier);
-    EXPECT_EQ(Selection(), std::make_pair(std::size_t{4}, std::size_t{takesSpaces ? 9u : 7u})) << takesSpaces;
-    Close();
-    control_.SetSelection(0, -1);
-    control_.ReplaceSelection("");
-  }
-}
+// The pointer: a selection it makes is offered (its clicks and drags are BoxPointerTest's)
 
 TEST_F(BoxControllerTest, DraggingSelectsAndIsOfferedAsThePrimarySelection) {
   Show("one two three");
@@ -239,84 +174,6 @@ TEST_F(BoxControllerTest, DraggingSelectsAndIsOfferedAsThePrimarySelection) {
   controller_->MouseRelease(After(6), Row(0), sys::kNoModifier);
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{1}, std::size_t{6}));
   EXPECT_EQ(host_.primary, u"ne tw");
-}
-
-TEST_F(BoxControllerTest, MiddleButtonPastesThePrimarySelectionWhereItIsPressed) {
-  Show("one two");
-  host_.primary = std::u16string(u"X");  // (assigning the literal trips a false GCC 12 warning)
-  controller_->MousePress(Button::kMiddle, After(3), Row(0), 0, sys::kNoModifier);
-  EXPECT_EQ(Text(), "oneX two");
-}
-
-// ---------------------------------------------------------------------------------------------
-// Auto-scroll
-
-std::string Lines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\n";
-  return text;
-}
-
-TEST_F(BoxControllerTest, ADragHeldPastTheBottomForThreeSecondsSelectsToTheEndOfThreeHundredLines) {
-  Show(Lines(300), 120, 13 * 20);
-  Press(After(2), Row(0));
-  const double below = view_->Height() + 30;
-  controller_->MouseMove(After(2), below);
-  ASSERT_TRUE(host_.timerRunning);
-  for (int elapsed = 0; elapsed < 3000; elapsed += host_.timerInterval) controller_->AutoScrollTick();
-  EXPECT_EQ(editor_->Caret(), control_.Length());
-  EXPECT_EQ(editor_->Anchor(), 2u);
-  controller_->MouseRelease(After(2), below, sys::kNoModifier);
-  EXPECT_FALSE(host_.timerRunning) << "releasing the button stops the timer";
-}
-
-TEST_F(BoxControllerTest, AutoScrollGoesFasterTheFartherThePointerAndStopsInside) {
-  const auto linesScrolledIn = [&](double pastBottom, int ticks) {
-    Show(Lines(300), 120, 13 * 20);
-    Press(After(2), Row(0));
-    controller_->MouseMove(After(2), view_->Height() + pastBottom);
-    const std::size_t before = control_.Paragraphs().ParagraphAt(view_->PositionAt(0, 0));
-    for (int i = 0; i < ticks; ++i) controller_->AutoScrollTick();
-    const std::size_t scrolled = control_.Paragraphs().ParagraphAt(view_->PositionAt(0, 0)) - before;
-    controller_->MouseRelease(After(2), Row(0), sys::kNoModifier);
-    Close();
-    control_.SetSelection(0, -1);
-    control_.ReplaceSelection("");
-    return scrolled;
-  };
-  const std::size_t near = linesScrolledIn(2, 10);
-  const std::size_t far = linesScrolledIn(40, 10);
-  EXPECT_GT(near, 0u);
-  EXPECT_GT(far, 3 * near);
-  EXPECT_GT(BoxController::AutoScrollSpeed(20), BoxController::AutoScrollSpeed(5));
-
-  Show(Lines(300), 120, 13 * 20);
-  Press(After(2), Row(0));
-  controller_->MouseMove(After(2), -20);
-  EXPECT_TRUE(host_.timerRunning) << "past the top edge too";
-  controller_->MouseMove(After(2), Row(3));
-  EXPECT_FALSE(host_.timerRunning) << "back inside, the timer stops";
-}
-
-// ---------------------------------------------------------------------------------------------
-// Wheel
-
-TEST_F(BoxControllerTest, WheelStepsAddUpToNotchesAndScrollLines) {
-  Show(Lines(100), 120, 13 * 10);
-  editor_->SetCaret(0, false);
-  const auto topParagraph = [&] { return control_.Paragraphs().ParagraphAt(view_->PositionAt(0, 0)); };
-  controller_->Wheel(-40, 120, 3);
-  controller_->Wheel(-40, 120, 3);
-  EXPECT_EQ(topParagraph(), 0u) << "two thirds of a notch";
-  controller_->Wheel(-40, 120, 3);
-  EXPECT_EQ(topParagraph(), 3u);
-  controller_->Wheel(-240, 120, 3);
-  EXPECT_EQ(topParagraph(), 9u);
-  controller_->Wheel(-120, 120, 0);
-  EXPECT_EQ(topParagraph(), 19u) << "a page: the lines the view shows";
-  controller_->Wheel(120, 120, 3);
-  EXPECT_EQ(topParagraph(), 16u);
-  EXPECT_EQ(editor_->Caret(), 0u) << "the caret stays";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -492,63 +349,7 @@ TEST_F(BoxControllerTest, ProgramChangesForgetTheGroups) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Dragging the selection, and drops
-
-TEST_F(BoxControllerTest, DraggingTheSelectionMovesItInOneUndoStep) {
-  Show("one two three", 120);
-  control_.SetSelection(0, 4);  // "one "
-  control_.SetSelectionColor(kRed);
-  editor_->Select(0, 4);
-  Press(After(1), Row(0));
-  controller_->MouseMove(After(9), Row(0));
-  controller_->MouseRelease(After(13), Row(0), sys::kNoModifier);
-  EXPECT_EQ(Text(), "two threeone ");
-  EXPECT_EQ(Selection(), std::make_pair(std::size_t{9}, std::size_t{13})) << "the moved text stays selected";
-  EXPECT_EQ(control_.ColorAt(9), control_.ColorAt(8)) << "it takes the colour before it, as inserted text does";
-  controller_->Execute(BoxCommand::kUndo);
-  EXPECT_EQ(Text(), "one two three");
-  EXPECT_EQ(control_.ColorAt(0), kRed) << "and comes back in its own";
-  EXPECT_FALSE(editor_->CanUndo());
-}
-
-TEST_F(BoxControllerTest, CtrlDraggingTheSelectionCopiesIt) {
-  Show("one two", 120);
-  editor_->Select(4, 7);
-  Press(After(5), Row(0));
-  controller_->MouseMove(After(1), Row(0));
-  controller_->MouseRelease(After(0), Row(0), sys::kControl);
-  EXPECT_EQ(Text(), "twoone two");
-  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3}));
-}
-
-TEST_F(BoxControllerTest, AClickOnTheSelectionWithoutMovingPlacesTheCaret) {
-  Show("one two", 120);
-  editor_->Select(0, 7);
-  Click(After(2), Row(0));
-  EXPECT_EQ(Selection(), std::make_pair(std::size_t{2}, std::size_t{2}));
-  EXPECT_EQ(Text(), "one two");
-}
-
-TEST_F(BoxControllerTest, DroppingTheSelectionOnItselfChangesNothing) {
-  Show("one two", 120);
-  editor_->Select(0, 3);
-  Press(After(1), Row(0));
-  controller_->MouseMove(After(2), Row(0) + 5);
-  controller_->MouseRelease(After(2), Row(0), sys::kNoModifier);
-  EXPECT_EQ(Text(), "one two");
-  EXPECT_FALSE(editor_->CanUndo());
-}
-
-TEST_F(BoxControllerTest, TheSelectionDraggedOutGoesToTheHost) {
-  Show("one two", 120);
-  editor_->Select(0, 4);
-  host_.dragOutcome = sys::BoxHost::DragOutcome::kMoved;
-  Press(After(1), Row(0));
-  controller_->MouseMove(After(1), -10);
-  EXPECT_EQ(host_.draggedOut, u"one ");
-  EXPECT_EQ(Text(), "two") << "moved to the other program";
-  EXPECT_FALSE(controller_->Dragging());
-}
+// Drops from another program
 
 TEST_F(BoxControllerTest, TextDroppedFromAnotherProgramLandsWhereDroppedInOneStep) {
   Show("one two", 120);

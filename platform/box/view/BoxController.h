@@ -1,8 +1,8 @@
-// The box's behaviour without a toolkit: keys to commands, clicks counted into words and lines,
-// drags that select or move the selection, auto-scroll while a drag is held past an edge, the
-// wheel, the context menu, the clipboard's commands and drops, input methods, the focus and the
-// caret's blink, and where the text stands in the box. A backend turns its toolkit's events into
-// these calls (positions in the text area's pixels) and draws; nothing else.
+// The box's behaviour without a toolkit: keys to commands, the pointer's events (handled by its
+// BoxPointer: clicks, drags, auto-scroll, the wheel), the context menu, the clipboard's commands
+// and drops, input methods, the focus and the caret's blink, and where the text stands in the box.
+// A backend turns its toolkit's events into these calls (positions in the text area's pixels) and
+// draws; nothing else.
 #pragma once
 
 #include <cstdint>
@@ -12,24 +12,24 @@
 
 #include "BoxCommand.h"
 #include "BoxComposition.h"
+#include "BoxEditor.h"
 #include "BoxHost.h"
+#include "BoxPointer.h"
 #include "BoxRules.h"
 #include "ClickCounter.h"
 #include "ClipboardText.h"
 #include "ContextMenuModel.h"
-#include "TypedText.h"
-#include "BoxEditor.h"
 #include "EditView.h"
 #include "KeyTable.h"
-#include "MouseSelection.h"
+#include "TypedText.h"
 
 namespace sys {
 
 class BoxController {
  public:
   // The auto-scroll timer's interval.
-  static constexpr int kAutoScrollInterval = 40;
-  enum class Button { kLeft, kMiddle, kRight };
+  static constexpr int kAutoScrollInterval = BoxPointer::kAutoScrollInterval;
+  using Button = BoxPointer::Button;
 
   // The controller drives editor and view (which shows editor) for as long as it lives.
   BoxController(BoxEditor& editor, EditView& view, BoxHost& host);
@@ -38,7 +38,7 @@ class BoxController {
 
   // The platform's double-click time and distance, and how far the pointer moves before a press
   // on the selection becomes a drag of it.
-  void SetClickRules(const ClickRules& rules, double dragDistance);
+  void SetClickRules(const ClickRules& rules, double dragDistance) { pointer_.SetClickRules(rules, dragDistance); }
 
   // The box's inside (within its border) is width by height: the text's area in it is the view's.
   void Resize(double width, double height);
@@ -65,18 +65,18 @@ class BoxController {
   void MousePress(Button button, double x, double y, std::int64_t time, KeyModifiers modifiers);
   // The toolkit reported a double click, after the second press or in its place: the press
   // counts as a second click if it did not already.
-  void MouseDoubleClick(double x, double y, std::int64_t time);
-  void MouseMove(double x, double y);
+  void MouseDoubleClick(double x, double y, std::int64_t time) { pointer_.DoubleClick(x, y, time); }
+  void MouseMove(double x, double y) { pointer_.Move(x, y); }
   void MouseRelease(double x, double y, KeyModifiers modifiers);
   // The backend lost the pointer (another window took it): any drag ends where it stands.
-  void MouseCaptureLost();
-  void AutoScrollTick();
-  bool Dragging() const { return drag_ != Drag::kNone; }
+  void MouseCaptureLost() { pointer_.CaptureLost(); }
+  void AutoScrollTick() { pointer_.AutoScrollTick(); }
+  bool Dragging() const { return pointer_.Dragging(); }
   // Lines scrolled per second while a drag is held distance pixels past an edge.
-  static double AutoScrollSpeed(double distance);
+  static double AutoScrollSpeed(double distance) { return BoxPointer::AutoScrollSpeed(distance); }
 
   // The wheel turned by delta, of which deltaPerNotch make a notch; linesPerNotch < 1: a page.
-  void Wheel(int delta, int deltaPerNotch, int linesPerNotch);
+  void Wheel(int delta, int deltaPerNotch, int linesPerNotch) { pointer_.Wheel(delta, deltaPerNotch, linesPerNotch); }
 
   // The context menu: its items as they apply now (the selection stays shown meanwhile); then the
   // command chosen, or none when it was dismissed.
@@ -85,17 +85,9 @@ class BoxController {
 
   // Text dropped from another program at x, y; the box's own selection dropped at x, y.
   void Drop(double x, double y, std::u16string_view text);
-  void DropSelection(double x, double y, bool copy);
+  void DropSelection(double x, double y, bool copy) { pointer_.DropSelection(x, y, copy); }
 
  private:
-  enum class Drag { kNone, kSelecting, kPressedOnSelection, kMovingSelection };
-
-  void PressLeft(double x, double y, std::int64_t time, KeyModifiers modifiers);
-  void PressMiddle(double x, double y);
-  bool OnSelection(double x, double y);
-  void UpdateAutoScroll();
-  void StopAutoScroll();
-  void MoveSelectionOut();
   // Offers the selection as the primary selection, to be read from the box when asked.
   void OfferSelection();
   std::optional<ClipboardText> CurrentSelection() const;
@@ -110,19 +102,11 @@ class BoxController {
   BoxEditor& editor_;
   EditView& view_;
   BoxHost& host_;
-  MouseSelection mouse_;
+  BoxPointer pointer_;
   BoxComposition composition_;
   BoxRules::Area textArea_{0, 0, 0, 0};
   int flashTime_ = 0;
   TypedText typed_;
-  ClickCounter clicks_;
-  double dragDistance_ = 4;
-  Drag drag_ = Drag::kNone;
-  double pressX_ = 0, pressY_ = 0;
-  double pointerX_ = 0, pointerY_ = 0;
-  bool autoScrolling_ = false;
-  double pendingLines_ = 0;  // auto-scroll's fraction of a line not yet scrolled
-  int wheelRemainder_ = 0;   // turned since the last whole notch
 };
 
 }  // namespace sys
