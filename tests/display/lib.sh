@@ -38,11 +38,20 @@ unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCA
 # ---------------------------------------------------------------------------------------------
 # Reporting
 
-DISPLAY_TEST_START=$(date +%s%N)
+# now_ns: nanoseconds on the machine's boot clock, which only runs forward. Deadlines and stamps
+# use it rather than the wall clock, which a time service may step by seconds in the middle of a
+# test (a fresh machine setting its clock), passing every deadline at once.
+now_ns() {
+  local up
+  read -r up _ </proc/uptime
+  echo $(( 10#${up/./} * 10000000 ))
+}
+
+DISPLAY_TEST_START=$(now_ns)
 
 # log MESSAGE...: one line on stderr, stamped with the seconds since the script started.
 log() {
-  local ms=$(( ( $(date +%s%N) - DISPLAY_TEST_START ) / 1000000 ))
+  local ms=$(( ( $(now_ns) - DISPLAY_TEST_START ) / 1000000 ))
   printf '[%s %d.%03ds] %s\n' "$DISPLAY_TEST_NAME" $(( ms / 1000 )) $(( ms % 1000 )) "$*" >&2
 }
 
@@ -85,10 +94,10 @@ assert_near_pct() {
 
 # deadline_after SECONDS: the clock reading (ns) SECONDS from now; SECONDS may have a fraction.
 deadline_after() {
-  awk -v now="$(date +%s%N)" -v s="$1" 'BEGIN { printf "%.0f\n", now + s * 1e9 }'
+  awk -v now="$(now_ns)" -v s="$1" 'BEGIN { printf "%.0f\n", now + s * 1e9 }'
 }
 
-past() { [ "$(date +%s%N)" -ge "$1" ]; }
+past() { [ "$(now_ns)" -ge "$1" ]; }
 
 # wait_until SECONDS COMMAND...: reruns COMMAND every 0.1 s until it succeeds; fails after SECONDS.
 wait_until() {
@@ -236,7 +245,7 @@ start_markview() {
   done
   assert_eq "number of visible windows named Form1" 1 "$(printf '%s\n' "$windows" | wc -l)"
   MARKVIEW_WIN=$windows
-  MARKVIEW_SHOWN_AT=$(date +%s%N)
+  MARKVIEW_SHOWN_AT=$(now_ns)
   log "markview pid $MARKVIEW_PID shows window $MARKVIEW_WIN"
 }
 

@@ -131,7 +131,7 @@ for case in "${CASES[@]}"; do
   fi
   MARKVIEW_LAUNCH+=("${run_as[@]}")
 
-  started=$(date +%s%N)
+  started=$(now_ns)
   start_markview "$dir"
   log "$name: window mapped $(( (MARKVIEW_SHOWN_AT - started) / 1000000 )) ms after the start"
   if [ "$user" = unprivileged ]; then
