@@ -335,6 +335,32 @@ TEST(ClipboardTextTest, EveryFormatIsAtMostSixteenBytesACharacterWithAColourPerC
   EXPECT_NE(html.find("<c1>A</c1><c2>B</c2><c3>C</c3><c1>A</c1>"), std::string::npos);
 }
 
+TEST(ClipboardTextTest, HtmlBoundHoldsTheHtmlOfTheCostliestTexts) {
+  // Each the most markup per byte of its kind: what a reader may reserve must hold it.
+  const auto colourPerByte = [](std::string_view bytes, std::size_t colors) {
+    std::vector<std::pair<std::string, ColorRef>> parts;
+    for (std::size_t i = 0; i < bytes.size(); ++i) parts.emplace_back(std::string(1, bytes[i]), static_cast<ColorRef>(0x10101 * (i % colors)));
+    return parts;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, ColorRef>> parts;
+  } cases[] = {
+      {"escaped characters", {{std::string(300, '"') + std::string(300, '&'), kBlue}}},
+      {"line breaks and tabs", {{std::string(300, '\r') + std::string(300, '\t'), kRed}}},
+      {"bytes that do not decode", {{std::string(300, '\xFF'), kRed}}},
+      {"double-byte characters", {{"\xA4\xA4\xA4\xE5", kGreen}}},
+      {"a colour per character", colourPerByte(std::string(600, '"'), 3)},
+      {"two hundred colours, one per character", colourPerByte(std::string(600, 'x'), 200)},
+  };
+  for (const auto& c : cases) {
+    RichEditControl control(kDefault);
+    for (const auto& [bytes, color] : c.parts) Append(control, bytes, color);
+    const ClipboardText text = All(control);
+    EXPECT_LE(Html(text).size(), text.HtmlBound()) << c.name;
+  }
+}
+
 // The offset a header line gives, or -1.
 long HeaderOffset(const std::string& html, const std::string& name) {
   const std::size_t at = html.find("\r\n" + name + ":");
