@@ -20,6 +20,7 @@
 #include "BoxController.h"
 #include "BoxEditor.h"
 #include "BoxHost.h"
+#include "ClipboardText.h"
 #include "EditView.h"
 #include "LayoutCache.h"
 #include "MouseSelection.h"
@@ -246,8 +247,15 @@ void Step(Reader& input, Box& box, const sys::CodePage& codePage) {
 void BlockSession(Reader& input) {
   sys::BlockBuffer<char, 8> buffer;
   std::string model;
+  // A copy taken now and then, sharing the buffer's blocks: it keeps what it was given.
+  sys::BlockBuffer<char, 8> copy;
+  std::string copyModel;
   for (int steps = 0; !input.Done() && steps < 100; ++steps) {
     const std::uint8_t operation = input.Byte();
+    if (operation % 32 == 31) {
+      copy = buffer;
+      copyModel = model;
+    }
     const std::size_t position = model.empty() ? 0 : input.Byte() % (model.size() + 1);
     const std::size_t count = input.Byte() % 40;
     if (operation % 4 == 0) {
@@ -267,7 +275,17 @@ void BlockSession(Reader& input) {
     Require(held == model, "the block buffer holds its model's bytes");
     for (std::size_t i = 0; i < model.size(); i += 7) Require(buffer.At(i) == model[i], "a byte read alone is the model's");
     Require((buffer.BlockCount() == 0) == model.empty(), "only an empty buffer has no blocks");
+    std::string copied(copy.Length(), '\0');
+    copy.CopyOut(0, copy.Length(), copied.data());
+    Require(copied == copyModel, "a copy keeps the bytes it was given whatever its original does");
   }
+}
+
+// The plain text a copy gives.
+std::u16string CopiedText(const sys::ClipboardText& copy) {
+  std::u16string text(copy.UnitBound(), u'\0');
+  text.resize(copy.Text(text.data()));
+  return text;
 }
 
 struct Position {
@@ -364,7 +382,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Box box(control, codePage, measurer, host);
   sys::BoxEditor& editor = box.editor;
   box.view.Resize(60 + input.Byte(), 13 + input.Byte() / 4);
+  // The selection copied now and then: it reads the same whatever the edits after it.
+  std::optional<sys::ClipboardText> copy;
+  std::u16string copied;
   for (int steps = 0; !input.Done() && steps < 200; ++steps) {
+    if (steps % 16 == 0) {
+      if (copy) Require(CopiedText(*copy) == copied, "a copy reads as it did when it was made");
+      copy.emplace(editor.Selection());
+      copied = CopiedText(*copy);
+    }
     Step(input, box, codePage);
     CheckView(editor, control);
     Require(box.layout.MatchesFreshWrapping(), "lines kept through edits are the lines of a fresh wrap");
@@ -383,5 +409,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < undone; ++i) Require(editor.Redo(), "every undone edit can be redone");
   Require(Take(control) == edited, "redoing every edit gives back the edited bytes and colours");
   CheckView(editor, control);
+  if (copy) Require(CopiedText(*copy) == copied, "a copy reads as it did when it was made, after undo and redo");
   return 0;
 }

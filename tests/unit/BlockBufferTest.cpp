@@ -1,10 +1,13 @@
 // The block buffer against a plain string as its model: edits across block boundaries, splits of
-// full blocks, merges after removals, erasing everything, moves and swaps, and searches.
+// full blocks, merges after removals, erasing everything, moves and swaps, searches, and copies
+// that share blocks with their original.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -225,6 +228,165 @@ TEST(BlockBuffer, AgreesWithTheModelOverRandomEdits) {
         break;
     }
     ASSERT_NO_FATAL_FAILURE(ExpectHolds(buffer, model)) << "step " << step;
+  }
+}
+
+// Appends text the way the control's loader does: written in place within the last block's room,
+// then declared; through Append where there is no room.
+void AppendInPlace(SmallBuffer& buffer, std::string& model, const std::string& text) {
+  for (const char c : text) {
+    const std::size_t at = buffer.Length();
+    if (at < buffer.RoomEnd()) {
+      *reinterpret_cast<char*>(buffer.TailBase() + at) = c;
+      buffer.ExtendTo(at + 1);
+    } else {
+      buffer.Append(c);
+    }
+    model += c;
+  }
+}
+
+// A change made to a buffer and to its model alike.
+struct ShareCase {
+  const char* name;
+  std::function<void(SmallBuffer&, std::string&)> change;
+};
+
+const std::vector<ShareCase>& ChangesToSharedBlocks() {
+  static const std::vector<ShareCase> cases = {
+      {"insertion inside a shared block", [](SmallBuffer& b, std::string& m) { b.Insert(12, "ins", 3), m.insert(12, "ins"); }},
+      {"insertion before the shared blocks", [](SmallBuffer& b, std::string& m) { b.Insert(0, "<<", 2), m.insert(0, "<<"); }},
+      {"insertion at the end", [](SmallBuffer& b, std::string& m) { b.Insert(b.Length(), "end", 3), m += "end"; }},
+      {"many blocks' worth in the middle",
+       [](SmallBuffer& b, std::string& m) {
+         const std::string text(3 * kSmallBlock + 1, '#');
+         b.Insert(20, text.data(), text.size());
+         m.insert(20, text);
+       }},
+      {"one element inserted at a time", [](SmallBuffer& b, std::string& m) { b.InsertOne(9, '1'), m.insert(9, 1, '1'); }},
+      {"appending", [](SmallBuffer& b, std::string& m) { Append(b, m, "appended past a block's end"); }},
+      {"appending in place", [](SmallBuffer& b, std::string& m) { AppendInPlace(b, m, "in place, past a block's end"); }},
+      {"removal across blocks", [](SmallBuffer& b, std::string& m) { b.Erase(5, 30), m.erase(5, 25); }},
+      {"removal within one block", [](SmallBuffer& b, std::string& m) { b.Erase(17, 19), m.erase(17, 2); }},
+      {"the end removed, then appended again in place",
+       [](SmallBuffer& b, std::string& m) {
+         b.Erase(b.Length() - 3, b.Length());
+         m.resize(m.size() - 3);
+         AppendInPlace(b, m, "XYZW");
+       }},
+      {"the end removed, then appended again",
+       [](SmallBuffer& b, std::string& m) {
+         b.Erase(b.Length() - 12, b.Length());
+         m.resize(m.size() - 12);
+         Append(b, m, "xyzw");
+       }},
+      {"one element set", [](SmallBuffer& b, std::string& m) { b.Set(21, '!'), m[21] = '!'; }},
+      {"a range transformed",
+       [](SmallBuffer& b, std::string& m) {
+         b.Transform(3, 35, [](char& c) { c = '~'; });
+         std::fill(m.begin() + 3, m.begin() + 35, '~');
+       }},
+      {"everything removed, then appended again",
+       [](SmallBuffer& b, std::string& m) {
+         b.Erase(0, b.Length());
+         m.clear();
+         AppendInPlace(b, m, "again");
+       }},
+  };
+  return cases;
+}
+
+// A buffer of a few full blocks and a last one with room, as loading leaves the text.
+std::unique_ptr<SmallBuffer> Loaded(std::string& model) {
+  auto buffer = std::make_unique<SmallBuffer>();
+  AppendInPlace(*buffer, model, "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHI");
+  return buffer;
+}
+
+TEST(BlockBuffer, CopiesKeepTheirElementsWhateverTheOriginalDoes) {
+  for (const ShareCase& c : ChangesToSharedBlocks()) {
+    SCOPED_TRACE(c.name);
+    std::string model;
+    std::unique_ptr<SmallBuffer> original = Loaded(model);
+    const std::string copied = model;
+    const SmallBuffer whole(*original);
+    std::size_t from = 0;
+    const SmallBuffer range = original->ShareBlocks(10, 30, from);
+    EXPECT_LE(from, 10u);
+    c.change(*original, model);
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(*original, model));
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(whole, copied));
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(range, copied.substr(from, 30 - from)));
+    // A copy changed in turn leaves the original as it is, and each goes on at its own end.
+    SmallBuffer copy(whole);
+    std::string copyModel = copied;
+    AppendInPlace(copy, copyModel, "copy's own");
+    AppendInPlace(*original, model, "original's own");
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(copy, copyModel));
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(*original, model));
+    // The copies outlive their original.
+    original.reset();
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(whole, copied));
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(range, copied.substr(from, 30 - from)));
+  }
+}
+
+TEST(BlockBuffer, TheOriginalKeepsItsElementsWhateverACopyDoes) {
+  for (const ShareCase& c : ChangesToSharedBlocks()) {
+    SCOPED_TRACE(c.name);
+    std::string model;
+    const std::unique_ptr<SmallBuffer> original = Loaded(model);
+    std::string copyModel = model;
+    auto copy = std::make_unique<SmallBuffer>(*original);
+    c.change(*copy, copyModel);
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(*copy, copyModel));
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(*original, model));
+    copy.reset();
+    AppendInPlace(*original, model, "on");
+    ASSERT_NO_FATAL_FAILURE(ExpectHolds(*original, model));
+  }
+}
+
+TEST(BlockBuffer, CopiesAgreeWithTheirModelsOverRandomEdits) {
+  // Buffers copied from one another at random moments, each edited on its own.
+  std::mt19937 random(24);
+  std::vector<SmallBuffer> buffers(1);
+  std::vector<std::string> models(1);
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t which = random() % buffers.size();
+    SmallBuffer& buffer = buffers[which];
+    std::string& model = models[which];
+    const std::size_t position = random() % (model.size() + 1);
+    switch (random() % 5) {
+      case 0: {
+        const std::string text(random() % (2 * kSmallBlock), static_cast<char>('A' + step % 26));
+        buffer.Insert(position, text.data(), text.size());
+        model.insert(position, text);
+        break;
+      }
+      case 1: {
+        const std::size_t end = position + random() % (2 * kSmallBlock);
+        buffer.Erase(position, end);
+        model.erase(position, end - position);
+        break;
+      }
+      case 2:
+        if (buffers.size() < 6) {
+          buffers.reserve(buffers.size() + 1);  // the copy must not move its source
+          buffers.push_back(buffers[which]);
+          models.push_back(models[which]);
+        } else {
+          buffers.erase(buffers.begin() + static_cast<std::ptrdiff_t>(which));
+          models.erase(models.begin() + static_cast<std::ptrdiff_t>(which));
+        }
+        break;
+      default:
+        AppendInPlace(buffer, model, std::string(random() % 5, static_cast<char>('a' + step % 26)));
+        break;
+    }
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(buffers[i], models[i])) << "step " << step << ", buffer " << i;
+    }
   }
 }
 

@@ -1,8 +1,11 @@
 // The clipboard's formats of copied text: plain text with either line break, RTF (its escapes and
 // its colour table), HTML with the Windows clipboard's header, and the walk that gives each
-// character the colour of its first byte.
+// character the colour of its first byte; and a copy that reads as it was made after the box's
+// text changed or went away.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -332,6 +335,32 @@ TEST(ClipboardTextTest, EveryFormatIsAtMostSixteenBytesACharacterWithAColourPerC
   EXPECT_NE(html.find("<c1>A</c1><c2>B</c2><c3>C</c3><c1>A</c1>"), std::string::npos);
 }
 
+TEST(ClipboardTextTest, HtmlBoundHoldsTheHtmlOfTheCostliestTexts) {
+  // Each the most markup per byte of its kind: what a reader may reserve must hold it.
+  const auto colourPerByte = [](std::string_view bytes, std::size_t colors) {
+    std::vector<std::pair<std::string, ColorRef>> parts;
+    for (std::size_t i = 0; i < bytes.size(); ++i) parts.emplace_back(std::string(1, bytes[i]), static_cast<ColorRef>(0x10101 * (i % colors)));
+    return parts;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, ColorRef>> parts;
+  } cases[] = {
+      {"escaped characters", {{std::string(300, '"') + std::string(300, '&'), kBlue}}},
+      {"line breaks and tabs", {{std::string(300, '\r') + std::string(300, '\t'), kRed}}},
+      {"bytes that do not decode", {{std::string(300, '\xFF'), kRed}}},
+      {"double-byte characters", {{"\xA4\xA4\xA4\xE5", kGreen}}},
+      {"a colour per character", colourPerByte(std::string(600, '"'), 3)},
+      {"two hundred colours, one per character", colourPerByte(std::string(600, 'x'), 200)},
+  };
+  for (const auto& c : cases) {
+    RichEditControl control(kDefault);
+    for (const auto& [bytes, color] : c.parts) Append(control, bytes, color);
+    const ClipboardText text = All(control);
+    EXPECT_LE(Html(text).size(), text.HtmlBound()) << c.name;
+  }
+}
+
 // The offset a header line gives, or -1.
 long HeaderOffset(const std::string& html, const std::string& name) {
   const std::size_t at = html.find("\r\n" + name + ":");
@@ -363,6 +392,73 @@ TEST(ClipboardTextTest, WindowsHtmlHeaderGivesByteOffsetsOfTheDocumentAndFragmen
 TEST(ClipboardTextTest, WindowsHtmlHeaderNeedsTheFragmentsComments) {
   EXPECT_THROW(sys::HtmlWriter::ClipboardHeader("<html><body>text</body></html>"), std::invalid_argument);
   EXPECT_THROW(sys::HtmlWriter::ClipboardHeader("<!--EndFragment--><!--StartFragment-->"), std::invalid_argument);
+}
+
+// Everything a copy gives: its plain text, the characters and colours a format writer gets, and
+// its HTML.
+struct CopyContents {
+  std::u16string text;
+  std::vector<std::pair<char32_t, ColorRef>> characters;
+  std::string html;
+  friend bool operator==(const CopyContents&, const CopyContents&) = default;
+};
+
+CopyContents ContentsOf(const ClipboardText& text) {
+  RecordingWriter writer;
+  text.Write(writer);
+  return {PlainText(text, LineBreaks::kCrLf), std::move(writer.characters), Html(text)};
+}
+
+TEST(ClipboardTextTest, ACopyReadsAsItWasMadeAfterTheTextChangesOrGoes) {
+  using sys::EditKind;
+  // Three blocks' worth and more of double-byte characters, line breaks and colour runs, loaded
+  // as the loader does, and stretches copied within one block, across blocks, and whole.
+  const auto load = [] {
+    auto control = std::make_unique<RichEditControl>(kDefault);
+    const ColorRef colors[] = {kBlue, kRed, kGreen};
+    for (int i = 0; i < 60000; ++i) Append(*control, i % 7 ? "x\xA4\xA4" : "\r", colors[i % 3]);
+    return control;
+  };
+  const struct {
+    const char* name;
+    std::function<void(RichEditControl&)> change;
+  } changes[] = {
+      {"bytes appended as the loader appends them", [](RichEditControl& c) { Append(c, "more, in the last block's room\r", kRed); }},
+      {"typing inside the copied bytes", [](RichEditControl& c) { c.EditRange(3000, 3000, "typed", EditKind::kTyping); }},
+      {"typing before them", [](RichEditControl& c) { c.EditRange(2, 2, "\xA4\xE5", EditKind::kTyping); }},
+      {"typing after them, at the end", [](RichEditControl& c) { c.EditRange(c.Length(), c.Length(), "end", EditKind::kTyping); }},
+      {"a deletion across blocks", [](RichEditControl& c) { c.EditRange(1000, 150000, "", EditKind::kDeletion); }},
+      {"the end deleted, then typed again",
+       [](RichEditControl& c) { c.EditRange(c.Length() - 5000, c.Length(), "again", EditKind::kTyping); }},
+      {"everything deleted, then loaded again",
+       [](RichEditControl& c) {
+         c.EditRange(0, c.Length(), "", EditKind::kDeletion);
+         Append(c, "new", kGreen);
+       }},
+      {"recoloured",
+       [](RichEditControl& c) {
+         c.SetSelection(10, 170000);
+         c.SetSelectionColor(0x123456);
+       }},
+      {"edited, then undone", [](RichEditControl& c) { c.EditRange(500, 100000, "z", EditKind::kPaste), c.Undo(); }},
+  };
+  // What each stretch gives, copied from a box that never changes.
+  const std::unique_ptr<RichEditControl> unchanged = load();
+  const std::pair<std::size_t, std::size_t> stretches[] = {{100, 5000}, {60000, 140000}, {0, unchanged->Length()}};
+  std::vector<CopyContents> expected;
+  for (const auto& [begin, end] : stretches) expected.push_back(ContentsOf(ClipboardText(*unchanged, begin, end, Big5())));
+  for (const auto& change : changes) {
+    for (std::size_t i = 0; i < std::size(stretches); ++i) {
+      const auto [begin, end] = stretches[i];
+      SCOPED_TRACE(std::string(change.name) + ", copied from " + std::to_string(begin));
+      std::unique_ptr<RichEditControl> control = load();
+      const ClipboardText copy(*control, begin, end, Big5());
+      change.change(*control);
+      EXPECT_TRUE(ContentsOf(copy) == expected[i]) << "after the change";
+      control.reset();
+      EXPECT_TRUE(ContentsOf(copy) == expected[i]) << "after the box went away";
+    }
+  }
 }
 
 }  // namespace

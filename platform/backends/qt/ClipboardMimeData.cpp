@@ -51,7 +51,9 @@ QVariant Format(const sys::ClipboardText& text, const QString& mimeType, QMetaTy
   const bool asString = type.id() == QMetaType::QString;
   if (mimeType == kPlain) return asString ? QVariant(PlainText(text)) : QVariant(Utf8Text(text));
   if (mimeType == kHtml) {
-    const QByteArray html = Document(text, text.UnitBound() * 2 + 64, [](const auto& from, const auto& sink) { from.Html(sink); });
+    // Room for the most the document can take, runs' markup included: the array never grows by
+    // copying, and the pages of the room never written are never touched.
+    const QByteArray html = Document(text, text.HtmlBound(), [](const auto& from, const auto& sink) { from.Html(sink); });
     return asString ? QVariant(QString::fromUtf8(html)) : QVariant(html);
   }
   const QByteArray rtf = Document(text, text.UnitBound() + 256, [](const auto& from, const auto& sink) { from.Rtf(sink); });

@@ -2,15 +2,20 @@
 // removal anywhere moves at most a block's worth of elements and adds to the later blocks' starts,
 // and appending at the end costs a compare and a store. Reads remember the block they found, so a
 // buffer is not for reading from two threads at once.
+// A copy shares the blocks instead of copying them: a buffer copies a shared block only when it
+// changes it. Appending in place needs no such test: a buffer writes in place only past its own
+// end, in a last block it owned when it last settled its end, and every buffer sharing that block
+// holds no more of it than the one writing there (taking fewer elements of a shared block makes
+// it the buffer's own first).
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -33,6 +38,23 @@ class BlockBuffer {
   static constexpr std::size_t kSmallestCapacity = 16;
 
   BlockBuffer() = default;
+  // A copy shares other's blocks; either copies a block before it changes it.
+  BlockBuffer(const BlockBuffer& other) { other.ShareInto(*this, 0, other.length_); }
+  BlockBuffer& operator=(const BlockBuffer& other) {
+    if (this != &other) {
+      BlockBuffer copy(other);
+      Swap(copy);
+    }
+    return *this;
+  }
+  // A buffer sharing the blocks that hold [begin, end) (begin < end <= Length()): its elements
+  // are this one's [from, end), where from (set here) is the start of the block holding begin.
+  BlockBuffer ShareBlocks(std::size_t begin, std::size_t end, std::size_t& from) const {
+    BlockBuffer shared;
+    from = starts_[BlockOf(begin)];
+    ShareInto(shared, from, end);
+    return shared;
+  }
   // Moving hands the blocks over, whatever their number: the source is left empty.
   BlockBuffer(BlockBuffer&& other) noexcept { Swap(other); }
   BlockBuffer& operator=(BlockBuffer&& other) noexcept {
@@ -57,7 +79,7 @@ class BlockBuffer {
   // Sets the element at index; index must be below Length().
   void Set(std::size_t index, T value) {
     const std::size_t block = BlockOf(index);
-    blocks_[block][index - starts_[block]] = value;
+    Own(block)[index - starts_[block]] = value;
   }
 
   // Inserts value at index (clamped to Length()). At the end of the text, while the last block
@@ -126,7 +148,7 @@ class BlockBuffer {
     // What the last block keeps after end moves to its front (within the one block, after begin).
     const std::size_t cut = end - starts_[last];
     const std::size_t keptFrom = first == last ? begin - starts_[first] : 0;
-    T* const data = blocks_[last].get();
+    T* const data = Own(last);
     std::memmove(data + keptFrom, data + cut, (BlockLength(last) - cut) * sizeof(T));
     if (first != last) {
       EraseBlocks(first + 1, last);
@@ -143,9 +165,13 @@ class BlockBuffer {
   // Calls change(element) on each element in [begin, end) (end at most Length()), in place.
   template <class Change>
   void Transform(std::size_t begin, std::size_t end, Change&& change) {
-    VisitSpans(begin, end, [&change](T* first, std::size_t count) {
-      for (std::size_t i = 0; i < count; ++i) change(first[i]);
-    });
+    if (begin >= end) return;
+    for (std::size_t block = BlockOf(begin); begin < end; ++block) {
+      const std::size_t stop = std::min(end, BlockEnd(block));
+      T* const first = Own(block) + (begin - starts_[block]);
+      for (std::size_t i = 0; i < stop - begin; ++i) change(first[i]);
+      begin = stop;
+    }
   }
 
   // Calls onSpan(first, count) for the stretches of memory that hold [begin, end) (end at most
@@ -196,16 +222,91 @@ class BlockBuffer {
   }
 
  private:
-  struct Free {
-    void operator()(T* data) const { std::free(data); }
-  };
-  // From malloc: a block's elements are written before they are read, so nothing initialises them.
-  using Block = std::unique_ptr<T[], Free>;
+  // A block's elements from malloc, after a count of the buffers holding the block. The elements
+  // are written before they are read, so nothing initialises them.
+  class Block {
+   public:
+    Block() = default;
+    static Block Allocate(std::size_t capacity) {
+      void* const memory = std::malloc(kHeader + capacity * sizeof(T));
+      if (memory == nullptr) throw std::bad_alloc();
+      new (memory) Owners(1);
+      return Block(reinterpret_cast<T*>(static_cast<char*>(memory) + kHeader));
+    }
+    Block(Block&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+    Block& operator=(Block&& other) noexcept {
+      if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+      }
+      return *this;
+    }
+    ~Block() { Release(); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
 
-  static Block NewBlock(std::size_t capacity = kBlockSize) {
-    T* const data = static_cast<T*>(std::malloc(capacity * sizeof(T)));
-    if (data == nullptr) throw std::bad_alloc();
-    return Block(data);
+    T* get() const { return data_; }
+    T& operator[](std::size_t index) const { return data_[index]; }
+    // Another holder of the same elements.
+    Block Share() const {
+      CountOf(data_).fetch_add(1, std::memory_order_relaxed);
+      return Block(data_);
+    }
+    bool Shared() const { return CountOf(data_).load(std::memory_order_acquire) > 1; }
+    // Gives an unshared block room for capacity elements, keeping those it has; on failure the
+    // block is left as it was.
+    void Resize(std::size_t capacity) {
+      void* const memory = std::realloc(Memory(data_), kHeader + capacity * sizeof(T));
+      if (memory == nullptr) throw std::bad_alloc();
+      data_ = reinterpret_cast<T*>(static_cast<char*>(memory) + kHeader);
+    }
+
+   private:
+    using Owners = std::atomic<std::size_t>;
+    // The count stands before the elements, which keep malloc's alignment.
+    static constexpr std::size_t kHeader = alignof(std::max_align_t) > sizeof(Owners) ? alignof(std::max_align_t) : sizeof(Owners);
+    static_assert(std::is_trivially_destructible_v<Owners>);
+
+    explicit Block(T* data) : data_(data) {}
+    static void* Memory(T* data) { return reinterpret_cast<char*>(data) - kHeader; }
+    static Owners& CountOf(T* data) { return *std::launder(static_cast<Owners*>(Memory(data))); }
+    void Release() {
+      if (data_ != nullptr && CountOf(data_).fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(Memory(data_));
+      data_ = nullptr;
+    }
+
+    T* data_ = nullptr;
+  };
+
+  static Block NewBlock(std::size_t capacity = kBlockSize) { return Block::Allocate(capacity); }
+
+  // Makes [from, end) of this buffer, from at a block's start, the whole of empty buffer shared,
+  // sharing their blocks. The copy has no room in place: its first append settles its end.
+  void ShareInto(BlockBuffer& shared, std::size_t from, std::size_t end) const {
+    if (from >= end) return;
+    const std::size_t first = BlockOf(from);
+    const std::size_t last = BlockOf(end - 1);
+    shared.blocks_.reserve(last - first + 1);
+    shared.starts_.reserve(last - first + 1);
+    for (std::size_t block = first; block <= last; ++block) {
+      shared.blocks_.push_back(blocks_[block].Share());
+      shared.starts_.push_back(starts_[block] - from);
+    }
+    shared.length_ = end - from;
+    shared.firstCapacity_ = Capacity(first);
+    shared.SettleEnd();
+  }
+
+  // The elements of block, made this buffer's own (copied where another buffer shares them) before
+  // they change.
+  T* Own(std::size_t block) {
+    if (blocks_[block].Shared()) [[unlikely]] {
+      Block copy = NewBlock(Capacity(block));
+      std::memcpy(copy.get(), blocks_[block].get(), BlockLength(block) * sizeof(T));
+      blocks_[block] = std::move(copy);
+      if (block + 1 == blocks_.size()) SettleEnd();
+    }
+    return blocks_[block].get();
   }
 
   // Every block holds kBlockSize elements' room but a buffer's only block, which starts small
@@ -215,10 +316,13 @@ class BlockBuffer {
   // Gives the only block room for needed elements (at most kBlockSize), or all its room at least.
   void GrowFirst(std::size_t needed) {
     const std::size_t capacity = std::min(kBlockSize, std::max(needed, 2 * firstCapacity_));
-    T* const data = static_cast<T*>(std::realloc(blocks_[0].get(), capacity * sizeof(T)));
-    if (data == nullptr) throw std::bad_alloc();  // the old block is still there, untouched
-    (void)blocks_[0].release();
-    blocks_[0].reset(data);
+    if (blocks_[0].Shared()) {
+      Block copy = NewBlock(capacity);
+      std::memcpy(copy.get(), blocks_[0].get(), BlockLength(0) * sizeof(T));
+      blocks_[0] = std::move(copy);
+    } else {
+      blocks_[0].Resize(capacity);  // on failure the old block is still there, untouched
+    }
     firstCapacity_ = capacity;
   }
 
@@ -246,11 +350,12 @@ class BlockBuffer {
     return block;
   }
 
-  // The last block's place and room, where appending finds them.
+  // The last block's place and room, where appending finds them: no room in a block another buffer
+  // shares, so that appending there goes the general way, which makes the block this one's own.
   void SettleEnd() {
-    if (blocks_.empty()) {
+    if (blocks_.empty() || blocks_.back().Shared()) {
       tailBase_ = 0;
-      roomEnd_ = 0;
+      roomEnd_ = blocks_.empty() ? 0 : length_;
       return;
     }
     // Unsigned arithmetic, which wraps where the last block starts beyond its own address.
@@ -277,7 +382,7 @@ class BlockBuffer {
     const std::size_t length = BlockLength(block);
     if (length + count > Capacity(block) && Capacity(block) < kBlockSize) GrowFirst(length + count);
     if (length + count <= Capacity(block)) {
-      T* const data = blocks_[block].get();
+      T* const data = Own(block);
       std::memmove(data + offset + count, data + offset, (length - offset) * sizeof(T));
       fill(data + offset, count);
       for (std::size_t later = block + 1; later < starts_.size(); ++later) starts_[later] += count;
@@ -333,8 +438,8 @@ class BlockBuffer {
     added.reserve(pieces - 1);
     for (std::size_t piece = 1; piece < pieces; ++piece) added.push_back(NewBlock());
     ReserveBlocks(blocks_.size() + pieces - 1);
+    T* const data = Own(block);
     // Nothing can fail from here on.
-    T* const data = blocks_[block].get();
     const auto pieceData = [&](std::size_t piece) { return piece == 0 ? data : added[piece - 1].get(); };
     // Writes [from, to) of the combined elements, reading them from source.
     const auto place = [&](std::size_t from, std::size_t to, auto&& source) {
@@ -399,7 +504,7 @@ class BlockBuffer {
     const std::size_t leftLength = BlockLength(left);
     const std::size_t rightLength = BlockLength(left + 1);
     if (std::min(leftLength, rightLength) >= kBlockSize / 4 || leftLength + rightLength > kBlockSize) return;
-    std::memcpy(blocks_[left].get() + leftLength, blocks_[left + 1].get(), rightLength * sizeof(T));
+    std::memcpy(Own(left) + leftLength, blocks_[left + 1].get(), rightLength * sizeof(T));
     EraseBlocks(left + 1, left + 2);
   }
 
@@ -409,7 +514,7 @@ class BlockBuffer {
     if (begin >= end) return;
     for (std::size_t block = BlockOf(begin); begin < end; ++block) {
       const std::size_t stop = std::min(end, BlockEnd(block));
-      onSpan(blocks_[block].get() + (begin - starts_[block]), stop - begin);
+      onSpan(static_cast<const T*>(blocks_[block].get()) + (begin - starts_[block]), stop - begin);
       begin = stop;
     }
   }

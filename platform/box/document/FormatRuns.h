@@ -11,6 +11,8 @@
 
 namespace sys {
 
+// A copy shares the runs' memory with the original (see BlockBuffer): taking one costs little
+// however many runs there are.
 class FormatRuns {
  public:
   using Format = std::uint8_t;
@@ -23,6 +25,10 @@ class FormatRuns {
 
   std::size_t Length() const { return length_; }
   std::size_t RunCount() const { return runs_.Size(); }
+  // The runs that hold some of [begin, end) (end at most Length()).
+  std::size_t RunCountIn(std::size_t begin, std::size_t end) const {
+    return begin < end ? RunAt(end - 1) - RunAt(begin) + 1 : 0;
+  }
 
   // The format at position, which must be below Length().
   Format At(std::size_t position) const {

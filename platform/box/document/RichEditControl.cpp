@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <stdexcept>
 
@@ -475,6 +476,15 @@ RichEditControl::Format RichEditControl::AddFormat(ColorRef color) {
   if (palette_.size() > 255) throw std::length_error("rich-edit control: more than 256 distinct formats");
   palette_.push_back(color);
   return static_cast<Format>(palette_.size() - 1);
+}
+
+TextSnapshot RichEditControl::Snapshot(std::size_t begin, std::size_t end) const {
+  Settle();
+  end = std::min(end, text_.Length());
+  if (begin >= end) return TextSnapshot();
+  std::size_t from = 0;
+  BlockBuffer<TextByte> bytes = text_.ShareBlocks(begin, end, from);
+  return TextSnapshot(std::move(bytes), begin - from, formats_, begin, end - begin, palette_);
 }
 
 void RichEditControl::CopyBytes(std::size_t begin, std::size_t end, std::string& out) const {

@@ -18,6 +18,7 @@
 #include "ParagraphIndex.h"
 #include "RichEditChange.h"
 #include "RichEditMessages.h"
+#include "TextSnapshot.h"
 
 namespace sys {
 
@@ -134,11 +135,12 @@ class RichEditControl final : public RichEditMessages {
     });
   }
   std::size_t ColorRunCount() const { return formats_.RunCount(); }
+  // [begin, end) (clamped to the text) with its colours as they stand now, for as long as the
+  // snapshot lives, whatever becomes of the control: it shares the control's memory rather than
+  // copying it.
+  TextSnapshot Snapshot(std::size_t begin, std::size_t end) const;
 
  private:
-  // The text buffer holds these rather than plain chars: a store of a char may change any object,
-  // so after each one the compiler would have to read the buffers' positions and sizes anew.
-  enum class TextByte : char {};
   using Format = FormatRuns::Format;  // into palette_
 
   // A whole text as the control keeps it: its bytes, their formats and its line breaks.

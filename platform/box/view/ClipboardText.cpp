@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
 
 #include "HtmlWriter.h"
 #include "RtfWriter.h"
@@ -41,83 +41,89 @@ std::size_t SetLineBreaks(char16_t* units, std::size_t count, ClipboardText::Lin
 }  // namespace
 
 ClipboardText::ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const CodePage& codePage)
-    : codePage_(codePage) {
-  control.CopyBytes(begin, end, bytes_);
-  std::size_t runs = 0;  // counted first: a large box has millions, and growing would copy them
-  control.ForEachColorRun(begin, end, [&runs](std::size_t, std::size_t, ColorRef) { ++runs; });
-  runs_.reserve(runs);
-  control.ForEachColorRun(begin, end, [&](std::size_t from, std::size_t to, ColorRef color) {
-    runs_.push_back({static_cast<std::uint32_t>(to - from), color});
-  });
-}
+    : snapshot_(control.Snapshot(begin, end)), codePage_(codePage) {}
 
 // No character takes more units than bytes, and a line break unit comes only from a CR or LF
 // byte of its own, so CR LF adds at most one unit per such byte.
 std::size_t ClipboardText::UnitBound(LineBreaks lineBreaks) const {
-  if (lineBreaks == LineBreaks::kLf) return bytes_.size();
+  const std::size_t length = snapshot_.Length();
+  if (lineBreaks == LineBreaks::kLf) return length;
   if (!lineBreakBytes_) {
-    lineBreakBytes_ = static_cast<std::size_t>(std::count_if(bytes_.begin(), bytes_.end(), [](char byte) { return byte == '\r' || byte == '\n'; }));
+    std::size_t breaks = 0;
+    snapshot_.ForEachSpan(0, length, [&breaks](const char* first, std::size_t count) {
+      breaks += static_cast<std::size_t>(std::count_if(first, first + count, [](char byte) { return byte == '\r' || byte == '\n'; }));
+    });
+    lineBreakBytes_ = breaks;
   }
-  return bytes_.size() + *lineBreakBytes_;
+  return length + *lineBreakBytes_;
 }
 
 std::size_t ClipboardText::Text(char16_t* out, LineBreaks lineBreaks) const {
-  return SetLineBreaks(out, codePage_.Decode(bytes_, out), lineBreaks);
+  char16_t* to = out;
+  Text([&to](std::u16string_view piece) { to = std::copy(piece.begin(), piece.end(), to); }, lineBreaks);
+  return static_cast<std::size_t>(to - out);
 }
 
 template <class OnCharacter, class OnPiece>
 void ClipboardText::DecodeInPieces(char16_t* units, OnCharacter&& onCharacter, OnPiece&& onPiece) const {
-  for (std::size_t at = 0; at < bytes_.size();) {
-    const std::string_view piece(bytes_.data() + at, std::min(kPiece, bytes_.size() - at));
-    const bool last = at + piece.size() == bytes_.size();
+  const std::size_t length = snapshot_.Length();
+  // Each piece's bytes in one stretch of memory: the snapshot's may lie in two blocks.
+  const std::unique_ptr<char[]> bytes(new char[std::min(kPiece, length) + 1]);
+  for (std::size_t at = 0; at < length;) {
+    const std::size_t size = std::min(kPiece, length - at);
+    snapshot_.CopyBytes(at, at + size, bytes.get());
+    const std::string_view piece(bytes.get(), size);
+    const bool last = at + size == length;
     // A character starting this close to the piece's end may need bytes of the next piece: it is
     // decoded again from there. The piece's first character always starts before.
-    const std::size_t cutFrom = last ? piece.size() : piece.size() - kLongestCharacter + 1;
-    std::size_t cutByte = piece.size();
+    const std::size_t cutFrom = last ? size : size - kLongestCharacter + 1;
+    std::size_t cutByte = size;
     std::size_t cutUnit = 0;
     std::size_t written = codePage_.Decode(piece, units, [&](std::size_t byte, std::size_t unit) {
-      if (byte >= cutFrom && cutByte == piece.size()) {
+      if (byte >= cutFrom && cutByte == size) {
         cutByte = byte;
         cutUnit = unit;
       }
       onCharacter(byte, unit);
     });
-    if (cutByte < piece.size()) written = cutUnit;
-    onPiece(at, cutByte, written);
+    if (cutByte < size) written = cutUnit;
+    onPiece(at, piece.substr(0, cutByte), written);
     at += cutByte;
   }
 }
 
 void ClipboardText::Text(const TextSink& sink, LineBreaks lineBreaks) const {
   // Room for a piece's units, and as many again for CR LF.
-  std::unique_ptr<char16_t[]> units(new char16_t[2 * std::min(kPiece, bytes_.size()) + 1]);
+  std::unique_ptr<char16_t[]> units(new char16_t[2 * std::min(kPiece, snapshot_.Length()) + 1]);
   DecodeInPieces(
       units.get(), [](std::size_t, std::size_t) {},
-      [&](std::size_t, std::size_t, std::size_t written) {
+      [&](std::size_t, std::string_view, std::size_t written) {
         sink(std::u16string_view(units.get(), SetLineBreaks(units.get(), written, lineBreaks)));
       });
 }
 
 void ClipboardText::Write(ClipboardFormatWriter& writer) const {
-  std::unique_ptr<char16_t[]> units(new char16_t[std::min(kPiece, bytes_.size()) + 1]);
+  std::unique_ptr<char16_t[]> units(new char16_t[std::min(kPiece, snapshot_.Length()) + 1]);
   std::vector<std::pair<std::size_t, std::size_t>> starts;  // (byte, unit) of each character
-  std::size_t run = 0;         // the colour run holding the current character's first byte
-  std::size_t runEnd = runs_.empty() ? 0 : runs_[0].length;
+  std::vector<std::pair<std::size_t, ColorRef>> runs;        // (end, colour) of each run over the piece
   const auto onCharacter = [&starts](std::size_t byte, std::size_t unit) { starts.emplace_back(byte, unit); };
-  DecodeInPieces(units.get(), onCharacter, [&](std::size_t at, std::size_t pieceBytes, std::size_t written) {
-    while (!starts.empty() && starts.back().first >= pieceBytes) starts.pop_back();  // decoded again with the next piece
+  DecodeInPieces(units.get(), onCharacter, [&](std::size_t at, std::string_view piece, std::size_t written) {
+    while (!starts.empty() && starts.back().first >= piece.size()) starts.pop_back();  // decoded again with the next piece
+    runs.clear();
+    snapshot_.ForEachColorRun(at, at + piece.size(), [&runs](std::size_t, std::size_t to, ColorRef color) { runs.emplace_back(to, color); });
+    std::size_t run = 0;  // the colour run holding the current character's first byte
     for (std::size_t i = 0; i < starts.size(); ++i) {
-      const std::size_t byte = at + starts[i].first;
-      while (byte >= runEnd && run + 1 < runs_.size()) runEnd += runs_[++run].length;
-      const ColorRef color = runs_.empty() ? 0 : runs_[run].color;
+      const std::size_t byte = starts[i].first;
+      while (run + 1 < runs.size() && at + byte >= runs[run].first) ++run;
+      const ColorRef color = runs.empty() ? 0 : runs[run].second;
       const std::size_t unitEnd = i + 1 < starts.size() ? starts[i + 1].second : written;
-      const std::size_t byteEnd = i + 1 < starts.size() ? at + starts[i + 1].first : at + pieceBytes;
+      const std::size_t byteEnd = i + 1 < starts.size() ? starts[i + 1].first : piece.size();
       for (std::size_t unit = starts[i].second; unit < unitEnd; ++unit) {
         char32_t code = units[unit];
         if (code >= 0xD800 && code < 0xDC00 && unit + 1 < unitEnd) code = 0x10000 + ((code - 0xD800) << 10) + (units[++unit] - 0xDC00);
         // The bytes go with the character's last code point (most characters have only one).
         const bool last = unit + 1 == unitEnd;
-        writer.AddDecoded(code, color, last ? std::string_view(bytes_).substr(byte, byteEnd - byte) : std::string_view());
+        writer.AddDecoded(code, color, last ? piece.substr(byte, byteEnd - byte) : std::string_view());
       }
     }
     starts.clear();
@@ -125,23 +131,20 @@ void ClipboardText::Write(ClipboardFormatWriter& writer) const {
   writer.Finish();
 }
 
-std::vector<ColorRef> ClipboardText::Colors() const {
-  std::vector<ColorRef> colors;
-  std::unordered_set<ColorRef> seen;
-  for (const Run& run : runs_) {
-    if (seen.insert(run.color).second) colors.push_back(run.color);
-  }
-  return colors;
-}
+std::vector<ColorRef> ClipboardText::Colors() const { return snapshot_.Colors(); }
 
 void ClipboardText::Html(const ClipboardFormatWriter::Sink& sink) const {
   HtmlWriter writer(sink, Colors());
   Write(writer);
 }
 
+std::size_t ClipboardText::HtmlBound() const {
+  return HtmlWriter::SizeBound(snapshot_.Length(), snapshot_.ColorRunCount(), snapshot_.ColorCountBound());
+}
+
 std::string ClipboardText::HtmlWithClipboardHeader() const {
   std::string document;
-  document.reserve(bytes_.size() * 2 + 256);
+  document.reserve(HtmlBound());
   Html([&document](std::string_view piece) { document += piece; });
   std::string result = HtmlWriter::ClipboardHeader(document);
   result += document;

@@ -1,5 +1,6 @@
-// A stretch of the box's text as it goes to the clipboard: its bytes and colours taken at the
-// moment of copying, made into plain text, HTML or RTF only when some program asks for them.
+// A stretch of the box's text as it goes to the clipboard: its bytes and colours as they stood at
+// the moment of copying (a snapshot sharing the control's memory, so that copying costs nothing
+// however large the stretch), made into plain text, HTML or RTF only when some program asks.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "ColorRef.h"
 #include "RichEditControl.h"
 #include "RtfWriter.h"
+#include "TextSnapshot.h"
 
 namespace sys {
 
@@ -27,7 +29,7 @@ class ClipboardText {
   // Takes [begin, end) of control's text, to be decoded with codePage.
   ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const CodePage& codePage);
 
-  bool Empty() const { return bytes_.empty(); }
+  bool Empty() const { return snapshot_.Length() == 0; }
   // The most UTF-16 units Text writes.
   std::size_t UnitBound(LineBreaks lineBreaks = LineBreaks::kLf) const;
   // The text decoded into out (room for UnitBound(lineBreaks) units), every line break as
@@ -40,6 +42,8 @@ class ClipboardText {
   void Text(const TextSink& sink, LineBreaks lineBreaks = LineBreaks::kLf) const;
   // The text as an HTML document with its colours, in pieces to sink.
   void Html(const ClipboardFormatWriter::Sink& sink) const;
+  // The most bytes Html hands out.
+  std::size_t HtmlBound() const;
   // The HTML document after the header of the Windows clipboard's "HTML Format".
   std::string HtmlWithClipboardHeader() const;
   // The face and size RTF names (the box's font, as the backend shows it).
@@ -53,19 +57,14 @@ class ClipboardText {
   std::vector<ColorRef> Colors() const;
 
  private:
-  struct Run {
-    std::uint32_t length;
-    ColorRef color;
-  };
   // Decodes the bytes a piece at a time into units (room for the bytes of a piece): each piece
   // ends before the first character that could run past it, and goes to onPiece(first byte,
-  // bytes, units written); onCharacter(byte, unit) is called for each character's first byte
+  // its bytes, units written); onCharacter(byte, unit) is called for each character's first byte
   // within the piece, cut or not.
   template <class OnCharacter, class OnPiece>
   void DecodeInPieces(char16_t* units, OnCharacter&& onCharacter, OnPiece&& onPiece) const;
 
-  std::string bytes_;
-  std::vector<Run> runs_;
+  TextSnapshot snapshot_;
   // CR and LF bytes (each decodes to one line break), counted when first needed: only CR LF text
   // asks, and copying a large selection should not pay a pass over it up front.
   mutable std::optional<std::size_t> lineBreakBytes_;

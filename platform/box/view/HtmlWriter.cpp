@@ -116,6 +116,14 @@ void HtmlWriter::Finish() {
   Flush();
 }
 
+std::size_t HtmlWriter::SizeBound(std::size_t bytes, std::size_t runs, std::size_t colors) {
+  constexpr std::size_t kMostPerByte = 6;    // "&quot;"
+  constexpr std::size_t kMostPerRun = 13;    // "</c256><c256>"
+  constexpr std::size_t kMostPerColor = 20;  // "c256{color:#rrggbb}"
+  constexpr std::size_t kFrame = 256;        // the head, the fragment's comments, the span, the end
+  return kFrame + bytes * kMostPerByte + runs * kMostPerRun + colors * kMostPerColor;
+}
+
 std::string HtmlWriter::ClipboardHeader(std::string_view document) {
   // Escaped text never holds "<!--", so the first start comment and the last end comment are the
   // writer's own.

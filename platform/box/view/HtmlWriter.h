@@ -26,6 +26,11 @@ class HtmlWriter final : public ClipboardFormatWriter {
   void AddDecoded(char32_t character, ColorRef color, std::string_view) override { Add(character, color); }
   void Finish() override;
 
+  // The most bytes a document of text can take: text of bytes bytes in the code page (no byte
+  // makes more than six bytes of HTML, "&quot;"), with runs colour runs and colors colours (at
+  // most 256, the control's limit).
+  static std::size_t SizeBound(std::size_t bytes, std::size_t runs, std::size_t colors);
+
   // The header the Windows clipboard's "HTML Format" puts before document (a document this
   // writer made): the byte offsets, from the header's start, of the document's start and end and
   // of the fragment between its StartFragment and EndFragment comments.
