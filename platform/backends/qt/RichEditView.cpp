@@ -39,16 +39,13 @@ QString ToQString(std::u16string_view text) {
 
 std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
-// The text of data as the core reads it. Text to be had as UTF-8 is read from the bytes Qt
-// received, held once as they came and never as a QString beside them: the format that names its
-// charset, else, on X11, the UTF8_STRING target that Qt lists only as plain text. Other text (or
-// none) comes through Qt's own conversion.
+// The text of data as the core reads it. Text offered as UTF-8 by name is read from the bytes Qt
+// received, held once as they came and never as a QString beside them. Other text (or none)
+// comes through Qt's own conversion: under X11 that is also what a program offering only the
+// UTF8_STRING target gets, which Qt lists as plain text and decodes whole, whatever it is asked.
 std::unique_ptr<sys::TextSource> TextSourceOf(const QMimeData& data) {
   const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
   QByteArray bytes = data.hasFormat(utf8Text) ? data.data(utf8Text) : QByteArray();
-  if (bytes.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
-    bytes = data.data(QStringLiteral("UTF8_STRING"));
-  }
   if (!bytes.isEmpty()) {
     return std::make_unique<sys::OwningTextSource<QByteArray, sys::Utf8TextSource>>(
         std::move(bytes), [](const QByteArray& held) { return std::string_view(held.constData(), static_cast<std::size_t>(held.size())); });
