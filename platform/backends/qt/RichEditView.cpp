@@ -39,13 +39,18 @@ QString ToQString(std::u16string_view text) {
 
 std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
+// The format of text that names its charset as UTF-8.
+QString Utf8TextFormat() { return QStringLiteral("text/plain;charset=utf-8"); }
+
+// Whether data holds text: plain text, or only text that names its charset as UTF-8.
+bool HasText(const QMimeData& data) { return data.hasText() || data.hasFormat(Utf8TextFormat()); }
+
 // The text of data as the core reads it. Text offered as UTF-8 by name is read from the bytes Qt
 // received, held once as they came and never as a QString beside them. Other text (or none)
 // comes through Qt's own conversion: under X11 that is also what a program offering only the
 // UTF8_STRING target gets, which Qt lists as plain text and decodes whole, whatever it is asked.
 std::unique_ptr<sys::TextSource> TextSourceOf(const QMimeData& data) {
-  const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
-  QByteArray bytes = data.hasFormat(utf8Text) ? data.data(utf8Text) : QByteArray();
+  QByteArray bytes = data.hasFormat(Utf8TextFormat()) ? data.data(Utf8TextFormat()) : QByteArray();
   if (!bytes.isEmpty()) {
     return std::make_unique<sys::OwningTextSource<QByteArray, sys::Utf8TextSource>>(
         std::move(bytes), [](const QByteArray& held) { return std::string_view(held.constData(), static_cast<std::size_t>(held.size())); });
@@ -349,7 +354,7 @@ sys::RtfFont RichEditView::RtfFontOf() const {
 std::unique_ptr<sys::TextSource> RichEditView::TextOf(QClipboard::Mode mode) const {
   // An empty clipboard, or one without text, gives nothing.
   const QMimeData* data = QApplication::clipboard()->mimeData(mode);
-  if (!data || !data->hasText()) return nullptr;
+  if (!data || !HasText(*data)) return nullptr;
   return TextSourceOf(*data);
 }
 
@@ -357,7 +362,7 @@ std::unique_ptr<sys::TextSource> RichEditView::ClipboardContents() { return Text
 
 bool RichEditView::ClipboardHasText() {
   const QMimeData* data = QApplication::clipboard()->mimeData();
-  return data && data->hasText();
+  return data && HasText(*data);
 }
 
 // What is selected, with the mouse or the keys, is offered to other programs as the primary
@@ -398,11 +403,11 @@ sys::BoxHost::DragOutcome RichEditView::DragOut(sys::ClipboardText text) {
 }
 
 void RichEditView::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasText()) event->acceptProposedAction();
+  if (HasText(*event->mimeData())) event->acceptProposedAction();
 }
 
 void RichEditView::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasText()) event->acceptProposedAction();
+  if (HasText(*event->mimeData())) event->acceptProposedAction();
 }
 
 void RichEditView::dropEvent(QDropEvent* event) {
