@@ -11,6 +11,8 @@
 //   BM_TypeAtEnd/<bytes>     the same at the end, for comparison
 //   BM_DeleteAllUndo/<bytes> Ctrl+A, Delete, then Ctrl+Z on a loaded control: the time of one
 //                            round, each step's in the label
+//   BM_PasteEncode/<bytes>   the generated text as another program offers it on the clipboard
+//                            (UTF-8) turned into the box's bytes, piece by piece, as a paste does
 // Bytes per second count the file's bytes for the first two, the control's (CR LF folded) for
 // the decode, over wall-clock time. The files live in a temporary folder, in the page cache after
 // being written. Memory is allocated as in a freshly started program (see main).
@@ -33,9 +35,11 @@
 
 #include "CodePage.h"
 #include "MarkedText.h"
+#include "PastedBytes.h"
 #include "RichEditControl.h"
 #include "TextLayout.h"
 #include "TextModeReader.h"
+#include "TextSource.h"
 #include "Unit1.h"
 #include "WorkingFolder.h"
 
@@ -297,11 +301,49 @@ void BM_DeleteAllUndo(benchmark::State& state) {
   state.SetLabel(label);
 }
 
+// The generated Big5 text as UTF-8, the way another program would put it on the clipboard.
+std::string Utf8Of(const std::string& big5) {
+  const sys::CodePage& codePage = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+  std::u16string units(big5.size(), u'\0');
+  units.resize(codePage.Decode(big5, units.data()));
+  std::string utf8;
+  utf8.reserve(units.size() * 3);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      utf8 += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      utf8 += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+               static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  return utf8;
+}
+
+void BM_PasteEncode(benchmark::State& state) {
+  const std::string utf8 = Utf8Of(markview::bench::GenerateMarkedText(static_cast<std::size_t>(state.range(0))));
+  const sys::CodePage& codePage = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+  std::size_t encoded = 0;
+  for (auto _ : state) {
+    sys::Utf8TextSource source(utf8);
+    encoded = sys::PastedBytes::Encode(codePage, source).size();
+    benchmark::DoNotOptimize(encoded);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));
+  state.SetLabel("encoded_bytes=" + std::to_string(encoded));
+}
+
 // Rates from wall-clock time: what a user waits for (CPU time is reported beside it).
 BENCHMARK(BM_TextModeRead)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadNul)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decode)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PasteEncode)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The edits on 16, 64 and 256 MiB: 50 keys each, as a user types them; three rounds of Ctrl+A,
 // Delete, Ctrl+Z. Filter out /268435456 where memory or time is short.
 BENCHMARK(BM_TypeAtStart)->Arg(16 << 20)->Arg(64 << 20)->Arg(256 << 20)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -124,11 +124,29 @@ std::string CodePage::Encode(std::u16string_view text) const {
     for (std::uint32_t number = 0; number < fourBytes_.size(); ++number) {
       if (fourBytes_[number] != kNoPair) encoder_.emplace(fourBytes_[number], FourBytesOfNumber(number));
     }
+    bmpEncoding_.assign(0x10000, '?');
+    for (const auto& [character, bytes] : encoder_) {
+      if (character >= 0x10000 || (character >= 0xD800 && character < 0xE000)) continue;
+      const auto byte = [&bytes](std::size_t i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[i])); };
+      bmpEncoding_[character] = bytes.size() == 1 ? byte(0) : bytes.size() == 2 ? static_cast<std::uint16_t>(byte(0) << 8 | byte(1)) : kFourBytes;
+    }
   });
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t character = text[i];
+    if (character < 0xD800 || character >= 0xE000) {
+      const std::uint16_t encoded = bmpEncoding_[character];
+      if (encoded < 0x100) {
+        bytes += static_cast<char>(encoded);
+        continue;
+      }
+      if (encoded != kFourBytes) {
+        bytes += static_cast<char>(encoded >> 8);
+        bytes += static_cast<char>(encoded & 0xFF);
+        continue;
+      }
+    }
     if (character >= 0xD800 && character < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       character = 0x10000 + ((character - 0xD800) << 10) + (text[++i] - 0xDC00);
     }

@@ -84,6 +84,11 @@ class CodePage {
   // The reverse of the tables: a character's bytes, built on the first Encode.
   mutable std::once_flag encoderBuilt_;
   mutable std::unordered_map<char32_t, std::string> encoder_;
+  // The same for every character of the BMP but the surrogates, by the character, so that
+  // encoding a large paste costs a load a character: below 0x100 the one byte (a character the
+  // code page lacks gives '?'), kFourBytes where encoder_ holds four, else lead << 8 | trail.
+  static constexpr std::uint16_t kFourBytes = 0xFFFF;
+  mutable std::vector<std::uint16_t> bmpEncoding_;
 };
 
 template <class OnCharacter>

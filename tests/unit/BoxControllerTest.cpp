@@ -19,6 +19,7 @@
 #include "KeyTable.h"
 #include "LayoutCache.h"
 #include "RichEditControl.h"
+#include "TextSource.h"
 
 namespace {
 
@@ -353,7 +354,7 @@ TEST_F(BoxControllerTest, ProgramChangesForgetTheGroups) {
 
 TEST_F(BoxControllerTest, TextDroppedFromAnotherProgramLandsWhereDroppedInOneStep) {
   Show("one two", 120);
-  controller_->Drop(After(3), Row(0), u"\r\nX");
+  controller_->Drop(After(3), Row(0), std::make_unique<sys::Utf16TextSource>(u"\r\nX"));
   EXPECT_EQ(Text(), "one\nX two");
   EXPECT_EQ(UndoSteps(), 1);
 }

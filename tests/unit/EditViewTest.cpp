@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CodePage.h"
@@ -15,6 +16,7 @@
 #include "MouseSelection.h"
 #include "FakeViewBackend.h"
 #include "RichEditControl.h"
+#include "TextSource.h"
 
 namespace {
 
@@ -678,6 +680,44 @@ TEST_F(EditViewTest, PasteEncodesInTheCodePage) {
     EXPECT_EQ(Text(), "[" + c.bytes + "]") << c.name;
     EXPECT_EQ(editor.Caret(), 1 + c.bytes.size()) << c.name;
   }
+}
+
+// A source that notes the box's text as it stood when the editor let go of it.
+class WatchedSource final : public sys::TextSource {
+ public:
+  WatchedSource(std::string_view utf8, const RichEditControl& control, std::string& textWhenGone)
+      : reader_(utf8), control_(control), textWhenGone_(textWhenGone) {}
+  ~WatchedSource() override { textWhenGone_ = control_.Text(); }
+  bool Empty() const override { return reader_.Empty(); }
+  std::size_t SizeHint() const override { return reader_.SizeHint(); }
+  bool ReadPiece(std::u16string& out, std::size_t pieceLength) override { return reader_.ReadPiece(out, pieceLength); }
+
+ private:
+  sys::Utf8TextSource reader_;
+  const RichEditControl& control_;
+  std::string& textWhenGone_;
+};
+
+// What a source holds goes before the box's text changes, so that a large paste never holds the
+// text as it came, as the box's bytes and in the control at once; the step undoes and redoes
+// like any other.
+TEST_F(EditViewTest, APastedSourceGoesBeforeTheTextChanges) {
+  Load("[]");
+  auto [editor, view] = Show();
+  editor.SetCaret(1, false);
+  std::string textWhenGone = "<still held>";
+  editor.Paste(std::make_unique<WatchedSource>("x\xE4\xB8\xAD\r\n\xF0\x9F\x98\x80", *control_, textWhenGone));
+  EXPECT_EQ(textWhenGone, "[]");
+  EXPECT_EQ(Text(), "[x\xA4\xA4\n?]");
+  EXPECT_EQ(editor.Caret(), 6u);
+  EXPECT_TRUE(editor.Undo());
+  EXPECT_EQ(Text(), "[]");
+  EXPECT_TRUE(editor.Redo());
+  EXPECT_EQ(Text(), "[x\xA4\xA4\n?]");
+  editor.Paste(std::unique_ptr<sys::TextSource>());
+  editor.Paste(std::make_unique<WatchedSource>("\xEF\xBB\xBF", *control_, textWhenGone));
+  EXPECT_EQ(Text(), "[x\xA4\xA4\n?]");
+  EXPECT_EQ(editor.Caret(), 6u);
 }
 
 TEST_F(EditViewTest, PastingNothingDoesNothing) {

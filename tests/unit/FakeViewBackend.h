@@ -3,6 +3,7 @@
 // loader that fills a control the way the program does, one insertion per byte.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "LayoutCache.h"
 #include "RichEditControl.h"
 #include "TextLayout.h"
+#include "TextSource.h"
 
 namespace testing_fakes {
 
@@ -111,17 +113,24 @@ class FakeBoxHost final : public sys::BoxHost {
     clipboard = Decoded(text);
     return true;
   }
-  std::optional<std::u16string> ClipboardContents() override { return clipboard; }
+  std::unique_ptr<sys::TextSource> ClipboardContents() override { return SourceOf(clipboard); }
   bool ClipboardHasText() override { return clipboard.has_value(); }
   // The offer is read at once, as a program asking at that moment would.
   void OfferSelection(SelectionSource current) override {
     const std::optional<sys::ClipboardText> text = current();
     primary = text ? std::optional<std::u16string>(Decoded(*text)) : std::nullopt;
   }
-  std::optional<std::u16string> PrimarySelectionContents() override { return primary; }
+  std::unique_ptr<sys::TextSource> PrimarySelectionContents() override { return SourceOf(primary); }
   DragOutcome DragOut(sys::ClipboardText text) override {
     draggedOut = Decoded(text);
     return dragOutcome;
+  }
+
+  // The text as a backend hands it over: a source that owns it; none for none.
+  static std::unique_ptr<sys::TextSource> SourceOf(const std::optional<std::u16string>& text) {
+    if (!text) return nullptr;
+    return std::make_unique<sys::OwningTextSource<std::u16string, sys::Utf16TextSource>>(
+        *text, [](const std::u16string& held) { return std::u16string_view(held); });
   }
 
   static std::u16string Decoded(const sys::ClipboardText& text) {

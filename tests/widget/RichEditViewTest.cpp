@@ -821,15 +821,16 @@ class PasteTest : public RichEditViewTest, public ::testing::WithParamInterface<
 TEST_P(PasteTest, PastedTextIsStoredInBig5) {
   const PasteCase& c = GetParam();
   Show("A[]");
-  // The clipboard holds text, or UTF-8 bytes that are read as they are; each paste is undone in
-  // one step.
-  for (const bool asUtf8Bytes : {false, true}) {
-    const char* const way = asUtf8Bytes ? " (UTF-8 bytes)" : " (text)";
+  // The clipboard holds text, or UTF-8 bytes that are read as they are, beside plain text or
+  // alone; each paste is undone in one step.
+  enum class Offer { kText, kUtf8BytesAndText, kUtf8BytesOnly };
+  for (const Offer offer : {Offer::kText, Offer::kUtf8BytesAndText, Offer::kUtf8BytesOnly}) {
+    const char* const way = offer == Offer::kText ? " (text)" : offer == Offer::kUtf8BytesOnly ? " (UTF-8 bytes only)" : " (UTF-8 bytes)";
     Editor().SetCaret(2, false);
-    if (asUtf8Bytes) {
+    if (offer != Offer::kText) {
       auto data = std::make_unique<QMimeData>();
       data->setData("text/plain;charset=utf-8", QByteArray(c.clipboard));
-      data->setData("text/plain", QByteArray(c.clipboard));
+      if (offer == Offer::kUtf8BytesAndText) data->setData("text/plain", QByteArray("<not this>"));
       QApplication::clipboard()->setMimeData(data.release());
     } else {
       SetClipboardText(QString::fromUtf8(c.clipboard));
@@ -1203,16 +1204,23 @@ TEST_F(RichEditViewTest, DraggingTheSelectionMovesItAndCtrlCopiesIt) {
 
 TEST_F(RichEditViewTest, TextDroppedFromAnotherProgramIsInsertedWhereDropped) {
   Show("one two");
-  QMimeData data;
-  data.setText(QString::fromUtf8("中\r\n"));
-  QDragEnterEvent enter(PointAfter("one"), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view_.get(), &enter);
-  EXPECT_TRUE(enter.isAccepted()) << "text is welcome";
-  QDropEvent drop(QPointF(PointAfter("one")), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view_.get(), &drop);
-  EXPECT_EQ(Bytes(), "one" ZHONG "\n two");
-  Key(Qt::Key_Z, kControl);
-  EXPECT_EQ(Bytes(), "one two");
+  // Text, and text offered only as UTF-8 bytes, read as they are.
+  for (const bool utf8BytesOnly : {false, true}) {
+    QMimeData data;
+    if (utf8BytesOnly) {
+      data.setData("text/plain;charset=utf-8", QByteArray("\xEF\xBB\xBF中\r\n"));
+    } else {
+      data.setText(QString::fromUtf8("中\r\n"));
+    }
+    QDragEnterEvent enter(PointAfter("one"), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "text is welcome; UTF-8 bytes only: " << utf8BytesOnly;
+    QDropEvent drop(QPointF(PointAfter("one")), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view_.get(), &drop);
+    EXPECT_EQ(Bytes(), "one" ZHONG "\n two") << "UTF-8 bytes only: " << utf8BytesOnly;
+    Key(Qt::Key_Z, kControl);
+    EXPECT_EQ(Bytes(), "one two");
+  }
 }
 
 TEST_F(RichEditViewTest, KeyboardSelectionsAreOfferedAsThePrimarySelection) {

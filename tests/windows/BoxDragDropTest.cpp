@@ -19,6 +19,7 @@
 #include "EditView.h"
 #include "FakeViewBackend.h"
 #include "RichEditControl.h"
+#include "TextSource.h"
 #include "Win32Form.h"
 
 namespace {
@@ -26,6 +27,16 @@ namespace {
 using namespace testing_fakes;
 
 const sys::CodePage& Big5() { return sys::CodePage::Get(sys::CodePageId::kTraditionalChinese); }
+
+// The text a data object offers, read whole; none when it offers none.
+std::optional<std::u16string> TextOf(IDataObject& data) {
+  const std::unique_ptr<sys::TextSource> source = win32::BoxDragDrop::TextOf(data, Big5());
+  if (!source) return std::nullopt;
+  std::u16string text;
+  while (source->ReadPiece(text, 3)) {
+  }
+  return text;
+}
 
 // Data another program drags: one format of global memory, or none.
 class OneFormatData final : public IDataObject {
@@ -228,7 +239,7 @@ class ReceivingWindow {
     HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return Report(effect); }
     HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-      received = win32::BoxDragDrop::TextOf(*data, Big5());
+      received = TextOf(*data);
       return Report(effect);
     }
     std::optional<std::u16string> received;
@@ -280,7 +291,7 @@ TEST(DragDataObject, OffersTheSelectionAsUnicodeTextHtmlAndRtf) {
   sys::RichEditControl control(kDefault);
   Append(control, "x\xA4\xA4\ny", kBlue);
   IDataObject* data = win32::DragDataObject::Create(sys::ClipboardText(control, 0, control.Length(), Big5()), {"Ming", 9});
-  EXPECT_EQ(win32::BoxDragDrop::TextOf(*data, Big5()), std::optional<std::u16string>(u"x\u4E2D\r\ny"));
+  EXPECT_EQ(TextOf(*data), std::optional<std::u16string>(u"x\u4E2D\r\ny"));
   const auto formatText = [data](UINT format) {
     FORMATETC wanted{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};

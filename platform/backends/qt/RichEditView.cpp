@@ -18,12 +18,16 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QStringDecoder>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <utility>
 
 #include "BoxRules.h"
+#include "TextSource.h"
 
 namespace {
 
@@ -35,19 +39,25 @@ QString ToQString(std::u16string_view text) {
 
 std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
-// The text of data as the core takes it. Text to be had as UTF-8 is decoded from its bytes straight
-// into the result, so that a large paste is never held as a QString and a copy of it at once;
-// other text (or none) comes through Qt's own conversion.
-std::u16string PlainTextOf(const QMimeData& data) {
-  const QString utf8Text = QStringLiteral("text/plain;charset=utf-8");
-  const QByteArray bytes = data.hasFormat(utf8Text) ? data.data(utf8Text) : QByteArray();
-  if (bytes.isEmpty()) return ToU16(data.text());
-  std::u16string text(static_cast<std::size_t>(bytes.size()), u'\0');  // no more units than bytes
-  // A byte order mark at the start goes, as QString::fromUtf8 drops it.
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  QChar* const begin = reinterpret_cast<QChar*>(text.data());
-  text.resize(static_cast<std::size_t>(decoder.appendToBuffer(begin, bytes) - begin));
-  return text;
+// The format of text that names its charset as UTF-8.
+QString Utf8TextFormat() { return QStringLiteral("text/plain;charset=utf-8"); }
+
+// Whether data holds text: plain text, or only text that names its charset as UTF-8.
+bool HasText(const QMimeData& data) { return data.hasText() || data.hasFormat(Utf8TextFormat()); }
+
+// The text of data as the core reads it. Text offered as UTF-8 by name is read from the bytes Qt
+// received, held once as they came and never as a QString beside them. Other text (or none)
+// comes through Qt's own conversion: under X11 that is also what a program offering only the
+// UTF8_STRING target gets, which Qt lists as plain text and decodes whole, whatever it is asked.
+std::unique_ptr<sys::TextSource> TextSourceOf(const QMimeData& data) {
+  QByteArray bytes = data.hasFormat(Utf8TextFormat()) ? data.data(Utf8TextFormat()) : QByteArray();
+  if (!bytes.isEmpty()) {
+    return std::make_unique<sys::OwningTextSource<QByteArray, sys::Utf8TextSource>>(
+        std::move(bytes), [](const QByteArray& held) { return std::string_view(held.constData(), static_cast<std::size_t>(held.size())); });
+  }
+  return std::make_unique<sys::OwningTextSource<QString, sys::Utf16TextSource>>(data.text(), [](const QString& held) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(held.utf16()), static_cast<std::size_t>(held.size()));
+  });
 }
 
 // Draws for the view with a QPainter, the text area's origin at origin.
@@ -341,18 +351,18 @@ sys::RtfFont RichEditView::RtfFontOf() const {
   return {info.family().toStdString(), info.pointSizeF()};
 }
 
-std::optional<std::u16string> RichEditView::TextOf(QClipboard::Mode mode) const {
+std::unique_ptr<sys::TextSource> RichEditView::TextOf(QClipboard::Mode mode) const {
   // An empty clipboard, or one without text, gives nothing.
   const QMimeData* data = QApplication::clipboard()->mimeData(mode);
-  if (!data || !data->hasText()) return std::nullopt;
-  return PlainTextOf(*data);
+  if (!data || !HasText(*data)) return nullptr;
+  return TextSourceOf(*data);
 }
 
-std::optional<std::u16string> RichEditView::ClipboardContents() { return TextOf(QClipboard::Clipboard); }
+std::unique_ptr<sys::TextSource> RichEditView::ClipboardContents() { return TextOf(QClipboard::Clipboard); }
 
 bool RichEditView::ClipboardHasText() {
   const QMimeData* data = QApplication::clipboard()->mimeData();
-  return data && data->hasText();
+  return data && HasText(*data);
 }
 
 // What is selected, with the mouse or the keys, is offered to other programs as the primary
@@ -372,9 +382,10 @@ sys::BoxHost::SelectionSource RichEditView::WithFont(SelectionSource current) co
   };
 }
 
-std::optional<std::u16string> RichEditView::PrimarySelectionContents() {
-  if (!QApplication::clipboard()->supportsSelection()) return std::nullopt;
-  return TextOf(QClipboard::Selection).value_or(std::u16string());
+std::unique_ptr<sys::TextSource> RichEditView::PrimarySelectionContents() {
+  if (!QApplication::clipboard()->supportsSelection()) return nullptr;
+  std::unique_ptr<sys::TextSource> text = TextOf(QClipboard::Selection);
+  return text ? std::move(text) : std::make_unique<sys::Utf16TextSource>(std::u16string_view());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,11 +403,11 @@ sys::BoxHost::DragOutcome RichEditView::DragOut(sys::ClipboardText text) {
 }
 
 void RichEditView::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasText()) event->acceptProposedAction();
+  if (HasText(*event->mimeData())) event->acceptProposedAction();
 }
 
 void RichEditView::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->mimeData()->hasText()) event->acceptProposedAction();
+  if (HasText(*event->mimeData())) event->acceptProposedAction();
 }
 
 void RichEditView::dropEvent(QDropEvent* event) {
@@ -405,7 +416,7 @@ void RichEditView::dropEvent(QDropEvent* event) {
     droppedHere_ = true;
     controller_->DropSelection(at.x(), at.y(), event->dropAction() == Qt::CopyAction);
   } else {
-    controller_->Drop(at.x(), at.y(), ToU16(event->mimeData()->text()));
+    controller_->Drop(at.x(), at.y(), TextSourceOf(*event->mimeData()));
   }
   event->acceptProposedAction();
   setFocus(Qt::MouseFocusReason);

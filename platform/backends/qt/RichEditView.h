@@ -22,6 +22,7 @@
 #include "LayoutCache.h"
 #include "RichEditControl.h"
 #include "RtfWriter.h"
+#include "TextSource.h"
 
 class BoxFont;
 class QMimeData;
@@ -82,10 +83,10 @@ class RichEditView : public QFrame,
   void StartCaretBlinkTimer(int intervalMilliseconds) override { caretBlink_.start(intervalMilliseconds); }
   void StopCaretBlinkTimer() override { caretBlink_.stop(); }
   bool SetClipboard(sys::ClipboardText text) override;
-  std::optional<std::u16string> ClipboardContents() override;
+  std::unique_ptr<sys::TextSource> ClipboardContents() override;
   bool ClipboardHasText() override;
   void OfferSelection(SelectionSource current) override;
-  std::optional<std::u16string> PrimarySelectionContents() override;
+  std::unique_ptr<sys::TextSource> PrimarySelectionContents() override;
   DragOutcome DragOut(sys::ClipboardText text) override;
   // sys::BoxAccessibility::EventSink: the events go out once the change that made them is over,
   // and are worked out only while Qt's accessibility bridge is on.
@@ -99,7 +100,7 @@ class RichEditView : public QFrame,
   // The text's area within the widget.
   QRectF TextArea() const;
   QPointF ToArea(QPointF point) const { return point - TextArea().topLeft(); }
-  std::optional<std::u16string> TextOf(QClipboard::Mode mode) const;
+  std::unique_ptr<sys::TextSource> TextOf(QClipboard::Mode mode) const;
   // The box's font as RTF names it, and current giving its text with that font.
   sys::RtfFont RtfFontOf() const;
   SelectionSource WithFont(SelectionSource current) const;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -70,16 +72,21 @@ void BoxDragDrop::Revoke() {
   controller_ = nullptr;
 }
 
-std::optional<std::u16string> BoxDragDrop::TextOf(IDataObject& data, const sys::CodePage& codePage) {
-  if (const HeldData unicode(data, CF_UNICODETEXT); const auto bytes = unicode.Bytes(sizeof(char16_t))) {
-    return std::u16string(reinterpret_cast<const char16_t*>(bytes->data()), bytes->size() / sizeof(char16_t));
+std::unique_ptr<sys::TextSource> BoxDragDrop::TextOf(IDataObject& data, const sys::CodePage& codePage) {
+  using HeldUnits = std::unique_ptr<HeldData>;
+  if (auto unicode = std::make_unique<HeldData>(data, CF_UNICODETEXT); unicode->Bytes(sizeof(char16_t))) {
+    return std::make_unique<sys::OwningTextSource<HeldUnits, sys::Utf16TextSource>>(std::move(unicode), [](const HeldUnits& held) {
+      const std::string_view bytes = *held->Bytes(sizeof(char16_t));
+      return std::u16string_view(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / sizeof(char16_t));
+    });
   }
   if (const HeldData ansi(data, CF_TEXT); const auto bytes = ansi.Bytes(1)) {
     std::u16string text(bytes->size(), u'\0');
     text.resize(codePage.Decode(*bytes, text.data()));
-    return text;
+    return std::make_unique<sys::OwningTextSource<std::u16string, sys::Utf16TextSource>>(
+        std::move(text), [](const std::u16string& held) { return std::u16string_view(held); });
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 DWORD BoxDragDrop::EffectFor(DWORD keys, DWORD allowed) {
@@ -179,8 +186,8 @@ HRESULT BoxDragDrop::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* ef
   if (draggingOut_) {
     droppedHere_ = true;
     controller_->DropSelection(area.x, area.y, *effect == DROPEFFECT_COPY);
-  } else if (const std::optional<std::u16string> text = TextOf(*data, codePage_)) {
-    controller_->Drop(area.x, area.y, *text);
+  } else if (std::unique_ptr<sys::TextSource> text = TextOf(*data, codePage_)) {
+    controller_->Drop(area.x, area.y, std::move(text));
   } else {
     *effect = DROPEFFECT_NONE;
     return S_OK;

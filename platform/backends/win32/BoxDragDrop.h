@@ -8,6 +8,7 @@
 
 #include <ole2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "CodePage.h"
 #include "ComObject.h"
 #include "EditView.h"
+#include "TextSource.h"
 
 namespace win32 {
 
@@ -33,8 +35,9 @@ class BoxDragDrop final : public ComObject<IDropTarget, IDropSource> {
   // Drags text (the selection) out until it is dropped or given up; says how it ended.
   sys::BoxHost::DragOutcome DragOut(sys::ClipboardText text, const sys::RtfFont& font);
 
-  // The text a data object offers: its Unicode text, else its ANSI text decoded with codePage.
-  static std::optional<std::u16string> TextOf(IDataObject& data, const sys::CodePage& codePage);
+  // The text a data object offers, none when it offers none: its Unicode text, read where the
+  // data object put it (kept until the source goes), else its ANSI text decoded with codePage.
+  static std::unique_ptr<sys::TextSource> TextOf(IDataObject& data, const sys::CodePage& codePage);
   // The effect a drop has: a copy with Ctrl held or where the source allows no move, a move otherwise.
   static DWORD EffectFor(DWORD keys, DWORD allowed);
 

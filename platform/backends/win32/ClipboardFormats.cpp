@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,33 @@ class OpenClipboardScope {
 
  private:
   bool open_;
+};
+
+// The clipboard's Unicode text where it lies: the clipboard open and the text's memory locked for
+// as long as this lives.
+class HeldUnicodeText {
+ public:
+  explicit HeldUnicodeText(HWND owner) : clipboard_(owner) {
+    if (clipboard_.IsOpen()) memory_ = ::GetClipboardData(CF_UNICODETEXT);
+    if (memory_) units_ = static_cast<const char16_t*>(::GlobalLock(memory_));
+  }
+  ~HeldUnicodeText() {
+    if (units_) ::GlobalUnlock(memory_);
+  }
+  HeldUnicodeText(const HeldUnicodeText&) = delete;
+  HeldUnicodeText& operator=(const HeldUnicodeText&) = delete;
+
+  // Up to the terminating NUL, and never past the block, whatever another program put there.
+  std::u16string_view Text() const {
+    if (!units_) return {};
+    const std::u16string_view block(units_, ::GlobalSize(memory_) / sizeof(char16_t));
+    return block.substr(0, block.find(u'\0'));
+  }
+
+ private:
+  OpenClipboardScope clipboard_;
+  HANDLE memory_ = nullptr;
+  const char16_t* units_ = nullptr;
 };
 
 // Movable global memory of size bytes, locked for the length of a scope; freed unless handed over.
@@ -175,18 +203,11 @@ void ClipboardFormats::RenderAll(HWND owner) {
   for (UINT format : {static_cast<UINT>(CF_UNICODETEXT), html_, rtf_}) Render(format);
 }
 
-std::u16string ClipboardFormats::UnicodeText(HWND owner) {
-  const OpenClipboardScope clipboard(owner);
-  if (!clipboard.IsOpen()) return {};
-  const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT);
-  if (!memory) return {};  // an empty clipboard, or one without text
-  const auto* units = static_cast<const char16_t*>(::GlobalLock(memory));
-  if (!units) return {};
-  // Up to the terminating NUL, and never past the block, whatever another program put there.
-  const std::u16string_view block(units, ::GlobalSize(memory) / sizeof(char16_t));
-  std::u16string text(block.substr(0, block.find(u'\0')));
-  ::GlobalUnlock(memory);
-  return text;
+std::unique_ptr<sys::TextSource> ClipboardFormats::UnicodeText(HWND owner) {
+  auto held = std::make_unique<HeldUnicodeText>(owner);
+  if (held->Text().empty()) return nullptr;  // an empty clipboard, or one without text
+  return std::make_unique<sys::OwningTextSource<std::unique_ptr<HeldUnicodeText>, sys::Utf16TextSource>>(
+      std::move(held), [](const std::unique_ptr<HeldUnicodeText>& text) { return text->Text(); });
 }
 
 }  // namespace win32

@@ -5,11 +5,13 @@
 
 #include "WindowsApi.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "ClipboardText.h"
+#include "TextSource.h"
 
 namespace win32 {
 
@@ -32,8 +34,9 @@ class ClipboardFormats {
   // WM_DESTROYCLIPBOARD: the clipboard holds something else now.
   void Release() { offered_.reset(); }
 
-  // The clipboard's Unicode text (empty when it holds none), opened for owner.
-  static std::u16string UnicodeText(HWND owner);
+  // The clipboard's Unicode text, none when it holds none, read where it lies: the clipboard is
+  // opened for owner and kept open until the source goes.
+  static std::unique_ptr<sys::TextSource> UnicodeText(HWND owner);
 
   UINT HtmlFormat() const { return html_; }
   UINT RtfFormat() const { return rtf_; }

@@ -292,11 +292,7 @@ sys::BoxHost::DragOutcome RichEditView::DragOut(sys::ClipboardText text) {
 
 bool RichEditView::ClipboardHasText() { return ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE; }
 
-std::optional<std::u16string> RichEditView::ClipboardContents() {
-  std::u16string text = ClipboardFormats::UnicodeText(Handle());
-  if (text.empty()) return std::nullopt;  // an empty clipboard, or one without text
-  return text;
-}
+std::unique_ptr<sys::TextSource> RichEditView::ClipboardContents() { return ClipboardFormats::UnicodeText(Handle()); }
 
 // ---------------------------------------------------------------------------------------------
 // Input methods: the view draws the text being composed; the input method's windows stand at

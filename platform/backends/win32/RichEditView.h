@@ -50,7 +50,7 @@ class RichEditView final : public Window, private sys::TextMeasurer, private sys
   void StartAutoScrollTimer(int intervalMilliseconds) override;
   void StopAutoScrollTimer() override;
   bool SetClipboard(sys::ClipboardText text) override;
-  std::optional<std::u16string> ClipboardContents() override;
+  std::unique_ptr<sys::TextSource> ClipboardContents() override;
   bool ClipboardHasText() override;
   DragOutcome DragOut(sys::ClipboardText text) override;
 

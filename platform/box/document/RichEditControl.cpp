@@ -241,22 +241,27 @@ void RichEditControl::EditSelection(std::string_view bytes, EditKind kind) {
   const std::size_t start = selectionStart_;
   const std::size_t end = selectionEnd_;
   const Format format = insertionFormat_;
-  Record(MakeEdit(start, end, bytes, format, kind, false));
+  Record(MakeEdit(start, end, std::string(bytes), format, kind, false));
 }
 
 void RichEditControl::EditRange(std::size_t begin, std::size_t end, std::string_view bytes, EditKind kind) {
+  EditRangeTaking(begin, end, std::string(bytes), kind);
+}
+
+void RichEditControl::EditRangeTaking(std::size_t begin, std::size_t end, std::string&& bytes, EditKind kind) {
   Settle();
   end = std::min(end, text_.Length());
   begin = std::min(begin, end);
-  Record(MakeEdit(begin, end, bytes, FormatOfRange(begin, end), kind, false));
+  Record(MakeEdit(begin, end, std::move(bytes), FormatOfRange(begin, end), kind, false));
 }
 
-RichEditControl::Edit RichEditControl::MakeEdit(std::size_t start, std::size_t end, std::string_view bytes, Format format,
+RichEditControl::Edit RichEditControl::MakeEdit(std::size_t start, std::size_t end, std::string inserted, Format format,
                                                 EditKind kind, bool selectInserted) {
   const std::size_t room = textLimit_ - std::min(textLimit_, text_.Length() - (end - start));
-  bytes = bytes.substr(0, std::min(bytes.size(), room));
-  const std::size_t after = start + bytes.size();
-  Edit edit{start, {}, {}, std::string(bytes), {}, kind, Selection(), {selectInserted ? start : after, after}, nullptr};
+  if (inserted.size() > room) inserted.resize(room);
+  const std::size_t after = start + inserted.size();
+  Edit edit{start, {}, {}, std::move(inserted), {}, kind, Selection(), {selectInserted ? start : after, after}, nullptr};
+  const std::string_view bytes = edit.inserted;
   if (start == end && bytes.empty()) return edit;
   // Everything the edit and its record allocate comes first, while the text is as it was.
   edit.insertedFormats.Insert(0, bytes.size(), format);
@@ -305,7 +310,7 @@ void RichEditControl::MoveSelection(std::size_t position, bool copy) {
     if (position > end) position -= end - start;
     joined = true;
   }
-  Edit insertion = MakeEdit(position, position, bytes, FormatOfRange(position, position), EditKind::kDrop, true);
+  Edit insertion = MakeEdit(position, position, std::move(bytes), FormatOfRange(position, position), EditKind::kDrop, true);
   insertion.joinedToPrevious = joined;
   Record(std::move(insertion));
 }

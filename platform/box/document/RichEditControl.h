@@ -81,6 +81,8 @@ class RichEditControl final : public RichEditMessages {
   // Edits, Undo and Redo either complete or, when memory runs out, throw std::bad_alloc having
   // changed nothing.
   void EditRange(std::size_t begin, std::size_t end, std::string_view bytes, EditKind kind);
+  // The same, the history keeping bytes' own storage for the inserted text instead of a copy.
+  void EditRangeTaking(std::size_t begin, std::size_t end, std::string&& bytes, EditKind kind);
   // The same over the selection, in the insertion point's format.
   void EditSelection(std::string_view bytes, EditKind kind = EditKind::kPaste);
   // Moves (or copies) the selection's bytes to position, as one step of the history, in the
@@ -243,7 +245,7 @@ class RichEditControl final : public RichEditMessages {
   void ExchangeText(Document& other, EditKind kind, ByteRange selectionAfter);
   // Makes an edit, records it for Undo, and tells it.
   // selectInserted leaves the inserted bytes selected rather than the insertion point after them.
-  Edit MakeEdit(std::size_t begin, std::size_t end, std::string_view bytes, Format format, EditKind kind, bool selectInserted);
+  Edit MakeEdit(std::size_t begin, std::size_t end, std::string bytes, Format format, EditKind kind, bool selectInserted);
   void ReserveRecord(const Edit& edit, std::size_t removed);
   void Record(Edit edit);
   void JoinLastStep(Edit& edit);

@@ -1,8 +1,10 @@
 // The box's behaviour: keys and commands, the pointer's events, context menu, clipboard and drops.
 #include "BoxController.h"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace sys {
 namespace {
@@ -149,10 +151,7 @@ void BoxController::Cut() {
   if (editor_.HasSelection() && host_.SetClipboard(editor_.Selection())) editor_.DeleteSelection();
 }
 
-void BoxController::Paste() {
-  const std::optional<std::u16string> text = host_.ClipboardContents();
-  if (text) editor_.Paste(*text);
-}
+void BoxController::Paste() { editor_.Paste(host_.ClipboardContents()); }
 
 void BoxController::OfferSelection() {
   if (editor_.HasSelection()) host_.OfferSelection([this] { return CurrentSelection(); });
@@ -163,10 +162,10 @@ std::optional<ClipboardText> BoxController::CurrentSelection() const {
   return editor_.Selection();
 }
 
-void BoxController::Drop(double x, double y, std::u16string_view text) {
-  if (text.empty()) return;
+void BoxController::Drop(double x, double y, std::unique_ptr<TextSource> text) {
+  if (!text || text->Empty()) return;
   editor_.SetCaret(view_.PositionAt(x, y), false);
-  editor_.Paste(text);
+  editor_.Paste(std::move(text));
 }
 
 }  // namespace sys

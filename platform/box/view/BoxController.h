@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "ContextMenuModel.h"
 #include "EditView.h"
 #include "KeyTable.h"
+#include "TextSource.h"
 #include "TypedText.h"
 
 namespace sys {
@@ -83,8 +85,9 @@ class BoxController {
   std::vector<ContextMenuItem> OpenContextMenu();
   void CloseContextMenu(std::optional<BoxCommand> chosen);
 
-  // Text dropped from another program at x, y; the box's own selection dropped at x, y.
-  void Drop(double x, double y, std::u16string_view text);
+  // Text dropped from another program at x, y (nothing happens when there is none); the box's own
+  // selection dropped at x, y.
+  void Drop(double x, double y, std::unique_ptr<TextSource> text);
   void DropSelection(double x, double y, bool copy) { pointer_.DropSelection(x, y, copy); }
 
  private:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "PastedBytes.h"
 
@@ -84,8 +85,7 @@ void BoxEditor::EditBytes(std::size_t begin, std::size_t end, std::string_view b
   Reveal();
 }
 
-void BoxEditor::ReplaceSelectionWith(std::u16string_view text, EditKind kind) {
-  std::string bytes = PastedBytes::Encode(codePage_, text);
+void BoxEditor::ReplaceSelectionWith(std::string bytes, EditKind kind) {
   // Only whole characters go in, as many as the text limit has room for.
   const std::size_t room = control_.TextLimit() - std::min(control_.TextLimit(), control_.Length() - SelectionBytes());
   if (bytes.size() > room) {
@@ -97,13 +97,24 @@ void BoxEditor::ReplaceSelectionWith(std::u16string_view text, EditKind kind) {
     bytes.resize(fits);
   }
   if (bytes.empty() && !HasSelection()) return;
-  EditBytes(SelectionStart(), SelectionEnd(), bytes, kind);
+  // The history keeps the bytes themselves, not a copy of them.
+  control_.EditRangeTaking(SelectionStart(), SelectionEnd(), std::move(bytes), kind);
+  Reveal();
 }
 
-void BoxEditor::Type(std::u16string_view text) { ReplaceSelectionWith(text, EditKind::kTyping); }
+void BoxEditor::Type(std::u16string_view text) {
+  ReplaceSelectionWith(PastedBytes::Encode(codePage_, text), EditKind::kTyping);
+}
+
+void BoxEditor::Paste(std::unique_ptr<TextSource> source) {
+  if (!source || source->Empty()) return;
+  std::string bytes = PastedBytes::Encode(codePage_, *source);
+  source.reset();
+  ReplaceSelectionWith(std::move(bytes), EditKind::kPaste);
+}
 
 void BoxEditor::Paste(std::u16string_view text) {
-  if (!text.empty()) ReplaceSelectionWith(text, EditKind::kPaste);
+  if (!text.empty()) ReplaceSelectionWith(PastedBytes::Encode(codePage_, text), EditKind::kPaste);
 }
 
 void BoxEditor::InsertLineBreak() { EditBytes(SelectionStart(), SelectionEnd(), "\n", EditKind::kTyping); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "LayoutCache.h"
 #include "RichEditControl.h"
 #include "TextBoundaries.h"
+#include "TextSource.h"
 
 namespace sys {
 
@@ -81,7 +83,10 @@ class BoxEditor final : public RichEditWatcher {
   // Backspace or of Delete, joins one step. Text goes in encoded in the box's code page, as much
   // as the text limit takes, in whole characters, in the colour of the character before it.
   void Type(std::u16string_view text);
-  // Text from outside: its line breaks as the box has them (BoxRules::PastedText).
+  // Text from outside: its line breaks as the box has them (BoxRules::PastedText). The source is
+  // read whole and let go of before the text changes, so that what it holds and the box's bytes
+  // need not stand in memory beside the control's own copy.
+  void Paste(std::unique_ptr<TextSource> source);
   void Paste(std::u16string_view text);
   void InsertLineBreak();
   void DeleteSelection();
@@ -104,7 +109,7 @@ class BoxEditor final : public RichEditWatcher {
   void Changed(const RichEditChange& change) override;
 
  private:
-  void ReplaceSelectionWith(std::u16string_view text, EditKind kind);
+  void ReplaceSelectionWith(std::string bytes, EditKind kind);
   void EditBytes(std::size_t begin, std::size_t end, std::string_view bytes, EditKind kind);
   void Reveal();
 

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
-#include <string>
 
 #include "ClipboardText.h"
+#include "TextSource.h"
 
 namespace sys {
 
@@ -21,9 +22,10 @@ class BoxHost {
   virtual void StartCaretBlinkTimer(int intervalMilliseconds) { (void)intervalMilliseconds; }
   virtual void StopCaretBlinkTimer() {}
   // The clipboard: puts text there (formats made when a program asks) and says whether the
-  // clipboard took it; or gives its text, none when it holds no text.
+  // clipboard took it; or gives its text, none when it holds no text. The text is read from
+  // where the system delivered it, without a copy, and let go of when the source goes.
   virtual bool SetClipboard(ClipboardText text) = 0;
-  virtual std::optional<std::u16string> ClipboardContents() = 0;
+  virtual std::unique_ptr<TextSource> ClipboardContents() = 0;
   virtual bool ClipboardHasText() = 0;
   // The box's selection as it stands when called, none when nothing is selected; callable while
   // the box lives.
@@ -32,8 +34,9 @@ class BoxHost {
   // What they get is the selection at the moment they ask, taken from current then (nothing is
   // made or copied when it is offered).
   virtual void OfferSelection(SelectionSource current) { (void)current; }
-  // The primary selection's text, for the middle button to paste; none where the system has none.
-  virtual std::optional<std::u16string> PrimarySelectionContents() { return std::nullopt; }
+  // The primary selection's text, for the middle button to paste, as the clipboard's is given;
+  // none where the system has none (an empty source where it has one that holds no text).
+  virtual std::unique_ptr<TextSource> PrimarySelectionContents() { return nullptr; }
   // Starts dragging text to other programs, where the toolkit can; returns how it ended.
   enum class DragOutcome { kNotStarted, kCancelled, kCopied, kMoved };
   virtual DragOutcome DragOut(ClipboardText text) {

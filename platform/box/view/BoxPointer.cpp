@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace sys {
 
@@ -53,11 +55,11 @@ void BoxPointer::DoubleClick(double x, double y, std::int64_t time) {
 void BoxPointer::PressMiddle(double x, double y) {
   clicks_.Reset();
   // Where the system keeps a primary selection, the middle button pastes it where it is pressed.
-  const std::optional<std::u16string> primary = host_.PrimarySelectionContents();
+  std::unique_ptr<TextSource> primary = host_.PrimarySelectionContents();
   if (!primary) return;
   mouse_.Press(x, y, 1, false);
   mouse_.Release();
-  editor_.Paste(*primary);
+  editor_.Paste(std::move(primary));
 }
 
 bool BoxPointer::OnSelection(double x, double y) {

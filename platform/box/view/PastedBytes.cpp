@@ -1,30 +1,27 @@
 // Pasted text to the box's bytes, piece by piece.
 #include "PastedBytes.h"
 
-#include <algorithm>
-
 #include "BoxRules.h"
 
 namespace sys {
 
-namespace {
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
-}  // namespace
-
-std::string PastedBytes::Encode(const CodePage& codePage, std::u16string_view text, std::size_t pieceUnits) {
-  pieceUnits = std::max<std::size_t>(pieceUnits, 2);
+std::string PastedBytes::Encode(const CodePage& codePage, TextSource& source, std::size_t pieceLength) {
   std::string bytes;
-  bytes.reserve(text.size());  // a unit is one byte or more; most text takes one each
-  for (std::size_t begin = 0; begin < text.size();) {
-    std::size_t end = std::min(text.size(), begin + pieceUnits);
-    // A CR or a high surrogate at a piece's end waits for what follows it.
-    if (end < text.size() && (text[end - 1] == u'\r' || IsHighSurrogate(text[end - 1]))) --end;
-    bytes += codePage.Encode(BoxRules::PastedText(text.substr(begin, end - begin)));
-    begin = end;
+  bytes.reserve(source.SizeHint());  // a unit is one byte or more; most text takes one each
+  std::u16string piece;
+  while (source.ReadPiece(piece, pieceLength)) {
+    // A CR waits for the piece after it, which may start with its LF.
+    const std::size_t ready = piece.back() == u'\r' ? piece.size() - 1 : piece.size();
+    bytes += codePage.Encode(BoxRules::PastedText(std::u16string_view(piece).substr(0, ready)));
+    piece.erase(0, ready);
   }
+  bytes += codePage.Encode(BoxRules::PastedText(piece));
   return bytes;
+}
+
+std::string PastedBytes::Encode(const CodePage& codePage, std::u16string_view text, std::size_t pieceLength) {
+  Utf16TextSource source(text);
+  return Encode(codePage, source, pieceLength);
 }
 
 }  // namespace sys

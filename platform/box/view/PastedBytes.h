@@ -7,17 +7,19 @@
 #include <string_view>
 
 #include "CodePage.h"
+#include "TextSource.h"
 
 namespace sys {
 
 class PastedBytes {
  public:
-  // How many UTF-16 units are normalised and encoded at once.
-  static constexpr std::size_t kPieceUnits = 1 << 16;
+  // How much of the source's text is normalised and encoded at once.
+  static constexpr std::size_t kPieceLength = 1 << 16;
 
-  // The same bytes as codePage.Encode(BoxRules::PastedText(text)). Pieces are pieceUnits long
-  // (at least 2), shortened so that no surrogate pair and no CR LF is split between two.
-  static std::string Encode(const CodePage& codePage, std::u16string_view text, std::size_t pieceUnits = kPieceUnits);
+  // The same bytes as codePage.Encode(BoxRules::PastedText(text)), for the whole text the source
+  // gives, read in pieces of pieceLength; a CR at a piece's end waits for what follows it.
+  static std::string Encode(const CodePage& codePage, TextSource& source, std::size_t pieceLength = kPieceLength);
+  static std::string Encode(const CodePage& codePage, std::u16string_view text, std::size_t pieceLength = kPieceLength);
 };
 
 }  // namespace sys
