@@ -28,20 +28,24 @@
  *                copyall  Ctrl+A, timed to the selection painted (select_ms), with the program's
  *                         processor time until idle again (select_cpu_ms) and its VmHWM then
  *                         (select_hwm_kb), then Ctrl+C, timed to the program owning the
- *                         CLIPBOARD selection (copy_ms, copy_cpu_ms)
+ *                         CLIPBOARD selection (copy_ms, copy_cpu_ms), and its VmHWM once idle
+ *                         (copy_hwm_kb). VmHWM is set back to VmRSS (rss_before_kb) just before
+ *                         Ctrl+A (peak_reset=1; the load's peak: hwm_loaded_kb), so those peaks,
+ *                         and hwm_kb, count from Ctrl+A
  *                wholetext  edits of the whole text, each timed from its key to the program idle
  *                         again, wall (_ms) and the program's processor time (_cpu_ms): Ctrl+A then
  *                         Delete (delete), Ctrl+Z (undo), Ctrl+Y (redo); then Ctrl+Z, Ctrl+A, Ctrl+C
  *                         and Delete untimed, and Ctrl+V: the whole text pasted into the empty box
- *                         (paste). The peak memory (VmHWM) is read before Ctrl+A Delete
- *                         (hwm_before_kb) and after Ctrl+Z (hwm_undo_kb)
+ *                         (paste). The peak memory (VmHWM) is set back to the resident size
+ *                         before Ctrl+A Delete (hwm_before_kb; the load's peak: hwm_loaded_kb)
+ *                         and read after Ctrl+Z (hwm_undo_kb)
  *                typerun:N  Ctrl+End, then the key x N times in one run (N up to 100000), the
  *                         program left to go idle; then Ctrl+Z and Ctrl+Y three times each, each
  *                         timed to idle: runundo_ms, runundo_cpu_ms, runredo_ms and
  *                         runredo_cpu_ms are the medians, runundo_max_cpu_ms and
  *                         runredo_max_cpu_ms the slowest
- *                paste    Ctrl+End, then Ctrl+V timed to idle (paste_ms, paste_cpu_ms) with the
- *                         peak memory before (hwm_before_kb): what another program holds in the
+ *                paste    Ctrl+End, then Ctrl+V timed to idle (paste_ms, paste_cpu_ms), the peak
+ *                         memory set back before it (hwm_before_kb): what another program holds in the
  *                         CLIPBOARD, pasted at the text's end
  *                Keys go in through the XTEST extension, to the window given the input focus.
  *
@@ -623,12 +627,43 @@ static double wait_clipboard_owner(Display *display, Window before, const struct
     return -1;
 }
 
+/* Sets the process's peak resident size (VmHWM) back to its present size, so that the peak read
+   later is that of what happened since; 0 when the kernel does not allow it. */
+static int reset_peak(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/clear_refs", (int)pid);
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const int done = write(fd, "5", 1) == 1;
+    close(fd);
+    return done;
+}
+
+/* Writes the peak so far (hwm_loaded_kb), sets the peak back to the resident size (peak_reset=1
+   when the kernel allowed it) and writes the peak from there (hwm_before_kb: the resident size once
+   set back), so that a later VmHWM less hwm_before_kb is what the edits after cost, whatever the
+   load's own peak was. */
+static void write_peak_start(pid_t pid, char *fields, size_t size)
+{
+    const long hwm_loaded_kb = status_kb(pid, "VmHWM");
+    const int peak_reset = reset_peak(pid);
+    snprintf(fields, size, "hwm_loaded_kb=%ld peak_reset=%d hwm_before_kb=%ld ", hwm_loaded_kb, peak_reset,
+             status_kb(pid, "VmHWM"));
+}
+
 /* Ctrl+A timed to the selection painted and its processor time and peak memory taken once the
-   program is idle again, then Ctrl+C timed to the clipboard owned; writes select_ms,
-   select_cpu_ms, select_hwm_kb, copy_ms and copy_cpu_ms (the program's processor time for the
-   copy) into fields. */
+   program is idle again, then Ctrl+C timed to the clipboard owned and its peak memory taken once
+   the program is idle again. The peak is set back to the resident size just before Ctrl+A
+   (peak_reset=1 when the kernel allowed it), so that select_hwm_kb and copy_hwm_kb, less
+   rss_before_kb, are what the selection and the copy cost; hwm_loaded_kb is the peak before that
+   (the load's). Writes those, select_ms, select_cpu_ms, copy_ms and copy_cpu_ms (the program's
+   processor time until it owned the clipboard) into fields. */
 static int act_copy_all(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
 {
+    const long hwm_loaded_kb = status_kb(pid, "VmHWM"), rss_before_kb = status_kb(pid, "VmRSS");
+    const int peak_reset = reset_peak(pid);
     const int64_t select_cpu_before = cpu_ns(pid), select_from = now_ns();
     const double select_ms = time_key(display, window, o, pid, XK_a, 1);
     if (select_ms < 0) {
@@ -646,8 +681,13 @@ static int act_copy_all(Display *display, Window window, const struct options *o
         fprintf(stderr, "wait_painted: Ctrl+C did not take the clipboard within %d s\n", o->timeout_s);
         return 0;
     }
-    snprintf(fields, size, "select_ms=%.1f select_cpu_ms=%.1f select_hwm_kb=%ld copy_ms=%.1f copy_cpu_ms=%.1f ",
-             select_ms, select_cpu_ms, select_hwm_kb, copy_ms, (double)(cpu_ns(pid) - cpu_before) / 1e6);
+    const double copy_cpu_ms = (double)(cpu_ns(pid) - cpu_before) / 1e6;
+    wait_idle(pid, o, from, 300);
+    snprintf(fields, size,
+             "hwm_loaded_kb=%ld rss_before_kb=%ld peak_reset=%d select_ms=%.1f select_cpu_ms=%.1f select_hwm_kb=%ld "
+             "copy_ms=%.1f copy_cpu_ms=%.1f copy_hwm_kb=%ld ",
+             hwm_loaded_kb, rss_before_kb, peak_reset, select_ms, select_cpu_ms, select_hwm_kb, copy_ms, copy_cpu_ms,
+             status_kb(pid, "VmHWM"));
     return 1;
 }
 
@@ -672,7 +712,7 @@ static int act_whole_text(Display *display, const struct options *o, pid_t pid, 
 {
     press_key(display, XK_a, 1);
     wait_idle(pid, o, now_ns(), 300);
-    snprintf(fields, size, "hwm_before_kb=%ld ", status_kb(pid, "VmHWM"));
+    write_peak_start(pid, fields, size);
     time_to_idle(display, o, pid, XK_Delete, 0, "delete", fields, size);
     time_to_idle(display, o, pid, XK_z, 1, "undo", fields, size);
     const size_t used = strlen(fields);
@@ -732,7 +772,7 @@ static int act_paste(Display *display, const struct options *o, pid_t pid, char 
 {
     press_key(display, XK_End, 1);
     wait_idle(pid, o, now_ns(), 300);
-    snprintf(fields, size, "hwm_before_kb=%ld ", status_kb(pid, "VmHWM"));
+    write_peak_start(pid, fields, size);
     time_to_idle(display, o, pid, XK_v, 1, "paste", fields, size);
     int status;
     return still_running(pid, &status);
