@@ -681,7 +681,7 @@ calc() {
 ratio_text() { awk -v r="$1" 'BEGIN { if (r !~ /^-?[0-9.]+$/) print "-"; else printf "%.2fx", r }'; }
 mb_text() { awk -v k="$1" 'BEGIN { if (k !~ /^-?[0-9.]+$/) print "-"; else printf "%.0f MB", k * 1024 / 1e6 }'; }
 median_of() { stats "$1" "$2" "$3" | cut -d' ' -f1; }
-wide_row() { printf '%-58s %-34s %-16s %-7s %s\n' "$@"; }
+wide_row() { printf '%-56s %-28s %-16s %-7s %s\n' "$@"; }
 not_run() { echo "- (${1})"; }
 
 echo
@@ -695,7 +695,7 @@ wide_row "BM_Load 16 MiB, over processor time" "$load_cpu MB/s" ">= 250 MB/s" "$
   "over wall time $load_wall MB/s"
 vim_cpu_10=${vim_cpu[$i10]:-nan}
 value=$(cpu_ms "$i10")
-wide_row "10 MiB marked, processor time start to painted" "$(seconds_text "$value") (wall $(seconds_text "$(painted_ms "$i10")"))" \
+wide_row "10 MiB marked, start to painted, cpu" "$(seconds_text "$value") (wall $(seconds_text "$(painted_ms "$i10")"))" \
   "< vim's" "$(judge "$value" '<' "$vim_cpu_10")" \
   "vim's decode in this run: cpu $(seconds_text "$vim_cpu_10") (wall $(vim_text "$i10")); x$(calc 'a / b' a="$value" b="$vim_cpu_10")"
 for pair in "10 MiB|$i10" "100 MiB|$i100"; do
@@ -703,14 +703,14 @@ for pair in "10 MiB|$i10" "100 MiB|$i100"; do
   ours=$(painted_ms "$index") theirs=$(median_of gvim "$index" painted_ms)
   ours_cpu=$(cpu_ms "$index") theirs_cpu=$(median_of gvim "$index" cpu_ms)
   ratio=$(calc 'a / b' a="$ours" b="$theirs")
-  wide_row "$label marked, start to painted beside gvim (wall, in turns)" "$(seconds_text "$ours") ($(ratio_text "$ratio") gvim's)" \
+  wide_row "$label marked, start to painted, wall, beside gvim" "$(seconds_text "$ours") ($(ratio_text "$ratio") gvim's)" \
     "<= 0.5x" "$(judge "$ratio" '<=' 0.5)" \
     "gvim $(painted_text gvim "$index"); cpu ours $(seconds_text "$ours_cpu"), gvim's $(seconds_text "$theirs_cpu") ($(ratio_text "$(calc 'a / b' a="$ours_cpu" b="$theirs_cpu")"))"
 done
 for pair in "10 MiB box|type-10M" "1 MiB one-line box|type-1M"; do
   IFS='|' read -r label index <<<"$pair"
   value=$(median_of markview "$index" key_cpu_ms)
-  wide_row "one key typed, $label, processor time with its repaint" "$(cpu_text "$value")" "<= 1 ms" "$(judge "$value" '<=' 1)" \
+  wide_row "one key typed and repainted, $label, cpu" "$(cpu_text "$value")" "<= 1 ms" "$(judge "$value" '<=' 1)" \
     "wall to repainted $(seconds_text "$(median_of markview "$index" key_ms)"); the first key $(cpu_text "$(median_of markview "$index" first_key_cpu_ms)")"
 done
 if [ "$ihuge" != none ]; then
@@ -718,27 +718,37 @@ if [ "$ihuge" != none ]; then
   select_cpu=$(median_of markview copy-256M select_cpu_ms)
   rss_before=$(median_of markview copy-256M rss_before_kb)
   select_growth=$(calc 'h - r' h="$(median_of markview copy-256M select_hwm_kb)" r="$rss_before")
-  wide_row "Ctrl+A alone, 256 MiB box, processor time" "$(cpu_text "$select_cpu")" "< 10 ms" "$(judge "$select_cpu" '<' 10)" \
+  wide_row "Ctrl+A alone, 256 MiB box, cpu" "$(cpu_text "$select_cpu")" "< 10 ms" "$(judge "$select_cpu" '<' 10)" \
     "wall to the selection painted $(seconds_text "$(median_of markview copy-256M select_ms)")"
   wide_row "Ctrl+A alone, 256 MiB box, peak memory growth" "$(mb_text "$select_growth")" "none (< 1 MB)" \
     "$(judge "$select_growth" '<' 977)" "peak set back at Ctrl+A: $(median_of markview copy-256M peak_reset) (1: yes)"
   both=$(calc 'a + b' a="$(median_of markview copy-256M select_ms)" b="$(median_of markview copy-256M copy_ms)")
-  wide_row "Ctrl+A, Ctrl+C of 256 MiB, until the clipboard is owned" "$(seconds_text "$both")" "< 0.3 s" "$(judge "$both" '<' 300)" \
+  wide_row "Ctrl+A, Ctrl+C of 256 MiB, to the clipboard owned" "$(seconds_text "$both")" "< 0.3 s" "$(judge "$both" '<' 300)" \
     "cpu: Ctrl+A $(cpu_text "$select_cpu"), Ctrl+C $(cpu_text "$(median_of markview copy-256M copy_cpu_ms)")"
   growth=$(calc '(h - r) * 1024 / b' h="$(median_of markview copy-256M copy_hwm_kb)" r="$rss_before" b="$huge_bytes")
-  wide_row "Ctrl+A, Ctrl+C of 256 MiB, peak memory growth / the text" "$(ratio_text "$growth")" "< 0.3x" "$(judge "$growth" '<' 0.3)" \
+  wide_row "Ctrl+A, Ctrl+C of 256 MiB, peak growth / the text" "$(ratio_text "$growth")" "< 0.3x" "$(judge "$growth" '<' 0.3)" \
     "over the resident size before Ctrl+A"
 else
   wide_row "Ctrl+A (Ctrl+C) in a 256 MiB box" "$(not_run "SKIP_HUGE")" "" "" ""
 fi
 prefix="clipboard marked UTF8_STRING"
+colour_skipped=$([ -n "${SKIP_CLIPBOARD:-}" ] && echo SKIP_CLIPBOARD || echo "failed, see above")
+clipboard_skipped=$([ -n "${SKIP_HUGE:-}" ] && echo SKIP_HUGE || echo "$colour_skipped")
+if [ "$(figure "$prefix" read_s)" = nan ]; then
+  wide_row "another program reading the 256 MiB copy as text" "$(not_run "$clipboard_skipped")" ">= 200 MB/s" "" ""
+else
 rate=$(calc 'b / s / 1e6' b="$(figure "$prefix" text_bytes)" s="$(figure "$prefix" read_s)")
 wide_row "another program reading the 256 MiB copy as text" "$(awk -v r="$rate" 'BEGIN { if (r ~ /^[0-9.]+$/) printf "%.0f MB/s", r; else print "-" }')" \
   ">= 200 MB/s" "$(judge "$rate" '>=' 200)" \
   "read $(figure "$prefix" read_s) s; our peak over before Ctrl+A $(mb_text "$(calc 'h - r' h="$(figure "$prefix" hwm_read_kb)" r="$(figure "$prefix" rss_before_kb)")")"
+fi
 for format in text/html text/rtf; do
   prefix="clipboard abc $format"
   chars=$(figure "$prefix" text_bytes)
+  if [ "$chars" = nan ]; then
+    wide_row "colour a character: ${format#text/}" "$(not_run "$colour_skipped")" "<= 16 bytes" "" ""
+    continue
+  fi
   if [ "$format" = text/html ]; then
     both=$(calc 'a + b' a="$(figure "$prefix" select_ms)" b="$(figure "$prefix" copy_ms)")
     growth=$(calc '(h - r) * 1024 / b' h="$(figure "$prefix" copy_hwm_kb)" r="$(figure "$prefix" rss_before_kb)" b="$chars")
@@ -755,7 +765,8 @@ wide_row "the control's bytes a text byte, 10 MiB marked" "$(awk -v r="$control"
   "<= 1.2" "$(judge "$control" '<=' 1.2)" "markview_memory_probe, the load alone"
 
 echo
-echo "== Goals: whole-text edits and pastes (medians; each edit to idle, judged on processor time, wall beside)"
+echo "== Goals: whole-text edits and pastes (medians; each edit to idle, judged on processor time; the wall time"
+echo "   beside holds the helper's wait for idle, 100 ms at least)"
 wide_row "what" "ours (cpu)" "goal" "" "beside"
 for pair in "Ctrl+A Delete|delete" "Ctrl+Z|undo" "Ctrl+Y|redo"; do
   IFS='|' read -r label edit <<<"$pair"
