@@ -177,7 +177,7 @@ label_value() {  # label_value <label> <key>
 
 echo
 echo "== Edits (processor time of this process; wall time in brackets where it differs much, as"
-echo "   other processes took the processor; goals from the issue)"
+echo "   other processes took the processor)"
 edit_row_format='%-44s %22s %22s %22s  %-12s %s\n'
 header=("measure")
 for mib in $edit_sizes; do header+=("$mib MiB"); done

@@ -18,8 +18,10 @@
  *   -a ACTION    once painted and settled, act as a user and time the program's answer:
  *                type:N   Ctrl+Home, then N times the key x, each timed from the key to the
  *                         region changed, the next key sent once the program is idle again
- *                         (under 1 ms of processor time in 50 ms). The first key is reported
- *                         apart (first_key_ms, first_key_cpu_ms); of the others key_ms is the
+ *                         (under 1 ms of processor time used or waited for on a run queue in
+ *                         50 ms: a busy machine does not make a busy program look idle). The
+ *                         first key is reported apart (first_key_ms, first_key_cpu_ms); of the
+ *                         others key_ms is the
  *                         median, key_max_ms the slowest, key_cpu_ms the median of the program's
  *                         processor time from the key to idle again (N >= 2 for these)
  *                typeend:N  the same after Ctrl+End, Up, Home: the keys at the start of the
@@ -77,7 +79,8 @@
  * XGetImage every 2 ms once the window is mapped.
  *
  * Exit status: 0 when timed; 1 when the program exited first, the time ran out or X failed; 2 on
- * bad usage. Failures print one line on stderr. The program is killed when it cannot be closed.
+ * bad usage. Failures print one line on stderr. The program is killed when it cannot be closed
+ * (within the -t time, at least 10 s).
  */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -219,8 +222,9 @@ static int still_running(pid_t pid, int *status)
     return waitpid(pid, status, WNOHANG) == 0;
 }
 
-/* Processor time (ns) used so far by all threads of pid, from each thread's schedstat. */
-static int64_t cpu_ns(pid_t pid)
+/* The first (processor time, ns) or first two (with the time waited on a run queue) fields of
+   each thread's schedstat, summed over all threads of pid; -1 when pid is gone. */
+static int64_t sum_schedstat(pid_t pid, int with_run_delay)
 {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
@@ -234,15 +238,25 @@ static int64_t cpu_ns(pid_t pid)
         char file[sizeof path + sizeof entry->d_name + 16];
         snprintf(file, sizeof file, "%s/%s/schedstat", path, entry->d_name);
         FILE *stat = fopen(file, "r");
-        long long ns = 0;
-        if (stat && fscanf(stat, "%lld", &ns) == 1)
+        long long ns = 0, waited = 0;
+        const int read = stat ? fscanf(stat, "%lld %lld", &ns, &waited) : 0;
+        if (read >= 1)
             total += ns;
+        if (read == 2 && with_run_delay)
+            total += waited;
         if (stat)
             fclose(stat);
     }
     closedir(tasks);
     return total;
 }
+
+/* Processor time (ns) used so far by all threads of pid. */
+static int64_t cpu_ns(pid_t pid) { return sum_schedstat(pid, 0); }
+
+/* Processor time (ns) all threads of pid used or waited for on a run queue: time it wanted, of
+   which a busy machine may have given it little. */
+static int64_t wanted_ns(pid_t pid) { return sum_schedstat(pid, 1); }
 
 /* A "VmXXX:" figure of /proc/PID/status in kB, or -1. */
 static long status_kb(pid_t pid, const char *field)
@@ -563,16 +577,18 @@ static double median_of(double *values, int count)
     return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
 }
 
-/* Waits until the program has gone idle: under 1 ms of processor time in 50 ms (a caret's blink
-   costs far less), and at least min_ms after from; gives up at the time limit. */
+/* Waits until the program has gone idle: under 1 ms of processor time used or waited for on a run
+   queue in 50 ms (a caret's blink costs far less; counting the wait keeps a program that a busy
+   machine holds off the processor from passing for idle), and at least min_ms after from; gives
+   up at the time limit. */
 static void wait_idle(pid_t pid, const struct options *o, int64_t from, int min_ms)
 {
     const int64_t deadline = from + (int64_t)o->timeout_s * 1000000000;
-    int64_t before = cpu_ns(pid);
+    int64_t before = wanted_ns(pid);
     int status;
     while (now_ns() < deadline && still_running(pid, &status)) {
         sleep_ms(50);
-        const int64_t now = cpu_ns(pid);
+        const int64_t now = wanted_ns(pid);
         if (now - before < 1000000 && ms_since(from) >= min_ms)
             return;
         before = now;
@@ -883,7 +899,8 @@ int main(int argc, char **argv)
         return 0;
     }
     send_delete_window(display, window);
-    const int exit_status = wait_exit(pid, 10);
+    /* A program that holds hundreds of megabytes may take a while to free them on a busy machine. */
+    const int exit_status = wait_exit(pid, o.timeout_s > 10 ? o.timeout_s : 10);
     printf("status=%d\n", exit_status);
     XCloseDisplay(display);
     return exit_status == 0 ? 0 : 1;
