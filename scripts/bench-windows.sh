@@ -13,7 +13,8 @@
 # Then, on the 10 MiB file, each program once more through wait_painted's wholetext action: Ctrl+A
 # Delete, Ctrl+Z, Ctrl+Y and the whole text pasted into the emptied box, each to idle (wall and the
 # program's processor time; under wine, that of the program's own process, not the wine server's).
-# BENCH_FIGURES=FILE appends those to FILE for another script: windows PROGRAM key=value...
+# BENCH_FIGURES=FILE appends those to FILE for another script: windows PROGRAM key=value... (the
+# median start to painted on the 10 MiB file, then the wholetext run's fields)
 # The prefix uses wine's usual setting (the window manager's frames), so that without a window
 # manager the X window is the client area for both programs and wait_painted watches the same box.
 set -euo pipefail
@@ -88,5 +89,5 @@ for entry in "${programs[@]}"; do
   cells=()
   for edit in delete undo redo paste; do cells+=("$(field_of "$line" "${edit}_cpu_ms") / $(field_of "$line" "${edit}_ms")"); done
   printf '%-8s %-18s %-18s %-18s %-18s\n' "$program" "${cells[@]}"
-  [ -z "${BENCH_FIGURES:-}" ] || echo "windows $program painted_ms=$(stats "$program" marked-10M.txt 3 | cut -d' ' -f1) ${line% status=*}" >>"$BENCH_FIGURES"
+  [ -z "${BENCH_FIGURES:-}" ] || echo "windows $program median_painted_ms=$(stats "$program" marked-10M.txt 3 | cut -d' ' -f1) ${line% status=*}" >>"$BENCH_FIGURES"
 done
