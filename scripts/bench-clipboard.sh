@@ -11,10 +11,14 @@
 #    wait_painted's copyall (Ctrl+A, Ctrl+C: it reports the time until the clipboard is owned),
 #    then reads the clipboard as that format with xclip into a file and prints, per read: the
 #    wall time of the read, the bytes read and their rate, markview's processor time during the
-#    read, markview's VmHWM before and after it (its peak with the copy, and with the read), and
-#    xclip's own peak resident size. Each format is read from a fresh start of markview, so that
+#    read, markview's resident size before Ctrl+A and its peak from Ctrl+A on, after the copy and
+#    after the read (wait_painted sets the peak back at Ctrl+A), and xclip's own peak resident size. Each format is read from a fresh start of markview, so that
 #    one read's peak does not hide another's. An HTML or RTF read that does not end with the
 #    document's closing is reported as cut short.
+#
+# BENCH_FIGURES=FILE appends one line per read to FILE for another script to read:
+#   clipboard FILE FORMAT key=value... (wait_painted's copyall fields, then read_s, read_bytes,
+#   text_bytes, read_cpu_ms, hwm_read_kb, complete=0|1)
 #
 # The rate that counts is the bytes of text a second, against the goal of 200 MB/s; the read's
 # time holds markview making the format and the X server's transfer in pieces (INCR) to xclip.
@@ -22,54 +26,37 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 size=${1:-256M}
-build=${BUILD_DIR:-$root/build-bench-window}
 formats=${FORMATS:-UTF8_STRING text/html text/rtf}
 files=${FILES:-marked abc}
 
-bash "$root/scripts/install-deps.sh" run bench
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j2 markview markview_generate wait_painted
-
-markview=${MARKVIEW:-$build/markview}  # another build of it to compare with
-generate=$build/bench/markview_generate
-wait_painted=$build/bench/window/wait_painted
-
-work=$(mktemp -d "$build/bench-clipboard.XXXXXX")
-xvfb_pid=""
+source "$root/scripts/bench-lib.sh"
+bench_build "${BUILD_DIR:-$root/build-bench-window}" "run bench" markview markview_generate wait_painted
+markview=${MARKVIEW:-$bench_build_dir/markview}  # another build of it to compare with
+wait_painted=$bench_build_dir/bench/window/wait_painted
+bench_session bench-clipboard --display
+work=$bench_work
 program_pid=""
-cleanup() {
-  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+stop_program() { [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null; }
+bench_at_exit stop_program
 
 echo "== making the $size files"
-"$generate" "$size" "$work/marked.txt"
-bytes=$(stat -c %s "$work/marked.txt")
-awk -v n="$bytes" 'BEGIN { s = "ABC"; while (length(s) < 1048576) s = s s; s = substr(s, 1, 1048575); for (i = 0; i + 1048575 <= n; i += 1048575) printf "%s", s }' \
-  >"$work/abc.txt"
-
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
-      QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_SCALE_FACTOR_ROUNDING_POLICY WAYLAND_DISPLAY
-source "$root/scripts/bench-display.sh"
-start_display "$work"
+"$bench_generate" "$size" "$work/marked.txt"
+if [[ " $files " == *" abc "* ]]; then
+  awk -v n="$(stat -c %s "$work/marked.txt")" 'BEGIN { s = "ABC"; while (length(s) < 1048576) s = s s; s = substr(s, 1, 1048575); for (i = 0; i + 1048575 <= n; i += 1048575) printf "%s", s }' \
+    >"$work/abc.txt"
+fi
 
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
 status_kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$2/status"; }
 cpu_ms() { awk '{ printf "%.0f", ($14 + $15) * 1000 / '"$(getconf CLK_TCK)"' }' "/proc/$1/stat"; }
 
-printf '%-12s %-12s %9s %9s %12s %9s %10s %10s %10s %10s\n' file format copy_ms read_s bytes MB/s cpu_ms hwm_copy_MB hwm_read_MB xclip_MB
+printf '%-12s %-12s %9s %9s %12s %9s %10s %10s %10s %10s %10s\n' file format copy_ms read_s bytes MB/s cpu_ms before_MB hwm_copy_MB hwm_read_MB xclip_MB
 for file in $files; do
   text_bytes=$(stat -c %s "$work/$file.txt")
   for format in $formats; do
     run=$(mktemp -d "$work/run.XXXXXX")
     ln "$work/$file.txt" "$run/1.txt"
-    line=$("$wait_painted" -k -t 600 -a copyall -C "$run" -- "$markview") || { echo "$file $format: no copy" >&2; continue; }
+    line=$(bench_quiet_env "$wait_painted" -k -t 600 -a copyall -C "$run" -- "$markview") || { echo "$file $format: no copy" >&2; continue; }
     program_pid=$(field pid "$line")
     copy_ms=$(field copy_ms "$line")
     hwm_copy=$(status_kb VmHWM "$program_pid")
@@ -85,8 +72,10 @@ for file in $files; do
       text/rtf) closing='}' ;;
       *) closing='' ;;
     esac
+    complete=1
     if [ -n "$closing" ] && [ "$(tail -c "${#closing}" "$run/out")" != "$closing" ]; then
       echo "$file $format: the $read_bytes bytes read do not end with $closing: cut short" >&2
+      complete=0
     fi
     cpu=$(($(cpu_ms "$program_pid") - cpu_before))
     hwm_read=$(status_kb VmHWM "$program_pid")
@@ -96,10 +85,15 @@ for file in $files; do
     # Every count printed with %.0f: mawk's %d stops at 2^31 - 1 (2147483647), which the HTML of a
     # 256 MiB box with a colour per character passes (2.68 GB, read whole).
     awk -v f="$file" -v t="$format" -v c="$copy_ms" -v s="$start" -v e="$end" -v b="$read_bytes" -v tb="$text_bytes" \
-        -v cpu="$cpu" -v h1="$hwm_copy" -v h2="$hwm_read" -v x="$(tail -n1 "$run/xclip.time")" 'BEGIN {
+        -v cpu="$cpu" -v h0="$(field rss_before_kb "$line")" -v h1="$hwm_copy" -v h2="$hwm_read" \
+        -v x="$(tail -n1 "$run/xclip.time")" 'BEGIN {
       d = e - s
-      printf "%-12s %-12s %9.0f %9.2f %12.0f %9.0f %10.0f %10.0f %10.0f %10.0f  (%.1f bytes a text byte)\n",
-             f, t, c, d, b, b / d / 1e6, cpu, h1 / 1024, h2 / 1024, x / 1024, b / tb }'
+      printf "%-12s %-12s %9.0f %9.2f %12.0f %9.0f %10.0f %10.0f %10.0f %10.0f %10.0f  (%.1f bytes a text byte)\n",
+             f, t, c, d, b, b / d / 1e6, cpu, h0 / 1024, h1 / 1024, h2 / 1024, x / 1024, b / tb }'
+    if [ -n "${BENCH_FIGURES:-}" ]; then
+      echo "clipboard $file $format ${line% status=*} read_s=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", e - s }')" \
+        "read_bytes=$read_bytes text_bytes=$text_bytes read_cpu_ms=$cpu hwm_read_kb=$hwm_read complete=$complete" >>"$BENCH_FIGURES"
+    fi
     rm -rf "$run"
   done
 done

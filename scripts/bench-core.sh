@@ -3,7 +3,7 @@
 #
 #   scripts/bench-core.sh [extra markview_bench arguments, e.g. --benchmark_filter=BM_Load]
 #
-# 1. configures a Release tree in build-bench and builds only the two benchmark targets
+# 1. configures a Release tree in build-bench and builds only the two benchmark targets, two jobs
 #    (override: BUILD_DIR; extra configure arguments: CMAKE_ARGS="-DVAR=VALUE ..."),
 # 2. generates the 16 MiB marked Big5 file (markview_generate, the generator markview_bench uses
 #    itself, same seed: the same bytes),
@@ -16,7 +16,7 @@
 # 5. runs the edit benchmarks once on 16, 64 and 256 MiB (typing at the start and at the end,
 #    Ctrl+A, Delete, Ctrl+Z; EDIT_SIZES="16 64" leaves out 256 MiB, whose control takes about
 #    1.5 GB with its undo record),
-# 6. prints a summary table, the issue's goals beside ours and vim's.
+# 6. prints a summary table, the goals beside ours and vim's.
 #
 # vim runs as  vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' FILE : the options go
 # in with --cmd because -c commands run only after the file has been read, so that
@@ -25,18 +25,16 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${BUILD_DIR:-$root/build-bench}
 repetitions=${BENCH_REPETITIONS:-3}
 vim_runs=${VIM_RUNS:-5}
 size=$((16 << 20))
 
-bash "$root/scripts/install-deps.sh" run bench
-# shellcheck disable=SC2086  # CMAKE_ARGS is a list of words on purpose
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" --target markview_bench markview_generate
-
+source "$root/scripts/bench-lib.sh"
+bench_build "${BUILD_DIR:-$root/build-bench}" "run bench" markview_bench markview_generate
+build=$bench_build_dir
 work=$(mktemp -d "${TMPDIR:-/tmp}/markview-bench-core.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+vim=$(bench_vim)
 file=$work/marked-16M.txt
 "$build/bench/markview_generate" "$size" "$file"
 
@@ -48,19 +46,12 @@ echo "== markview_bench (${repetitions} repetitions, medians)"
 
 # Instructions a byte of the loader's path: callgrind counts only inside FormCreate, while BM_Load
 # loads the 1 MiB file once; the count over the file's bytes. "nan" without valgrind.
-instructions_per_byte=nan
 if [ -n "${CALLGRIND-x}" ] && command -v valgrind >/dev/null; then
   echo
   echo "== callgrind: the loader's instructions over FormCreate loading 1 MiB"
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" --toggle-collect='TForm1::FormCreate*' \
-    "$build/bench/markview_bench" --benchmark_filter='^BM_Load/1048576/' --benchmark_min_time=0.0001 \
-    >/dev/null 2>"$work/callgrind.log" || true
-  instructions=$(awk '/refs:/ { gsub(",", "", $NF); print $NF }' "$work/callgrind.log")
-  if [ -n "$instructions" ]; then
-    instructions_per_byte=$(awk -v i="$instructions" 'BEGIN { printf "%.1f", i / 1048576 }')
-    echo "$instructions instructions, $instructions_per_byte a byte"
-  fi
 fi
+instructions_per_byte=$(bench_loader_instructions "$build/bench/markview_bench" "$work")
+[ "$instructions_per_byte" = nan ] || echo "$instructions_per_byte instructions a byte"
 
 edit_sizes=${EDIT_SIZES:-16 64 256}
 edit_args=()
@@ -73,10 +64,10 @@ echo "== markview_bench: edits on $edit_sizes MiB (one run each)"
 
 echo
 echo "== vim on the same file ($(wc -c <"$file") bytes)"
-vim_decode=(vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' "$file")
-vim_latin1=(vim -u NONE -N -es -c 'set fencs=cp950' -c 'q!' "$file")
+vim_decode=("$vim" -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c 'q!' "$file")
+vim_latin1=("$vim" -u NONE -N -es -c 'set fencs=cp950' -c 'q!' "$file")
 # Check that the decoding variant really decodes: vim says "[converted]" and leaves fenc=cp950.
-vim -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c "redir! > $work/vim-check" -c 'messages' \
+"$vim" -u NONE -N -es --cmd 'set enc=utf-8 fencs=cp950' -c "redir! > $work/vim-check" -c 'messages' \
   -c 'echo "fenc=" . &fenc' -c 'redir END' -c 'q!' "$file"
 if ! grep -q 'converted' "$work/vim-check" || ! grep -q 'fenc=cp950' "$work/vim-check"; then
   echo "warning: vim did not decode the file from cp950:" >&2
@@ -127,7 +118,7 @@ figure() {
 read -r read_ms read_cpu read_mbs < <(figure "BM_TextModeRead/$size")
 read -r load_ms load_cpu load_mbs < <(figure "BM_Load/$size")
 read -r decode_ms decode_cpu decode_mbs < <(figure "BM_Decode/$size")
-read -r nul_ms nul_cpu nul_mbs < <(figure "BM_LoadNul/$size")
+read -r nul_ms nul_cpu _ < <(figure "BM_LoadNul/$size")
 # MB/s of the file's bytes over a figure's processor time (ms).
 cpu_rate() { awk -v ms="$1" -v bytes="$size" 'BEGIN { if (ms !~ /^[0-9.]+$/ || ms == 0) print "nan"; else printf "%.0f", bytes / ms / 1e3 }'; }
 load_cpu_mbs=$(cpu_rate "$load_cpu")
@@ -186,7 +177,7 @@ label_value() {  # label_value <label> <key>
 
 echo
 echo "== Edits (processor time of this process; wall time in brackets where it differs much, as"
-echo "   other processes took the processor; goals from the issue)"
+echo "   other processes took the processor)"
 edit_row_format='%-44s %22s %22s %22s  %-12s %s\n'
 header=("measure")
 for mib in $edit_sizes; do header+=("$mib MiB"); done

@@ -1,5 +1,6 @@
 # Sourced by the window benchmarks: start_display WORK starts an Xvfb of their own (1280x1024, 24
 # bits, kept across its clients), sets xvfb_pid for the caller's cleanup and exports DISPLAY.
+# shellcheck shell=bash disable=SC2034  # xvfb_pid is the caller's
 start_display() {
   local fd_file=$1/xvfb.displayfd i
   : >"$fd_file"
@@ -10,5 +11,6 @@ start_display() {
     sleep 0.1
   done
   grep -q '^[0-9][0-9]*$' "$fd_file" || { echo "Xvfb did not start: $(cat "$1/xvfb.log")" >&2; exit 1; }
-  export DISPLAY=:$(head -n1 "$fd_file")
+  DISPLAY=:$(head -n1 "$fd_file")
+  export DISPLAY
 }

@@ -10,26 +10,26 @@
 # running between runs, as a desktop session has one; then runs each program on the shipped sample,
 # 10 MiB of marked Big5 text in ~60-byte CR LF lines and 1 MiB with no line break, the runs taking
 # turns, and prints the median (min-max) of start -> painted and of the peak memory (VmHWM).
+# Then, on the 10 MiB file, each program once more through wait_painted's wholetext action: Ctrl+A
+# Delete, Ctrl+Z, Ctrl+Y and the whole text pasted into the emptied box, each to idle (wall and the
+# program's processor time; under wine, that of the program's own process, not the wine server's).
+# BENCH_FIGURES=FILE appends those to FILE for another script: windows PROGRAM key=value... (the
+# median start to painted on the 10 MiB file, then the wholetext run's fields)
 # The prefix uses wine's usual setting (the window manager's frames), so that without a window
 # manager the X window is the client area for both programs and wait_painted watches the same box.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$root/build-bench-window
 runs=${RUNS:-5}
 
-bash "$root/scripts/install-deps.sh" run bench windows
+source "$root/scripts/bench-lib.sh"
+bash "$root/scripts/install-deps.sh" windows
 bash "$root/scripts/build-windows.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j2 markview markview_generate wait_painted
-
+bench_build "${BUILD_DIR:-$root/build-bench-window}" "run bench" markview markview_generate wait_painted
+build=$bench_build_dir
 data=$build/bench-window-data
-mkdir -p "$data"
-for input in "marked-10M.txt 10M" "noline-1M.txt 1M --line-bytes 0"; do
-  read -r name bytes options <<<"$input"
-  # shellcheck disable=SC2086  # options are words
-  [ -s "$data/$name" ] || "$build/bench/markview_generate" "$bytes" "$data/$name" $options
-done
+bench_input marked-10M.txt 10M >/dev/null
+bench_input noline-1M.txt 1M --line-bytes 0 >/dev/null
 cp "$root/sample/1.txt" "$data/sample.txt"
 
 work=$(mktemp -d "$build/bench-windows-runs.XXXXXX")
@@ -41,13 +41,14 @@ unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_
 export MARKVIEW_EXE=$root/build-windows/markview.exe
 programs=("linux|$build/markview" "wine|$root/tests/windows/run-under-wine.sh")
 files=(sample.txt marked-10M.txt noline-1M.txt)
-# run PROGRAM COMMAND FILE: one timed run; prints wait_painted's line.
+# run PROGRAM COMMAND FILE [wait_painted option...]: one timed run; prints wait_painted's line.
 run() {
-  local folder=$work/run
+  local folder=$work/run program=$1 command=$2 file=$3
+  shift 3
   rm -rf "$folder" && mkdir "$folder"
-  ln "$data/$3" "$folder/1.txt"
-  "$build/bench/window/wait_painted" -C "$folder" -t 60 -o "$work/program.log" -- "$2" ||
-    { echo "$1 on $3 failed: $(cat "$work/program.log")" >&2; return 1; }
+  ln "$data/$file" "$folder/1.txt"
+  "$build/bench/window/wait_painted" "$@" -C "$folder" -t 120 -o "$work/program.log" -- "$command" ||
+    { echo "$program on $file failed: $(cat "$work/program.log")" >&2; return 1; }
 }
 # A first run of each, not counted: wine starts its desktop process with its first program.
 for entry in "${programs[@]}"; do
@@ -77,4 +78,16 @@ printf '%-16s %-28s %-28s %-22s %-22s\n' file "linux: painted ms" "wine: painted
 for file in "${files[@]}"; do
   printf '%-16s %-28s %-28s %-22s %-22s\n' "$file" "$(stats linux "$file" 3)" "$(stats wine "$file" 3)" \
     "$(stats linux "$file" 4)" "$(stats wine "$file" 4)"
+done
+
+echo
+echo "== the whole text of marked-10M.txt, each edit to idle: processor time / wall, ms"
+printf '%-8s %-18s %-18s %-18s %-18s\n' program "Ctrl+A Delete" "Ctrl+Z" "Ctrl+Y" "paste all"
+for entry in "${programs[@]}"; do
+  IFS='|' read -r program command <<<"$entry"
+  line=$(run "$program" "$command" marked-10M.txt -a wholetext) || continue
+  cells=()
+  for edit in delete undo redo paste; do cells+=("$(field_of "$line" "${edit}_cpu_ms") / $(field_of "$line" "${edit}_ms")"); done
+  printf '%-8s %-18s %-18s %-18s %-18s\n' "$program" "${cells[@]}"
+  [ -z "${BENCH_FIGURES:-}" ] || echo "windows $program median_painted_ms=$(stats "$program" marked-10M.txt 3 | cut -d' ' -f1) ${line% status=*}" >>"$BENCH_FIGURES"
 done

@@ -40,9 +40,11 @@ declare -A purposes=(
   [windows]="${build_tools[*]} g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine64
              fonts-wine fonts-arphic-uming ${virtual_display[*]} x11-xserver-utils libx11-dev bc zip unzip nsis"
   [package]="dpkg-dev lintian desktop-file-utils appstream mandoc man-db"
-  # Google Benchmark; XTEST for the window benchmark's keys; the peers; GNU time for their memory;
+  # Google Benchmark; XTEST for the window benchmark's keys; the peers (vim-gtk3: gvim, the windowed
+  # peer timed to its window painted); GNU time for their memory; valgrind for the loader's
+  # instruction count;
   # xclip to hold what the paste benchmark pastes and to read the clipboard as another program.
-  [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox hyperfine featherpad mousepad time xclip"
+  [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox vim-gtk3 hyperfine featherpad mousepad time xclip valgrind"
   [fuzz]="clang libclang-rt-14-dev"
 )
 # Locales the display tests run the program under: "source charmap name", generated once.

@@ -18,8 +18,10 @@
  *   -a ACTION    once painted and settled, act as a user and time the program's answer:
  *                type:N   Ctrl+Home, then N times the key x, each timed from the key to the
  *                         region changed, the next key sent once the program is idle again
- *                         (under 1 ms of processor time in 50 ms). The first key is reported
- *                         apart (first_key_ms, first_key_cpu_ms); of the others key_ms is the
+ *                         (under 1 ms of processor time used or waited for on a run queue in
+ *                         50 ms: a busy machine does not make a busy program look idle). The
+ *                         first key is reported apart (first_key_ms, first_key_cpu_ms); of the
+ *                         others key_ms is the
  *                         median, key_max_ms the slowest, key_cpu_ms the median of the program's
  *                         processor time from the key to idle again (N >= 2 for these)
  *                typeend:N  the same after Ctrl+End, Up, Home: the keys at the start of the
@@ -28,20 +30,24 @@
  *                copyall  Ctrl+A, timed to the selection painted (select_ms), with the program's
  *                         processor time until idle again (select_cpu_ms) and its VmHWM then
  *                         (select_hwm_kb), then Ctrl+C, timed to the program owning the
- *                         CLIPBOARD selection (copy_ms, copy_cpu_ms)
+ *                         CLIPBOARD selection (copy_ms, copy_cpu_ms), and its VmHWM once idle
+ *                         (copy_hwm_kb). VmHWM is set back to VmRSS (rss_before_kb) just before
+ *                         Ctrl+A (peak_reset=1; the load's peak: hwm_loaded_kb), so those peaks,
+ *                         and hwm_kb, count from Ctrl+A
  *                wholetext  edits of the whole text, each timed from its key to the program idle
  *                         again, wall (_ms) and the program's processor time (_cpu_ms): Ctrl+A then
  *                         Delete (delete), Ctrl+Z (undo), Ctrl+Y (redo); then Ctrl+Z, Ctrl+A, Ctrl+C
  *                         and Delete untimed, and Ctrl+V: the whole text pasted into the empty box
- *                         (paste). The peak memory (VmHWM) is read before Ctrl+A Delete
- *                         (hwm_before_kb) and after Ctrl+Z (hwm_undo_kb)
+ *                         (paste). The peak memory (VmHWM) is set back to the resident size
+ *                         before Ctrl+A Delete (hwm_before_kb; the load's peak: hwm_loaded_kb)
+ *                         and read after Ctrl+Z (hwm_undo_kb)
  *                typerun:N  Ctrl+End, then the key x N times in one run (N up to 100000), the
  *                         program left to go idle; then Ctrl+Z and Ctrl+Y three times each, each
  *                         timed to idle: runundo_ms, runundo_cpu_ms, runredo_ms and
  *                         runredo_cpu_ms are the medians, runundo_max_cpu_ms and
  *                         runredo_max_cpu_ms the slowest
- *                paste    Ctrl+End, then Ctrl+V timed to idle (paste_ms, paste_cpu_ms) with the
- *                         peak memory before (hwm_before_kb): what another program holds in the
+ *                paste    Ctrl+End, then Ctrl+V timed to idle (paste_ms, paste_cpu_ms), the peak
+ *                         memory set back before it (hwm_before_kb): what another program holds in the
  *                         CLIPBOARD, pasted at the text's end
  *                Keys go in through the XTEST extension, to the window given the input focus.
  *
@@ -73,7 +79,8 @@
  * XGetImage every 2 ms once the window is mapped.
  *
  * Exit status: 0 when timed; 1 when the program exited first, the time ran out or X failed; 2 on
- * bad usage. Failures print one line on stderr. The program is killed when it cannot be closed.
+ * bad usage. Failures print one line on stderr. The program is killed when it cannot be closed
+ * (within the -t time, at least 10 s).
  */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -215,8 +222,9 @@ static int still_running(pid_t pid, int *status)
     return waitpid(pid, status, WNOHANG) == 0;
 }
 
-/* Processor time (ns) used so far by all threads of pid, from each thread's schedstat. */
-static int64_t cpu_ns(pid_t pid)
+/* The first (processor time, ns) or first two (with the time waited on a run queue) fields of
+   each thread's schedstat, summed over all threads of pid; -1 when pid is gone. */
+static int64_t sum_schedstat(pid_t pid, int with_run_delay)
 {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
@@ -230,15 +238,25 @@ static int64_t cpu_ns(pid_t pid)
         char file[sizeof path + sizeof entry->d_name + 16];
         snprintf(file, sizeof file, "%s/%s/schedstat", path, entry->d_name);
         FILE *stat = fopen(file, "r");
-        long long ns = 0;
-        if (stat && fscanf(stat, "%lld", &ns) == 1)
+        long long ns = 0, waited = 0;
+        const int read = stat ? fscanf(stat, "%lld %lld", &ns, &waited) : 0;
+        if (read >= 1)
             total += ns;
+        if (read == 2 && with_run_delay)
+            total += waited;
         if (stat)
             fclose(stat);
     }
     closedir(tasks);
     return total;
 }
+
+/* Processor time (ns) used so far by all threads of pid. */
+static int64_t cpu_ns(pid_t pid) { return sum_schedstat(pid, 0); }
+
+/* Processor time (ns) all threads of pid used or waited for on a run queue: time it wanted, of
+   which a busy machine may have given it little. */
+static int64_t wanted_ns(pid_t pid) { return sum_schedstat(pid, 1); }
 
 /* A "VmXXX:" figure of /proc/PID/status in kB, or -1. */
 static long status_kb(pid_t pid, const char *field)
@@ -559,16 +577,18 @@ static double median_of(double *values, int count)
     return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
 }
 
-/* Waits until the program has gone idle: under 1 ms of processor time in 50 ms (a caret's blink
-   costs far less), and at least min_ms after from; gives up at the time limit. */
+/* Waits until the program has gone idle: under 1 ms of processor time used or waited for on a run
+   queue in 50 ms (a caret's blink costs far less; counting the wait keeps a program that a busy
+   machine holds off the processor from passing for idle), and at least min_ms after from; gives
+   up at the time limit. */
 static void wait_idle(pid_t pid, const struct options *o, int64_t from, int min_ms)
 {
     const int64_t deadline = from + (int64_t)o->timeout_s * 1000000000;
-    int64_t before = cpu_ns(pid);
+    int64_t before = wanted_ns(pid);
     int status;
     while (now_ns() < deadline && still_running(pid, &status)) {
         sleep_ms(50);
-        const int64_t now = cpu_ns(pid);
+        const int64_t now = wanted_ns(pid);
         if (now - before < 1000000 && ms_since(from) >= min_ms)
             return;
         before = now;
@@ -623,12 +643,43 @@ static double wait_clipboard_owner(Display *display, Window before, const struct
     return -1;
 }
 
+/* Sets the process's peak resident size (VmHWM) back to its present size, so that the peak read
+   later is that of what happened since; 0 when the kernel does not allow it. */
+static int reset_peak(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/clear_refs", (int)pid);
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const int done = write(fd, "5", 1) == 1;
+    close(fd);
+    return done;
+}
+
+/* Writes the peak so far (hwm_loaded_kb), sets the peak back to the resident size (peak_reset=1
+   when the kernel allowed it) and writes the peak from there (hwm_before_kb: the resident size once
+   set back), so that a later VmHWM less hwm_before_kb is what the edits after cost, whatever the
+   load's own peak was. */
+static void write_peak_start(pid_t pid, char *fields, size_t size)
+{
+    const long hwm_loaded_kb = status_kb(pid, "VmHWM");
+    const int peak_reset = reset_peak(pid);
+    snprintf(fields, size, "hwm_loaded_kb=%ld peak_reset=%d hwm_before_kb=%ld ", hwm_loaded_kb, peak_reset,
+             status_kb(pid, "VmHWM"));
+}
+
 /* Ctrl+A timed to the selection painted and its processor time and peak memory taken once the
-   program is idle again, then Ctrl+C timed to the clipboard owned; writes select_ms,
-   select_cpu_ms, select_hwm_kb, copy_ms and copy_cpu_ms (the program's processor time for the
-   copy) into fields. */
+   program is idle again, then Ctrl+C timed to the clipboard owned and its peak memory taken once
+   the program is idle again. The peak is set back to the resident size just before Ctrl+A
+   (peak_reset=1 when the kernel allowed it), so that select_hwm_kb and copy_hwm_kb, less
+   rss_before_kb, are what the selection and the copy cost; hwm_loaded_kb is the peak before that
+   (the load's). Writes those, select_ms, select_cpu_ms, copy_ms and copy_cpu_ms (the program's
+   processor time until it owned the clipboard) into fields. */
 static int act_copy_all(Display *display, Window window, const struct options *o, pid_t pid, char *fields, size_t size)
 {
+    const long hwm_loaded_kb = status_kb(pid, "VmHWM"), rss_before_kb = status_kb(pid, "VmRSS");
+    const int peak_reset = reset_peak(pid);
     const int64_t select_cpu_before = cpu_ns(pid), select_from = now_ns();
     const double select_ms = time_key(display, window, o, pid, XK_a, 1);
     if (select_ms < 0) {
@@ -646,8 +697,13 @@ static int act_copy_all(Display *display, Window window, const struct options *o
         fprintf(stderr, "wait_painted: Ctrl+C did not take the clipboard within %d s\n", o->timeout_s);
         return 0;
     }
-    snprintf(fields, size, "select_ms=%.1f select_cpu_ms=%.1f select_hwm_kb=%ld copy_ms=%.1f copy_cpu_ms=%.1f ",
-             select_ms, select_cpu_ms, select_hwm_kb, copy_ms, (double)(cpu_ns(pid) - cpu_before) / 1e6);
+    const double copy_cpu_ms = (double)(cpu_ns(pid) - cpu_before) / 1e6;
+    wait_idle(pid, o, from, 300);
+    snprintf(fields, size,
+             "hwm_loaded_kb=%ld rss_before_kb=%ld peak_reset=%d select_ms=%.1f select_cpu_ms=%.1f select_hwm_kb=%ld "
+             "copy_ms=%.1f copy_cpu_ms=%.1f copy_hwm_kb=%ld ",
+             hwm_loaded_kb, rss_before_kb, peak_reset, select_ms, select_cpu_ms, select_hwm_kb, copy_ms, copy_cpu_ms,
+             status_kb(pid, "VmHWM"));
     return 1;
 }
 
@@ -672,7 +728,7 @@ static int act_whole_text(Display *display, const struct options *o, pid_t pid, 
 {
     press_key(display, XK_a, 1);
     wait_idle(pid, o, now_ns(), 300);
-    snprintf(fields, size, "hwm_before_kb=%ld ", status_kb(pid, "VmHWM"));
+    write_peak_start(pid, fields, size);
     time_to_idle(display, o, pid, XK_Delete, 0, "delete", fields, size);
     time_to_idle(display, o, pid, XK_z, 1, "undo", fields, size);
     const size_t used = strlen(fields);
@@ -732,7 +788,7 @@ static int act_paste(Display *display, const struct options *o, pid_t pid, char 
 {
     press_key(display, XK_End, 1);
     wait_idle(pid, o, now_ns(), 300);
-    snprintf(fields, size, "hwm_before_kb=%ld ", status_kb(pid, "VmHWM"));
+    write_peak_start(pid, fields, size);
     time_to_idle(display, o, pid, XK_v, 1, "paste", fields, size);
     int status;
     return still_running(pid, &status);
@@ -843,7 +899,8 @@ int main(int argc, char **argv)
         return 0;
     }
     send_delete_window(display, window);
-    const int exit_status = wait_exit(pid, 10);
+    /* A program that holds hundreds of megabytes may take a while to free them on a busy machine. */
+    const int exit_status = wait_exit(pid, o.timeout_s > 10 ? o.timeout_s : 10);
     printf("status=%d\n", exit_status);
     XCloseDisplay(display);
     return exit_status == 0 ? 0 : 1;
