@@ -42,8 +42,8 @@ declare -A purposes=(
   [package]="dpkg-dev lintian desktop-file-utils appstream mandoc man-db"
   # Google Benchmark; XTEST for the window benchmark's keys; the peers (vim-gtk3: gvim, the windowed
   # peer timed to its window painted); GNU time for their memory; valgrind for the loader's
-  # instruction count;
-  # xclip to hold what the paste benchmark pastes and to read the clipboard as another program.
+  # instruction count; xclip to hold what the paste benchmark pastes and to read the clipboard as
+  # another program.
   [bench]="libbenchmark-dev libx11-dev libxtst-dev vim-nox vim-gtk3 hyperfine featherpad mousepad time xclip valgrind"
   [fuzz]="clang libclang-rt-14-dev"
 )
