@@ -166,13 +166,18 @@ bool WrapLines(const RichEditControl& control, const CodePage& codePage, std::si
 template <class OnCharacter>
 void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, std::size_t begin, std::size_t end,
                       OnCharacter&& onCharacter) {
+  // Chunks start small and double: a walk that stops after a line or two (a hit test, wrapping
+  // until it meets the lines it had) decodes little more than that.
+  constexpr std::size_t kFirstChunk = 256;
   constexpr std::size_t kChunk = 64 * 1024;
+  std::size_t chunk = kFirstChunk;
   std::string bytes;
   std::u16string units;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> starts;  // (byte, unit) of each character
   end = end < control.Length() ? end : control.Length();
   while (begin < end) {
-    const std::size_t chunkEnd = end - begin > kChunk ? begin + kChunk : end;
+    const std::size_t chunkEnd = end - begin > chunk ? begin + chunk : end;
+    chunk = chunk < kChunk ? 2 * chunk : kChunk;
     bytes.clear();
     control.CopyBytes(begin, chunkEnd, bytes);
     units.resize(bytes.size());
