@@ -23,6 +23,7 @@
 #include "ClipboardText.h"
 #include "EditView.h"
 #include "LayoutCache.h"
+#include "LineLayoutCache.h"
 #include "MouseSelection.h"
 #include "RichEditControl.h"
 #include "SteppedPositions.h"
@@ -198,8 +199,9 @@ class NoHost final : public sys::BoxHost {
 
 // The box's core as a backend puts it together.
 struct Box {
-  Box(sys::RichEditControl& control, const sys::CodePage& codePage, sys::TextMeasurer& measurer, sys::ViewHost& host)
-      : layout(control, codePage, measurer), editor(control, codePage, layout), view(editor, layout, codePage, measurer, host),
+  Box(sys::RichEditControl& control, const sys::CodePage& codePage, sys::TextMeasurer& measurer, sys::ViewHost& host,
+      std::size_t lineBudget)
+      : layout(control, codePage, measurer, lineBudget), editor(control, codePage, layout), view(editor, layout, measurer, host),
         mouse(editor, view), controller(editor, view, boxHost) {}
   sys::LayoutCache layout;
   sys::BoxEditor editor;
@@ -379,7 +381,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FixedMeasurer measurer;
   CountingHost host;
-  Box box(control, codePage, measurer, host);
+  // A small budget for laid-out lines makes them go and come back while the session runs.
+  Box box(control, codePage, measurer, host, header & 4 ? 24 : sys::LineLayoutCache::kDefaultCharacterBudget);
   sys::BoxEditor& editor = box.editor;
   box.view.Resize(60 + input.Byte(), 13 + input.Byte() / 4);
   // The selection copied now and then: it reads the same whatever the edits after it.
@@ -393,7 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Step(input, box, codePage);
     CheckView(editor, control);
-    Require(box.layout.MatchesFreshWrapping(), "lines kept through edits are the lines of a fresh wrap");
+    Require(box.layout.MatchesFreshLayout(), "lines and positions kept through edits are those of a fresh layout");
     Require(control.Length() <= limit, "the text limit holds");
     // The indexes move in steps that edits here and there leave pending: check them every time.
     CheckDocument(control);

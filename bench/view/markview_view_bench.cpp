@@ -12,6 +12,7 @@
 //   BM_PageDownAndPaint    Page Down and its paint, page after page from the middle of the text
 //   BM_TypeAndPaint        a typed key and its paint, the caret in the middle of the text (for a
 //                          file of one line, the middle of that line); undone untimed after each
+//   BM_TypeAtEndAndPaint   the same with the caret at the end of the text
 //   BM_SelectAllAndCopy    Ctrl+A, Ctrl+C: the clipboard given the plain text and the HTML
 //
 // A paint is QWidget::repaint() (the view paints into its window's backing store at once) after
@@ -205,11 +206,12 @@ void BM_PageDownAndPaint(benchmark::State& state) {
   state.SetLabel("bytes passed=" + std::to_string(program.Editor().Caret() - middle));
 }
 
-// The caret in the middle of the text; a key typed there, painted, and undone (untimed).
-void BM_TypeAndPaint(benchmark::State& state) {
+// The caret in the middle of the text, or at its end; a key typed there, painted, and undone
+// (untimed).
+void BM_TypeAndPaint(benchmark::State& state, bool atEnd) {
   Program& program = *gProgram;
   program.Reopen();
-  program.Editor().SetCaret(program.Length() / 2, false);
+  program.Editor().SetCaret(atEnd ? program.Length() : program.Length() / 2, false);
   program.Paint();
   const std::size_t length = program.Length();
   bool typed = true;
@@ -268,7 +270,8 @@ void Register() {
       {benchmark::RegisterBenchmark("BM_CtrlEndAndPaint/fresh", BM_CtrlEndAndPaint, true), slow},
       {benchmark::RegisterBenchmark("BM_CtrlEndAndPaint/again", BM_CtrlEndAndPaint, false), quick},
       {benchmark::RegisterBenchmark("BM_PageDownAndPaint", BM_PageDownAndPaint), quick},
-      {benchmark::RegisterBenchmark("BM_TypeAndPaint", BM_TypeAndPaint), quick},
+      {benchmark::RegisterBenchmark("BM_TypeAndPaint", BM_TypeAndPaint, false), quick},
+      {benchmark::RegisterBenchmark("BM_TypeAtEndAndPaint", BM_TypeAndPaint, true), quick},
       {benchmark::RegisterBenchmark("BM_SelectAllAndCopy", BM_SelectAllAndCopy), slow},
   };
   for (const auto& entry : cases) {

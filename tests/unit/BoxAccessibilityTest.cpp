@@ -59,7 +59,7 @@ class BoxAccessibilityTest : public ::testing::Test {
     Append(control_, "cd", kRed);
     layout_ = std::make_unique<sys::LayoutCache>(control_, kBig5, measurer_);
     editor_ = std::make_unique<sys::BoxEditor>(control_, kBig5, *layout_);
-    view_ = std::make_unique<sys::EditView>(*editor_, *layout_, kBig5, measurer_, host_);
+    view_ = std::make_unique<sys::EditView>(*editor_, *layout_, measurer_, host_);
     view_->Resize(600, 130);
     view_->SetFocused(true);
     model_ = std::make_unique<BoxAccessibility>(*view_, kBig5, sink_);
@@ -443,7 +443,7 @@ TEST(BoxAccessibilityUnits, ACharacterOutsideTheBmpCountsOnceInCodePointsAndTwic
     CountingSink sink;
     sys::LayoutCache layout(control, gb18030, measurer);
     sys::BoxEditor editor(control, gb18030, layout);
-    sys::EditView view(editor, layout, gb18030, measurer, host);
+    sys::EditView view(editor, layout, measurer, host);
     view.Resize(600, 130);
     BoxAccessibility model(view, gb18030, sink, c.unit);
     const int unitOfWide = c.afterWide - 1;

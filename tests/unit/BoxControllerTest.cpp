@@ -95,7 +95,7 @@ class BoxControllerTest : public ::testing::Test {
     const sys::CodePage& codePage = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
     layout_ = std::make_unique<sys::LayoutCache>(control_, codePage, measurer_);
     editor_ = std::make_unique<sys::BoxEditor>(control_, codePage, *layout_);
-    view_ = std::make_unique<sys::EditView>(*editor_, *layout_, codePage, measurer_, viewHost_);
+    view_ = std::make_unique<sys::EditView>(*editor_, *layout_, measurer_, viewHost_);
     view_->Resize(width, height);
     view_->SetFocused(true);
     controller_ = std::make_unique<BoxController>(*editor_, *view_, host_);

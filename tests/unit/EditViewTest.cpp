@@ -56,7 +56,7 @@ class EditViewTest : public ::testing::Test {
     const CodePage& codePage = CodePage::Get(CodePageId::kTraditionalChinese);
     layout_ = std::make_unique<sys::LayoutCache>(*control_, codePage, measurer_);
     editor_ = std::make_unique<BoxEditor>(*control_, codePage, *layout_);
-    view_ = std::make_unique<EditView>(*editor_, *layout_, codePage, measurer_, host_);
+    view_ = std::make_unique<EditView>(*editor_, *layout_, measurer_, host_);
     mouse_ = std::make_unique<sys::MouseSelection>(*editor_, *view_);
     controller_ = std::make_unique<sys::BoxController>(*editor_, *view_, boxHost_);
     view_->Resize(width, height);

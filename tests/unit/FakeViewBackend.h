@@ -153,7 +153,7 @@ class FakeBoxHost final : public sys::BoxHost {
 struct EditorAndView {
   EditorAndView(sys::RichEditControl& control, const sys::CodePage& codePage, sys::TextMeasurer& measurer,
                 sys::ViewHost& host)
-      : layout(control, codePage, measurer), editor(control, codePage, layout), view(editor, layout, codePage, measurer, host) {}
+      : layout(control, codePage, measurer), editor(control, codePage, layout), view(editor, layout, measurer, host) {}
   sys::LayoutCache layout;
   sys::BoxEditor editor;
   sys::EditView view;

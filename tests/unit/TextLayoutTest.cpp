@@ -82,14 +82,19 @@ TEST(ForEachCharacter, GivesUtf16Units) {
   EXPECT_EQ(units, u"x中");
 }
 
-// Decoding goes in chunks of 64 KiB; a double-byte character cut by a chunk's end is decoded again
-// whole, at the next chunk's start. Its trail byte alone would read as a letter (乙 is A4 41).
+// Decoding goes in chunks, from 256 bytes doubling up to 64 KiB; a double-byte character cut by a
+// chunk's end is decoded again whole, at the next chunk's start. Its trail byte alone would read as
+// a letter (乙 is A4 41). The character is put at every place across the first few chunks' ends,
+// and near the ends of the largest ones.
 TEST(ForEachCharacter, ADoubleByteCharacterCutByAChunkEndIsOneCharacter) {
   constexpr std::size_t kChunk = 64 * 1024;
-  for (const std::size_t lead : {kChunk - 1, kChunk - 2, 2 * kChunk - 2}) {
+  std::vector<std::size_t> leads;
+  for (std::size_t lead = 240; lead < 2100; ++lead) leads.push_back(lead);
+  for (const std::size_t lead : {kChunk - 1, kChunk - 2, 2 * kChunk - 2, 2 * kChunk + 1000}) leads.push_back(lead);
+  for (const std::size_t lead : leads) {
     std::string bytes(lead, 'x');
     bytes += "\xA4\x41";
-    bytes += std::string(kChunk + 10, 'y');
+    bytes += std::string(lead < kChunk ? 300 : kChunk + 10, 'y');
     const RichEditControl control = ControlOf(bytes);
     std::size_t count = 0;
     std::size_t expectedPosition = 0;

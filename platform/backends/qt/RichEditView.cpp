@@ -114,7 +114,7 @@ RichEditView::RichEditView(sys::RichEditControl& control, const sys::CodePage& c
   SetUpFont(font);
   layout_ = std::make_unique<sys::LayoutCache>(control, codePage, static_cast<sys::TextMeasurer&>(*this));
   editor_ = std::make_unique<sys::BoxEditor>(control, codePage, *layout_);
-  view_ = std::make_unique<sys::EditView>(*editor_, *layout_, codePage, static_cast<sys::TextMeasurer&>(*this),
+  view_ = std::make_unique<sys::EditView>(*editor_, *layout_, static_cast<sys::TextMeasurer&>(*this),
                                           static_cast<sys::ViewHost&>(*this));
   controller_ = std::make_unique<sys::BoxController>(*editor_, *view_, static_cast<sys::BoxHost&>(*this));
   const double clickDistance = QGuiApplication::styleHints()->mouseDoubleClickDistance();

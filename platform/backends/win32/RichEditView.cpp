@@ -66,7 +66,7 @@ RichEditView::RichEditView(TRichEdit& richEdit, HWND parent, const Win32WidgetSe
   // The view draws the control's own text: nothing is copied, and edits go to the control.
   layout_ = std::make_unique<sys::LayoutCache>(richEdit.Control(), codePage, static_cast<sys::TextMeasurer&>(*this));
   editor_ = std::make_unique<sys::BoxEditor>(richEdit.Control(), codePage, *layout_);
-  view_ = std::make_unique<sys::EditView>(*editor_, *layout_, codePage, static_cast<sys::TextMeasurer&>(*this),
+  view_ = std::make_unique<sys::EditView>(*editor_, *layout_, static_cast<sys::TextMeasurer&>(*this),
                                           static_cast<sys::ViewHost&>(*this));
   controller_ = std::make_unique<sys::BoxController>(*editor_, *view_, static_cast<sys::BoxHost&>(*this));
   controller_->SetClickRules({::GetDoubleClickTime(), ::GetSystemMetrics(SM_CXDOUBLECLK) / 2.0,

@@ -6,14 +6,13 @@
 
 namespace sys {
 
-EditView::EditView(BoxEditor& editor, LayoutCache& layout, const CodePage& codePage, TextMeasurer& measurer,
-                   ViewHost& host)
+EditView::EditView(BoxEditor& editor, LayoutCache& layout, TextMeasurer& measurer, ViewHost& host)
     : editor_(editor),
       layout_(layout),
       measurer_(measurer),
       host_(host),
       viewport_(layout, measurer),
-      linePainter_(editor.Control(), codePage, layout.Advances(), measurer) {
+      linePainter_(editor.Control(), layout) {
   editor_.Control().AddWatcher(*this);
   editor_.SetFollower(this);
 }

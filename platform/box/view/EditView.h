@@ -40,7 +40,7 @@ class EditView final : public RichEditWatcher, private CaretFollower {
   };
 
   // The view shows editor's text, laid out by layout, for as long as it lives.
-  EditView(BoxEditor& editor, LayoutCache& layout, const CodePage& codePage, TextMeasurer& measurer, ViewHost& host);
+  EditView(BoxEditor& editor, LayoutCache& layout, TextMeasurer& measurer, ViewHost& host);
   ~EditView();
   EditView(const EditView&) = delete;
   EditView& operator=(const EditView&) = delete;

@@ -5,8 +5,9 @@
 
 namespace sys {
 
-LayoutCache::LayoutCache(const RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer)
-    : control_(control), codePage_(codePage), measurer_(measurer), advances_(measurer),
+LayoutCache::LayoutCache(const RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer,
+                         std::size_t lineBudget)
+    : control_(control), codePage_(codePage), measurer_(measurer), advances_(measurer), lines_(lineBudget),
       paragraphCount_(control.Paragraphs().ParagraphCount()) {}
 
 void LayoutCache::SetWidth(double width) {
@@ -18,6 +19,7 @@ void LayoutCache::SetWidth(double width) {
 void LayoutCache::FontChanged() {
   advances_.Clear();
   layouts_.clear();
+  lines_.Clear();
 }
 
 const LayoutCache::ParagraphLayout& LayoutCache::LayoutOf(std::size_t paragraph) {
@@ -64,30 +66,20 @@ std::optional<LayoutCache::Line> LayoutCache::PreviousLine(const Line& line) {
   return MakeLine(line.paragraph - 1, LayoutOf(line.paragraph - 1).lineStarts.size() - 1);
 }
 
+const LineLayout& LayoutCache::PositionsOf(const Line& line) {
+  if (const LineLayout* kept = lines_.Find(line.start, line.end)) return *kept;
+  return lines_.Keep(line.start, LineLayout(control_, codePage_, line.start, line.end, advances_, measurer_.TabStopDistance()));
+}
+
 double LayoutCache::XOf(const Line& line, std::size_t position) {
-  double x = 0;
-  const double tabStop = measurer_.TabStopDistance();
-  ForEachCharacter(control_, codePage_, line.start, std::min(position, line.end), [&](const Character& character) {
-    x = character.code == '\t' ? NextTabStop(x, tabStop) : x + advances_.Of(character.code);
-    return true;
-  });
-  return x;
+  if (position <= line.start) return 0;
+  const std::size_t offset = std::min(position, line.end) - line.start;
+  return PositionsOf(line).XAt(static_cast<std::uint32_t>(offset));
 }
 
 std::size_t LayoutCache::PositionInLine(const Line& line, double x) {
-  double pen = 0;
-  std::size_t found = line.end;
-  const double tabStop = measurer_.TabStopDistance();
-  ForEachCharacter(control_, codePage_, line.start, line.end, [&](const Character& character) {
-    const double next = character.code == '\t' ? NextTabStop(pen, tabStop) : pen + advances_.Of(character.code);
-    if (x < (pen + next) / 2) {
-      found = character.position;
-      return false;
-    }
-    pen = next;
-    return true;
-  });
-  return found;
+  const LineLayout& positions = PositionsOf(line);
+  return line.start + positions.ByteOffset(positions.CharacterNearest(x));
 }
 
 // Paragraphs before the change keep their lines, those after it keep them under their new
@@ -115,6 +107,7 @@ void LayoutCache::TextChanged(std::size_t position, std::size_t removed, std::si
     }
   }
   layouts_ = std::move(kept);
+  lines_.TextChanged(position, removed, added);
   if (edited) layouts_.emplace(first, Rewrap(first, std::move(*edited), position, removed, added));
 }
 
@@ -150,7 +143,7 @@ LayoutCache::ParagraphLayout LayoutCache::Rewrap(std::size_t paragraph, Paragrap
   return layout;
 }
 
-bool LayoutCache::MatchesFreshWrapping() {
+bool LayoutCache::MatchesFreshLayout() {
   const ParagraphIndex& paragraphs = control_.Paragraphs();
   for (const auto& [paragraph, layout] : layouts_) {
     if (paragraph >= paragraphs.ParagraphCount()) return false;
@@ -161,7 +154,11 @@ bool LayoutCache::MatchesFreshWrapping() {
       return false;
     }
   }
-  return true;
+  return lines_.Every([&](std::size_t start, const LineLayout& kept) {
+    const std::size_t end = start + kept.ByteLength();
+    return end <= control_.Length() &&
+           kept == LineLayout(control_, codePage_, start, end, advances_, measurer_.TabStopDistance());
+  });
 }
 
 }  // namespace sys

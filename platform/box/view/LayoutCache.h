@@ -1,6 +1,6 @@
 // The box's layout cache: the visual lines of the paragraphs on screen or passed on the way,
 // wrapped on demand from cached character advances, kept through edits (only the lines an edit
-// touches are wrapped again), and the pen positions within a line.
+// touches are wrapped again), and each such line's positions, laid out once and kept likewise.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "LineLayout.h"
+#include "LineLayoutCache.h"
 #include "RichEditControl.h"
 #include "TextLayout.h"
 
@@ -26,7 +28,9 @@ class LayoutCache {
     bool lastInParagraph;
   };
 
-  LayoutCache(const RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer);
+  // lineBudget bounds the characters of the laid-out lines kept.
+  LayoutCache(const RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer,
+              std::size_t lineBudget = LineLayoutCache::kDefaultCharacterBudget);
   LayoutCache(const LayoutCache&) = delete;
   LayoutCache& operator=(const LayoutCache&) = delete;
 
@@ -35,6 +39,7 @@ class LayoutCache {
   // The font changed: advances are measured anew, lines wrapped anew.
   void FontChanged();
   AdvanceCache& Advances() { return advances_; }
+  double TabStopDistance() { return measurer_.TabStopDistance(); }
 
   // The line holding position; at a place where a paragraph wraps, the line it ends when
   // atLineEnd, the line it starts otherwise.
@@ -42,6 +47,8 @@ class LayoutCache {
   std::optional<Line> NextLine(const Line& line);
   std::optional<Line> PreviousLine(const Line& line);
 
+  // The positions of line's characters; valid until the next call that lays out or edits.
+  const LineLayout& PositionsOf(const Line& line);
   // Pen x of a character boundary of line, tabs included.
   double XOf(const Line& line, std::size_t position);
   // The boundary of line nearest to x.
@@ -49,8 +56,10 @@ class LayoutCache {
 
   // The control replaced [position, position + removed) with added bytes.
   void TextChanged(std::size_t position, std::size_t removed, std::size_t added);
-  // Whether every kept paragraph's lines are what wrapping it afresh gives (for tests and fuzzing).
-  bool MatchesFreshWrapping();
+  // Whether every kept paragraph's lines are what wrapping it afresh gives, and every kept line's
+  // positions what laying it out afresh gives (for tests and fuzzing).
+  bool MatchesFreshLayout();
+  const LineLayoutCache& LaidOutLines() const { return lines_; }
 
  private:
   struct ParagraphLayout {
@@ -66,6 +75,7 @@ class LayoutCache {
   const CodePage& codePage_;
   TextMeasurer& measurer_;
   AdvanceCache advances_;
+  LineLayoutCache lines_;
   std::unordered_map<std::size_t, ParagraphLayout> layouts_;  // by paragraph index
   double width_ = 0;
   std::size_t paragraphCount_;  // as the layouts know it

@@ -4,73 +4,90 @@
 #include <string>
 #include <vector>
 
+#include "LineLayout.h"
+
 namespace sys {
 
 void LinePainter::Paint(TextPainter& painter, const Line& line, double top, const Shown& shown) {
-  const bool showSelection = shown.selection;
-  const std::size_t selectionStart = shown.selectionStart;
-  const std::size_t selectionEnd = shown.selectionEnd;
+  const LineLayout& positions = layout_.PositionsOf(line);
+  const std::u16string_view text = positions.Text();
+  const std::span<const double> unitX = positions.UnitX();
   const bool caretHere = shown.caretLineStart == line.start;
-  const double tabStop = measurer_.TabStopDistance();
+  const auto selectedAt = [&](std::size_t position) {
+    return shown.selection && position >= shown.selectionStart && position < shown.selectionEnd;
+  };
 
-  // The run being gathered: characters of one colour and selection state, each unit's x beside it.
-  std::u16string piece;
-  std::vector<double> pieceX;
-  ColorRef pieceColor = 0;
-  bool pieceSelected = false;
-  double x = 0;
+  // Past the caret, the line stands right of the text being composed there by its width.
+  double shift = 0;
   double caretX = -1;
-  const auto place = [&](std::u16string_view units, double advance) {
-    pieceX.push_back(x);
-    x += advance;
-    pieceX.insert(pieceX.end(), units.size() - 1, x);
-    piece.append(units);
+  // The run being gathered: units [runStart, runEnd) of one colour and selection state.
+  std::size_t runStart = 0, runEnd = 0;
+  ColorRef runColor = 0;
+  bool runSelected = false;
+  const auto placed = [&](std::size_t from, std::size_t to) {
+    std::span<const double> x = unitX.subspan(from, to - from + 1);
+    if (shift != 0) {
+      shiftedX_.assign(x.begin(), x.end());
+      for (double& each : shiftedX_) each += shift;
+      x = shiftedX_;
+    }
+    return PlacedText{text.substr(from, to - from), x};
   };
   const auto flush = [&] {
-    if (!piece.empty()) {
-      pieceX.push_back(x);
-      painter.DrawText(top, PlacedText{piece, pieceX}, pieceColor, pieceSelected);
-    }
-    piece.clear();
-    pieceX.clear();
+    if (runEnd > runStart) painter.DrawText(top, placed(runStart, runEnd), runColor, runSelected);
+    runStart = runEnd;
   };
-  const auto preeditAt = [&](std::size_t position) {
+  const auto preeditAt = [&](std::size_t position, double x) {
     if (!caretHere || position != shown.caret) return;
     flush();
     // A surrogate pair is one character, measured and drawn as one glyph.
-    const double preeditX = x;
-    caretX = preeditX + ForEachPreeditCharacter(advances_, shown.preedit, shown.preeditCursor, place);
-    if (!piece.empty()) {
-      pieceX.push_back(x);
-      painter.DrawPreedit(top, PlacedText{piece, pieceX});
+    std::u16string units;
+    std::vector<double> preeditX;
+    double pen = x;
+    const double beforeCursor = ForEachPreeditCharacter(layout_.Advances(), shown.preedit, shown.preeditCursor,
+                                                        [&](std::u16string_view character, double advance) {
+                                                          preeditX.push_back(pen);
+                                                          pen += advance;
+                                                          preeditX.insert(preeditX.end(), character.size() - 1, pen);
+                                                          units.append(character);
+                                                        });
+    caretX = x + beforeCursor;
+    if (!units.empty()) {
+      preeditX.push_back(pen);
+      painter.DrawPreedit(top, PlacedText{units, preeditX});
     }
-    piece.clear();
-    pieceX.clear();
+    shift += pen - x;
   };
-  ForEachCharacter(control_, codePage_, line.start, line.end, [&](const Character& character) {
-    preeditAt(character.position);
-    const bool selected = showSelection && character.position >= selectionStart && character.position < selectionEnd;
-    if (character.code == '\t') {
+
+  for (std::size_t i = 0; i < positions.CharacterCount(); ++i) {
+    const std::size_t position = line.start + positions.ByteOffset(i);
+    preeditAt(position, positions.X(i) + shift);
+    const bool selected = selectedAt(position);
+    const std::u16string_view units = positions.Units(i);
+    if (units == u"\t") {
       flush();
-      const double next = NextTabStop(x, tabStop);
-      if (selected) painter.FillSelection(x, top, next - x);
-      x = next;
-      return true;
+      // Past composed text, a tab reaches the stop after where it now stands.
+      const double from = positions.X(i) + shift;
+      const double to = shift == 0 ? positions.X(i + 1) : PenAfter(from, '\t', layout_.Advances(), layout_.TabStopDistance());
+      if (selected) painter.FillSelection(from, top, to - from);
+      shift = to - positions.X(i + 1);
+      runStart = runEnd = positions.FirstUnit(i + 1);
+      continue;
     }
-    const ColorRef color = control_.ColorAt(character.position);
-    if (!piece.empty() && (color != pieceColor || selected != pieceSelected)) flush();
-    if (piece.empty()) {
-      pieceColor = color;
-      pieceSelected = selected;
+    const ColorRef color = control_.ColorAt(position);
+    if (runEnd > runStart && (color != runColor || selected != runSelected)) flush();
+    if (runEnd == runStart) {
+      runColor = color;
+      runSelected = selected;
     }
-    place(character.units, advances_.Of(character.code));
-    return true;
-  });
-  preeditAt(line.end);
+    runEnd = positions.FirstUnit(i + 1);
+  }
+  const double end = positions.X(positions.CharacterCount());
+  preeditAt(line.end, end + shift);
   flush();
-  if (line.lastInParagraph && showSelection && line.end < control_.Length() && line.end >= selectionStart &&
-      line.end < selectionEnd) {
-    painter.FillSelection(x, top, advances_.Of(' '));  // the selected line break
+  if (line.lastInParagraph && shown.selection && line.end < control_.Length() && line.end >= shown.selectionStart &&
+      line.end < shown.selectionEnd) {
+    painter.FillSelection(end + shift, top, layout_.Advances().Of(' '));  // the selected line break
   }
   if (caretHere && shown.caretVisible && caretX >= 0) painter.DrawCaret(caretX, top);
 }

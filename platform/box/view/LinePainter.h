@@ -1,13 +1,13 @@
-// The walk over one visible line for a paint: its characters gathered into runs of one colour and
-// selection state, each unit placed where the layout put it, tabs and a selected line break as
-// selection fills, the text being composed at the caret, and the caret.
+// The walk over one visible line for a paint: its laid-out characters gathered into runs of one
+// colour and selection state, each unit placed where the line's layout put it, tabs and a selected
+// line break as selection fills, the text being composed at the caret, and the caret.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
-#include "CodePage.h"
 #include "LayoutCache.h"
 #include "RichEditControl.h"
 #include "TextLayout.h"
@@ -55,8 +55,7 @@ class LinePainter {
     int preeditCursor;
   };
 
-  LinePainter(const RichEditControl& control, const CodePage& codePage, AdvanceCache& advances, TextMeasurer& measurer)
-      : control_(control), codePage_(codePage), advances_(advances), measurer_(measurer) {}
+  LinePainter(const RichEditControl& control, LayoutCache& layout) : control_(control), layout_(layout) {}
 
   // Draws line, its top at top, through painter.
   void Paint(TextPainter& painter, const Line& line, double top, const Shown& shown);
@@ -80,9 +79,8 @@ class LinePainter {
 
  private:
   const RichEditControl& control_;
-  const CodePage& codePage_;
-  AdvanceCache& advances_;
-  TextMeasurer& measurer_;
+  LayoutCache& layout_;
+  std::vector<double> shiftedX_;  // a run's positions moved right past the text being composed
 };
 
 }  // namespace sys

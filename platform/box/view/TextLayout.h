@@ -93,6 +93,12 @@ inline double NextTabStop(double x, double distance) {
   return (static_cast<std::int64_t>(x / distance) + 1) * distance;
 }
 
+// The pen's x after character, drawn with the pen at pen: a tab takes it to the next tab stop,
+// any other character by its advance. Every layout of the box's text moves the pen by this rule.
+inline double PenAfter(double pen, char32_t character, AdvanceCache& advances, double tabStop) {
+  return character == '\t' ? NextTabStop(pen, tabStop) : pen + advances.Of(character);
+}
+
 // The lines a paragraph wraps into at width: the offset of each line's first byte from the
 // paragraph's start, the first being 0. Lines break after spaces and tabs, before and after
 // ideographs, and, where a word alone is longer than the line, between its characters; every
@@ -128,9 +134,7 @@ bool WrapLines(const RichEditControl& control, const CodePage& codePage, std::si
       breakAt = character.position;
       xAtBreak = x;
     }
-    const auto advanceFrom = [&](double pen) {
-      return character.code == '\t' ? NextTabStop(pen, tabStop) : pen + advances.Of(character.code);
-    };
+    const auto advanceFrom = [&](double pen) { return PenAfter(pen, character.code, advances, tabStop); };
     // Breaks the line until the character fits, or starts a line of its own.
     while (true) {
       const double next = advanceFrom(x);
@@ -162,13 +166,18 @@ bool WrapLines(const RichEditControl& control, const CodePage& codePage, std::si
 template <class OnCharacter>
 void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, std::size_t begin, std::size_t end,
                       OnCharacter&& onCharacter) {
+  // Chunks start small and double: a walk that stops after a line or two (a hit test, wrapping
+  // until it meets the lines it had) decodes little more than that.
+  constexpr std::size_t kFirstChunk = 256;
   constexpr std::size_t kChunk = 64 * 1024;
+  std::size_t chunk = kFirstChunk;
   std::string bytes;
   std::u16string units;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> starts;  // (byte, unit) of each character
   end = end < control.Length() ? end : control.Length();
   while (begin < end) {
-    const std::size_t chunkEnd = end - begin > kChunk ? begin + kChunk : end;
+    const std::size_t chunkEnd = end - begin > chunk ? begin + chunk : end;
+    chunk = chunk < kChunk ? 2 * chunk : kChunk;
     bytes.clear();
     control.CopyBytes(begin, chunkEnd, bytes);
     units.resize(bytes.size());
