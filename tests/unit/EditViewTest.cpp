@@ -1064,6 +1064,22 @@ TEST_F(EditViewTest, PaintsOnlyTheVisibleLines) {
   for (const RecordingPainter::Text& drawn : painter.texts) EXPECT_LT(drawn.top, 39);
 }
 
+// Spaces do not wrap, so a long run of them goes on past the text area's right edge, where
+// nothing shows: what starts there is not drawn (a multi-megabyte run drawn whole held the
+// toolkit's glyphs for all of it), and the rest of the paragraph wraps below as before.
+TEST_F(EditViewTest, PaintsNothingThatStartsPastTheRightEdge) {
+  Load("ab" + std::string(1000, ' ') + "cd");
+  auto [editor, view] = Show(100, 39);
+  editor.SetCaret(1, false);
+  view.SetFocused(true);
+  const RecordingPainter painter = Paint();
+  // x 0, 6, ... 96 start inside 100 px: a, b and 15 spaces.
+  EXPECT_EQ(painter.TextOnRow(0), u"ab" + std::u16string(15, u' '));
+  EXPECT_EQ(painter.TextOnRow(1), u"cd");
+  ASSERT_EQ(painter.carets.size(), 1u) << "the caret inside the area is still drawn";
+  EXPECT_EQ(painter.carets[0].x, 6);
+}
+
 TEST_F(EditViewTest, PreeditIsDrawnAtTheCaret) {
   Load("abc");
   auto [editor, view] = Show();

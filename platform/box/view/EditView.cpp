@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sys {
 
@@ -51,7 +52,8 @@ void EditView::Paint(TextPainter& painter) {
                                  caret,
                                  focused_ && caretVisible_,
                                  preedit_,
-                                 preeditCursor_};
+                                 preeditCursor_,
+                                 width_ > 0 ? width_ : std::numeric_limits<double>::infinity()};
   const double lineHeight = measurer_.LineHeight();
   std::optional<Line> line = layout_.LineAt(viewport_.Top(), false);
   for (double top = 0; line && top < viewport_.Height(); top += lineHeight) {

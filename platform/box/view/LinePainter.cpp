@@ -59,7 +59,12 @@ void LinePainter::Paint(TextPainter& painter, const Line& line, double top, cons
     shift += pen - x;
   };
 
+  bool pastRight = false;
   for (std::size_t i = 0; i < positions.CharacterCount(); ++i) {
+    if (positions.X(i) + shift >= shown.right) {
+      pastRight = true;
+      break;
+    }
     const std::size_t position = line.start + positions.ByteOffset(i);
     preeditAt(position, positions.X(i) + shift);
     const bool selected = selectedAt(position);
@@ -82,12 +87,15 @@ void LinePainter::Paint(TextPainter& painter, const Line& line, double top, cons
     }
     runEnd = positions.FirstUnit(i + 1);
   }
-  const double end = positions.X(positions.CharacterCount());
-  preeditAt(line.end, end + shift);
   flush();
-  if (line.lastInParagraph && shown.selection && line.end < control_.Length() && line.end >= shown.selectionStart &&
-      line.end < shown.selectionEnd) {
-    painter.FillSelection(end + shift, top, layout_.Advances().Of(' '));  // the selected line break
+  if (!pastRight) {
+    const double end = positions.X(positions.CharacterCount());
+    preeditAt(line.end, end + shift);
+    flush();
+    if (line.lastInParagraph && shown.selection && line.end < control_.Length() && line.end >= shown.selectionStart &&
+        line.end < shown.selectionEnd) {
+      painter.FillSelection(end + shift, top, layout_.Advances().Of(' '));  // the selected line break
+    }
   }
   if (caretHere && shown.caretVisible && caretX >= 0) painter.DrawCaret(caretX, top);
 }

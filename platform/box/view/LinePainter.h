@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ class LinePainter {
     bool caretVisible;  // focused, and in the blink's visible phase
     std::u16string_view preedit;
     int preeditCursor;
+    // Where the text area ends: a line that cannot wrap (a run of spaces) may go on past it, and
+    // what starts there is not drawn.
+    double right = std::numeric_limits<double>::infinity();
   };
 
   LinePainter(const RichEditControl& control, LayoutCache& layout) : control_(control), layout_(layout) {}
