@@ -32,8 +32,8 @@ sys::ColorRef MarkerColor(char byte, sys::ColorRef current) {
 
 // A control loaded from text as the program loads it: one byte at a time at the end, the colour
 // switched at each marker; made once per kind of text.
-const sys::RichEditControl& Loaded(bool colorPerCharacter) {
-  static std::map<bool, std::unique_ptr<sys::RichEditControl>> controls;
+const box::RichEditControl& Loaded(bool colorPerCharacter) {
+  static std::map<bool, std::unique_ptr<box::RichEditControl>> controls;
   auto& control = controls[colorPerCharacter];
   if (control) return *control;
   constexpr std::size_t kBytes = std::size_t{16} << 20;
@@ -43,7 +43,7 @@ const sys::RichEditControl& Loaded(bool colorPerCharacter) {
   } else {
     text = markview::bench::GenerateMarkedText(kBytes);
   }
-  control = std::make_unique<sys::RichEditControl>(kBlack);
+  control = std::make_unique<box::RichEditControl>(kBlack);
   sys::ColorRef color = kBlack;
   for (char byte : text) {
     const auto end = static_cast<std::int32_t>(control->Length());
@@ -60,11 +60,11 @@ enum class Format { kText, kHtml, kRtf };
 
 void BM_CopyFormat(benchmark::State& state) {
   const auto format = static_cast<Format>(state.range(0));
-  const sys::RichEditControl& control = Loaded(state.range(1) != 0);
+  const box::RichEditControl& control = Loaded(state.range(1) != 0);
   const sys::CodePage& big5 = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
   std::size_t written = 0;
   for (auto _ : state) {
-    const sys::ClipboardText text(control, 0, control.Length(), big5);
+    const box::ClipboardText text(control, 0, control.Length(), big5);
     written = 0;
     switch (format) {
       case Format::kText: text.Text([&written](std::u16string_view piece) { written += piece.size() * 2; }); break;

@@ -144,7 +144,7 @@ void BM_Load(benchmark::State& state) {
   std::size_t breaks = 0;
   for (auto _ : state) {
     std::unique_ptr<TForm1> form = LoadForm();
-    const sys::RichEditControl& control = form->RichEdit1->Control();
+    const box::RichEditControl& control = form->RichEdit1->Control();
     loaded = control.Length();
     benchmark::DoNotOptimize(loaded);
     state.PauseTiming();  // freeing the form is no part of loading
@@ -184,7 +184,7 @@ void BM_Decode(benchmark::State& state) {
     WorkingFolder folder(file.folder);
     form = LoadForm();
   }
-  sys::RichEditControl& control = form->RichEdit1->Control();
+  box::RichEditControl& control = form->RichEdit1->Control();
   if (control.Length() != file.loadedBytes) {
     state.SkipWithError("the control holds an unexpected number of bytes");
     return;
@@ -197,7 +197,7 @@ void BM_Decode(benchmark::State& state) {
     units = 0;
     runs = 0;
     sys::ColorRef last = 0;
-    sys::ForEachCharacter(control, codePage, 0, control.Length(), [&](const sys::Character& character) {
+    box::ForEachCharacter(control, codePage, 0, control.Length(), [&](const box::Character& character) {
       const sys::ColorRef color = control.ColorAt(character.position);
       if (runs == 0 || color != last) ++runs;
       last = color;
@@ -213,10 +213,10 @@ void BM_Decode(benchmark::State& state) {
 
 // A control holding the generated text of bytes bytes as the loader leaves it: CR LF folded to
 // LF (so that 256 MiB of file fits the default text limit), each byte inserted on its own.
-std::unique_ptr<sys::RichEditControl> LoadedControl(std::size_t bytes) {
+std::unique_ptr<box::RichEditControl> LoadedControl(std::size_t bytes) {
   constexpr sys::ColorRef kColors[] = {0xFF0000, 0x0000FF, 0x008000};
   const std::string text = markview::bench::GenerateMarkedText(bytes);
-  auto control = std::make_unique<sys::RichEditControl>(0x000000);
+  auto control = std::make_unique<box::RichEditControl>(0x000000);
   std::int32_t position = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char byte = text[i];
@@ -260,7 +260,7 @@ void TypeKeys(benchmark::State& state, bool atEnd) {
     const StepTimer timer;
     const std::int32_t at = atEnd ? -1 : 0;
     control->SetSelection(at, at);
-    control->EditSelection("x", sys::EditKind::kTyping);
+    control->EditSelection("x", box::EditKind::kTyping);
     if (firstWall < 0) {
       firstWall = timer.WallMs();
       firstCpu = timer.CpuMs();
@@ -330,8 +330,8 @@ void BM_PasteEncode(benchmark::State& state) {
   const sys::CodePage& codePage = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
   std::size_t encoded = 0;
   for (auto _ : state) {
-    sys::Utf8TextSource source(utf8);
-    encoded = sys::PastedBytes::Encode(codePage, source).size();
+    box::Utf8TextSource source(utf8);
+    encoded = box::PastedBytes::Encode(codePage, source).size();
     benchmark::DoNotOptimize(encoded);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * utf8.size()));

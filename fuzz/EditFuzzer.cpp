@@ -21,7 +21,7 @@
 #include "BoxEditor.h"
 #include "BoxHost.h"
 #include "ClipboardText.h"
-#include "EditView.h"
+#include "BoxView.h"
 #include "LayoutCache.h"
 #include "LineLayoutCache.h"
 #include "MouseSelection.h"
@@ -44,10 +44,10 @@ constexpr sys::ColorRef kRed = 0x0000FF;
 constexpr sys::ColorRef kGreen = 0x008000;
 
 // Advances by class, as a font would give them: wide characters twice as wide as letters.
-class FixedMeasurer final : public sys::TextMeasurer {
+class FixedMeasurer final : public box::TextMeasurer {
  public:
   double Advance(char32_t character) override {
-    return sys::ClassOf(character) == sys::CharacterClass::kIdeograph ? 12 : character < 0x20 ? 0 : 6;
+    return box::ClassOf(character) == box::CharacterClass::kIdeograph ? 12 : character < 0x20 ? 0 : 6;
   }
   double LineHeight() override { return 13; }
   double Ascent() override { return 10; }
@@ -55,9 +55,9 @@ class FixedMeasurer final : public sys::TextMeasurer {
 };
 
 // Checks what the view draws: on the area's lines, left to right within a line.
-class CheckingPainter final : public sys::TextPainter {
+class CheckingPainter final : public box::TextPainter {
  public:
-  void DrawText(double top, const sys::PlacedText& text, sys::ColorRef, bool) override {
+  void DrawText(double top, const box::PlacedText& text, sys::ColorRef, bool) override {
     Require(!text.text.empty(), "no empty piece is drawn");
     CheckPlaces(text);
     Check(text.Left(), top);
@@ -66,14 +66,14 @@ class CheckingPainter final : public sys::TextPainter {
     Require(width >= 0, "a selection is never of negative width");
     Check(x, top);
   }
-  void DrawPreedit(double top, const sys::PlacedText& text) override {
+  void DrawPreedit(double top, const box::PlacedText& text) override {
     CheckPlaces(text);
     Check(text.Left(), top);
   }
   void DrawCaret(double x, double top) override { Require(x >= 0 && top >= 0, "the caret is within the area"); }
 
  private:
-  static void CheckPlaces(const sys::PlacedText& text) {
+  static void CheckPlaces(const box::PlacedText& text) {
     Require(text.x.size() == text.text.size() + 1, "every unit of a piece has its place, and the piece its end");
     for (std::size_t i = 1; i < text.x.size(); ++i) Require(text.x[i] >= text.x[i - 1], "a piece's units stand left to right");
   }
@@ -89,7 +89,7 @@ class CheckingPainter final : public sys::TextPainter {
   double lastX_ = 0;
 };
 
-class CountingHost final : public sys::ViewHost {
+class CountingHost final : public box::ViewHost {
  public:
   void Repaint() override {}
 };
@@ -101,20 +101,20 @@ struct Snapshot {
   friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
-Snapshot Take(const sys::RichEditControl& control) {
+Snapshot Take(const box::RichEditControl& control) {
   Snapshot snapshot{control.Text(), {}};
   for (std::size_t i = 0; i < control.Length(); ++i) snapshot.colors.push_back(control.ColorAt(i));
   return snapshot;
 }
 
 // The paragraph index and the colour runs agree with the bytes and the per-byte colours.
-void CheckDocument(const sys::RichEditControl& control) {
+void CheckDocument(const box::RichEditControl& control) {
   const std::string text = control.Text();
-  const sys::ParagraphIndex& paragraphs = control.Paragraphs();
-  Require(paragraphs.ParagraphCount() == 1 + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), sys::ParagraphIndex::IsLineBreak)),
+  const box::ParagraphIndex& paragraphs = control.Paragraphs();
+  Require(paragraphs.ParagraphCount() == 1 + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), box::ParagraphIndex::IsLineBreak)),
           "one paragraph per line break, and one more");
   for (std::size_t paragraph = 0; paragraph + 1 < paragraphs.ParagraphCount(); ++paragraph) {
-    Require(sys::ParagraphIndex::IsLineBreak(text[paragraphs.ParagraphEnd(paragraph, text.size())]), "a paragraph ends at a line break");
+    Require(box::ParagraphIndex::IsLineBreak(text[paragraphs.ParagraphEnd(paragraph, text.size())]), "a paragraph ends at a line break");
   }
   // Every position finds its paragraph, and paragraphs follow each other with nothing between.
   std::size_t paragraph = 0;
@@ -122,7 +122,7 @@ void CheckDocument(const sys::RichEditControl& control) {
     Require(paragraphs.ParagraphAt(position) == paragraph, "a position finds the paragraph the breaks before it give");
     Require(paragraphs.ParagraphStart(paragraph) <= position && position <= paragraphs.ParagraphEnd(paragraph, text.size()),
             "a position lies within its paragraph");
-    if (position < text.size() && sys::ParagraphIndex::IsLineBreak(text[position])) {
+    if (position < text.size() && box::ParagraphIndex::IsLineBreak(text[position])) {
       ++paragraph;
       Require(paragraphs.ParagraphStart(paragraph) == position + 1, "a paragraph starts right after the break before it");
     }
@@ -136,7 +136,7 @@ void CheckDocument(const sys::RichEditControl& control) {
   Require(covered == control.Length(), "colour runs cover the whole text");
 }
 
-void CheckView(const sys::BoxEditor& editor, const sys::RichEditControl& control) {
+void CheckView(const box::BoxEditor& editor, const box::RichEditControl& control) {
   Require(editor.Caret() <= control.Length() && editor.Anchor() <= control.Length(), "caret and anchor lie in the text");
   Require(control.SelectionStart() == std::min(editor.Caret(), editor.Anchor()) &&
               control.SelectionEnd() == std::max(editor.Caret(), editor.Anchor()),
@@ -166,7 +166,7 @@ class Reader {
 };
 
 // Loads bytes as the loader does: one insertion each, the colour switched at each marker.
-void Load(sys::RichEditControl& control, std::string_view bytes) {
+void Load(box::RichEditControl& control, std::string_view bytes) {
   std::int32_t position = 0;
   for (const char byte : bytes) {
     control.SetSelection(position, position);
@@ -188,32 +188,32 @@ std::u16string TextFrom(Reader& input, const sys::CodePage& codePage) {
 }
 
 // A clipboard that holds nothing and takes nothing; no timer runs.
-class NoHost final : public sys::BoxHost {
+class NoHost final : public box::BoxHost {
  public:
   void StartAutoScrollTimer(int) override {}
   void StopAutoScrollTimer() override {}
-  bool SetClipboard(sys::ClipboardText) override { return false; }
+  bool SetClipboard(box::ClipboardText) override { return false; }
   std::optional<std::u16string> ClipboardContents() override { return std::nullopt; }
   bool ClipboardHasText() override { return false; }
 };
 
 // The box's core as a backend puts it together.
 struct Box {
-  Box(sys::RichEditControl& control, const sys::CodePage& codePage, sys::TextMeasurer& measurer, sys::ViewHost& host,
+  Box(box::RichEditControl& control, const sys::CodePage& codePage, box::TextMeasurer& measurer, box::ViewHost& host,
       std::size_t lineBudget)
       : layout(control, codePage, measurer, lineBudget), editor(control, codePage, layout), view(editor, layout, measurer, host),
         mouse(editor, view), controller(editor, view, boxHost) {}
-  sys::LayoutCache layout;
-  sys::BoxEditor editor;
-  sys::EditView view;
-  sys::MouseSelection mouse;
+  box::LayoutCache layout;
+  box::BoxEditor editor;
+  box::BoxView view;
+  box::MouseSelection mouse;
   NoHost boxHost;
-  sys::BoxController controller;
+  box::BoxController controller;
 };
 
 void Step(Reader& input, Box& box, const sys::CodePage& codePage) {
-  sys::BoxEditor& editor = box.editor;
-  sys::EditView& view = box.view;
+  box::BoxEditor& editor = box.editor;
+  box::BoxView& view = box.view;
   const std::uint8_t operation = input.Byte();
   const double x = input.Byte() * 1.5 - 20;
   const double y = input.Byte() * 1.0 - 20;
@@ -221,7 +221,7 @@ void Step(Reader& input, Box& box, const sys::CodePage& codePage) {
     case 0: box.mouse.Press(x, y, 1 + input.Byte() % 3, input.Byte() % 2); break;
     case 1: box.mouse.Drag(x, y); break;
     case 2: box.mouse.Release(); break;
-    case 3: box.controller.Execute(static_cast<sys::BoxCommand>(input.Byte() % 24)); break;  // a motion
+    case 3: box.controller.Execute(static_cast<box::BoxCommand>(input.Byte() % 24)); break;  // a motion
     case 4: editor.Type(TextFrom(input, codePage)); break;
     case 5: editor.Paste(TextFrom(input, codePage)); break;
     case 6: editor.DeleteBackward(input.Byte() % 2); break;
@@ -247,10 +247,10 @@ void Step(Reader& input, Box& box, const sys::CodePage& codePage) {
 
 // The bytes' container with eight-byte blocks, edited as the input says, against a string.
 void BlockSession(Reader& input) {
-  sys::BlockBuffer<char, 8> buffer;
+  box::BlockBuffer<char, 8> buffer;
   std::string model;
   // A copy taken now and then, sharing the buffer's blocks: it keeps what it was given.
-  sys::BlockBuffer<char, 8> copy;
+  box::BlockBuffer<char, 8> copy;
   std::string copyModel;
   for (int steps = 0; !input.Done() && steps < 100; ++steps) {
     const std::uint8_t operation = input.Byte();
@@ -284,7 +284,7 @@ void BlockSession(Reader& input) {
 }
 
 // The plain text a copy gives.
-std::u16string CopiedText(const sys::ClipboardText& copy) {
+std::u16string CopiedText(const box::ClipboardText& copy) {
   std::u16string text(copy.UnitBound(), u'\0');
   text.resize(copy.Text(text.data()));
   return text;
@@ -293,7 +293,7 @@ std::u16string CopiedText(const sys::ClipboardText& copy) {
 struct Position {
   std::uint32_t start;
 };
-using SmallPositions = sys::SteppedPositions<Position, 16>;  // four entries a block
+using SmallPositions = box::SteppedPositions<Position, 16>;  // four entries a block
 
 bool Holds(const SmallPositions& positions, const std::vector<std::uint32_t>& model) {
   if (positions.Size() != model.size()) return false;
@@ -374,19 +374,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t header = input.Byte();
   const sys::CodePage& codePage =
       sys::CodePage::Get(header & 1 ? sys::CodePageId::kSimplifiedChinese : sys::CodePageId::kTraditionalChinese);
-  const std::size_t limit = header & 2 ? 64 + input.Byte() : sys::RichEditControl::kDefaultTextLimit;
-  sys::RichEditControl control(kBlack, limit);
+  const std::size_t limit = header & 2 ? 64 + input.Byte() : box::RichEditControl::kDefaultTextLimit;
+  box::RichEditControl control(kBlack, limit);
   Load(control, input.Bytes(input.Byte() * 4));
   const Snapshot loaded = Take(control);
 
   FixedMeasurer measurer;
   CountingHost host;
   // A small budget for laid-out lines makes them go and come back while the session runs.
-  Box box(control, codePage, measurer, host, header & 4 ? 24 : sys::LineLayoutCache::kDefaultCharacterBudget);
-  sys::BoxEditor& editor = box.editor;
+  Box box(control, codePage, measurer, host, header & 4 ? 24 : box::LineLayoutCache::kDefaultCharacterBudget);
+  box::BoxEditor& editor = box.editor;
   box.view.Resize(60 + input.Byte(), 13 + input.Byte() / 4);
   // The selection copied now and then: it reads the same whatever the edits after it.
-  std::optional<sys::ClipboardText> copy;
+  std::optional<box::ClipboardText> copy;
   std::u16string copied;
   for (int steps = 0; !input.Done() && steps < 200; ++steps) {
     if (steps % 16 == 0) {

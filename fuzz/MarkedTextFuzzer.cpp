@@ -54,7 +54,7 @@ void CheckReader(const FuzzCase& input, const std::string& expected) {
 }
 
 // The control holds exactly the reference's bytes in the reference's colours.
-void CheckControl(const sys::RichEditControl& control, const MarkedTextModel& expected, std::size_t limit) {
+void CheckControl(const box::RichEditControl& control, const MarkedTextModel& expected, std::size_t limit) {
   Require(control.TextLimit() == limit, "the control has the box's text limit");
   Require(control.DefaultColor() == MarkedTextModel::kDefault, "the box's default colour is black");
   Require(control.Length() == expected.Text().size(), "the control holds as many bytes as were delivered and fit");
@@ -82,14 +82,14 @@ struct CharacterStart {
 
 // The screen's text is the code page's decoding of the control's bytes with CR as LF, and its
 // runs change colour exactly where a character's first byte changes colour.
-void CheckScreen(sys::RichEditControl& control, sys::CodePageId codePageId) {
+void CheckScreen(box::RichEditControl& control, sys::CodePageId codePageId) {
   const sys::CodePage& codePage = sys::CodePage::Get(codePageId);
   const std::size_t length = control.Length();
   // The screen as the view walks it: each character's units (CR as a line break) in the colour of
   // its first byte.
   std::u16string screen;
   std::vector<ScreenRun> runs;
-  sys::ForEachCharacter(control, codePage, 0, length, [&](const sys::Character& character) {
+  box::ForEachCharacter(control, codePage, 0, length, [&](const box::Character& character) {
     const sys::ColorRef color = control.ColorAt(character.position);
     if (runs.empty() || runs.back().color != color) runs.push_back({static_cast<std::uint32_t>(screen.size()), color});
     for (const char16_t unit : character.units) screen += unit == u'\r' ? u'\n' : unit;
@@ -147,7 +147,7 @@ void LoadAndCheck(const FuzzCase& input, const std::string& delivered, bool getO
   TRichEdit box(nullptr);
   box.SetMaxLength(input.MaxLength());
   const std::size_t limit =
-      input.MaxLength() > 0 ? static_cast<std::size_t>(input.MaxLength()) : sys::RichEditControl::kDefaultTextLimit;
+      input.MaxLength() > 0 ? static_cast<std::size_t>(input.MaxLength()) : box::RichEditControl::kDefaultTextLimit;
   const MarkedTextModel expected(delivered, limit, input.LastPosition());
   sys::TextModeReader reader(TextFile().Path(), input.BufferSize());
   if (getOnly) {

@@ -28,7 +28,7 @@ source "$root/scripts/wine-session.sh"
 start_wine_session "$work"
 mkdir "$work/run"
 ln -s "$data/marked-10M.txt" "$work/run/1.txt"
-client=$root/build-windows/tests/windows/markview_value_timing.exe
+client=$root/build-windows/tests/backends/win32/markview_value_timing.exe
 (cd "$work/run" && exec "$WINE" "$root/build-windows/markview.exe") >/dev/null 2>&1 &
 for _ in $(seq 120); do
   "$WINE" "$client" 0 2>/dev/null | grep -q '^ready' && break

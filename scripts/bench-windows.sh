@@ -39,7 +39,7 @@ unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_
 "$WINESERVER" -p  # stays until the session ends
 
 export MARKVIEW_EXE=$root/build-windows/markview.exe
-programs=("linux|$build/markview" "wine|$root/tests/windows/run-under-wine.sh")
+programs=("linux|$build/markview" "wine|$root/tests/backends/win32/run-under-wine.sh")
 files=(sample.txt marked-10M.txt noline-1M.txt)
 # run PROGRAM COMMAND FILE [wait_painted option...]: one timed run; prints wait_painted's line.
 run() {

@@ -18,5 +18,5 @@ ctest --test-dir "$top/build-windows" --output-on-failure
 # The download: the zip's contents, and the installer installing and uninstalling silently.
 bash "$top/scripts/package-windows.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$top/build-windows/CMakeCache.txt")
-bash "$top/tests/windows/installer.sh" "$top/markview-$version-windows-x64-setup.exe" \
+bash "$top/tests/backends/win32/installer.sh" "$top/markview-$version-windows-x64-setup.exe" \
   "$top/markview-$version-windows-x64.zip" "$top/build-windows/platform/backends/win32/MainIcon.ico"

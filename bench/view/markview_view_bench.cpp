@@ -2,7 +2,7 @@
 //
 // The box is made as the program makes it: TApplication on the Qt widget set, TForm1 created in
 // a folder holding the file as 1.txt (FormCreate loads it into the control once), the form shown
-// (its window creates the view through QtWidgetSet::CreateRichEditView: 377x233, the form's font,
+// (its window creates the view through QtWidgetSet::CreateBoxWidget: 377x233, the form's font,
 // wrapping at the view's width). Qt runs offscreen unless QT_QPA_PLATFORM says otherwise.
 //
 //   BM_OpenAndPaint        a new view of the loaded control, shown and painted at the top: the
@@ -44,7 +44,7 @@
 #include "FormWindow.h"
 #include "MarkedText.h"
 #include "QtWidgetSet.h"
-#include "RichEditView.h"
+#include "BoxWidget.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "WorkingFolder.h"
@@ -124,18 +124,18 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  RichEditView& View() const {
-    auto* view = window_->findChild<RichEditView*>();
+  BoxWidget& View() const {
+    auto* view = window_->findChild<BoxWidget*>();
     if (!view) throw std::runtime_error("the window has no box");
     return *view;
   }
-  sys::BoxEditor& Editor() const { return View().Editor(); }
+  box::BoxEditor& Editor() const { return View().Editor(); }
   std::size_t Length() const { return Editor().Control().Length(); }
 
   // Replaces the box's view by a new one of the same control, as the window made it, painted.
   void Reopen() {
     delete &View();
-    QWidget* view = widgetSet_->CreateRichEditView(*Form1->RichEdit1, window_);
+    QWidget* view = widgetSet_->CreateBoxWidget(*Form1->RichEdit1, window_);
     view->setFocus();
     view->show();
     Paint();
@@ -164,7 +164,7 @@ int gRepetitions = 5;
 void BM_OpenAndPaint(benchmark::State& state) {
   Program& program = *gProgram;
   for (auto _ : state) program.Reopen();
-  RichEditView& view = program.View();
+  BoxWidget& view = program.View();
   if (view.size() != QSize(377, 233)) state.SkipWithError("the box is not 377x233");
   if (program.Length() > 0 && InkPixels(view) < 64) state.SkipWithError("the view painted no text");
 }
@@ -184,7 +184,7 @@ void BM_CtrlEndAndPaint(benchmark::State& state, bool fresh) {
     program.Press(Qt::Key_End, Qt::ControlModifier);
     program.Paint();
   }
-  const sys::BoxEditor& editor = program.Editor();
+  const box::BoxEditor& editor = program.Editor();
   if (editor.Caret() != program.Length()) state.SkipWithError("Ctrl+End did not put the caret at the end");
   if (program.Length() > 100000 && program.View().TextView().PositionAt(0, 0) == 0) state.SkipWithError("Ctrl+End did not scroll");
 }

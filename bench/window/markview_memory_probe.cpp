@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       form->Initialize();
     }
     const long held = StatusKb("VmRSS") - before, peak = StatusKb("VmHWM") - before;
-    const sys::RichEditControl& control = form->RichEdit1->Control();
+    const box::RichEditControl& control = form->RichEdit1->Control();
     const std::size_t bytes = control.Length(), runs = control.ColorRunCount();
     const std::size_t breaks = control.Paragraphs().ParagraphCount() - 1;
     std::printf("bytes=%zu runs=%zu breaks=%zu counted_kb=%zu held_kb=%ld peak_kb=%ld\n", bytes, runs, breaks,

@@ -20,14 +20,14 @@ TRichEdit::~TRichEdit() = default;
 
 void TRichEdit::MakeControl() {
   const sys::ColorRef defaultColor = ColorToRGB(Font().Color, FindWidgetSet());
-  const std::size_t limit = maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : sys::RichEditControl::kDefaultTextLimit;
+  const std::size_t limit = maxLength_ > 0 ? static_cast<std::size_t>(maxLength_) : box::RichEditControl::kDefaultTextLimit;
   control_.emplace(defaultColor, limit);
 }
 
 void TRichEdit::SettingsChanged() {
   // Before the first message the control is still as made: making it again loses nothing.
   if (!control_ || handedOut_) return;
-  const sys::RichEditControl& control = *control_;
+  const box::RichEditControl& control = *control_;
   const bool untouched = control.Length() == 0 && control.InsertionColor() == control.DefaultColor() &&
                          !control.CanUndo() && !control.CanRedo();
   if (untouched) MakeControl();

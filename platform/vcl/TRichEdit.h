@@ -21,7 +21,7 @@ class TRichEdit : public TWinControl {
 
   // The box's control, with the default colour of the box's font and a text limit of MaxLength.
   // Until it holds anything or is handed out here, a change to either makes it anew.
-  sys::RichEditControl& Control() {
+  box::RichEditControl& Control() {
     handedOut_ = true;
     return *control_;
   }
@@ -62,8 +62,8 @@ class TRichEdit : public TWinControl {
   void SetSelText(const AnsiString& text) { Messages().ReplaceSelection(text.c_str()); }
   // The control's messages. Called through the control's own (final) class, held in the box, so
   // that the common cases of each message cost no call and no load of the control's address; a
-  // control of the system's would be reached through sys::RichEditMessages instead.
-  sys::RichEditControl& Messages() { return *control_; }
+  // control of the system's would be reached through box::RichEditMessages instead.
+  box::RichEditControl& Messages() { return *control_; }
   // Makes the control from the box's font and MaxLength.
   void MakeControl();
   // Makes the control anew for a changed font or MaxLength, unless that would lose what it holds
@@ -76,7 +76,7 @@ class TRichEdit : public TWinControl {
 
   int maxLength_ = 0;
   bool handedOut_ = false;
-  std::optional<sys::RichEditControl> control_;  // always there: made again in place, never absent
+  std::optional<box::RichEditControl> control_;  // always there: made again in place, never absent
   std::unique_ptr<TTextAttributes> selAttributes_;
 
  public:

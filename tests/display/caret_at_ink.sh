@@ -2,7 +2,7 @@
 # caret_at_ink.sh: the caret, the selection's highlight and clicks stand where the glyphs are drawn,
 # for Latin, CJK and mixed lines and for wrapped lines, at the desktop's pixels per inch
 # (SCREEN_DPI: 96 unless set; on X11 set through Xft.dpi, under wine by the caller, see
-# tests/windows/dpi-under-wine.sh). Where the caret stands is read from its blink: two shots that
+# tests/backends/win32/dpi-under-wine.sh). Where the caret stands is read from its blink: two shots that
 # differ only by it.
 source "$(dirname "$0")/lib.sh"
 

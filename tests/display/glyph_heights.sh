@@ -2,7 +2,7 @@
 # glyph_heights.sh: Latin capitals keep their height beside ideographs when the desktop scales: the
 # ink height of `A` over that of `中` at 144 dpi is within a fifth of what it is at 96 dpi. The
 # pixels per inch are set as the desktop sets them: Xft.dpi on X11, or the caller's SET_DPI command
-# (under wine, Windows' own setting: see tests/windows/dpi-under-wine.sh).
+# (under wine, Windows' own setting: see tests/backends/win32/dpi-under-wine.sh).
 source "$(dirname "$0")/lib.sh"
 
 DPIS=(96 144)

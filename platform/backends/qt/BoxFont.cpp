@@ -98,7 +98,7 @@ const BoxFont::Choice& BoxFont::ChoiceOf(char32_t character) {
 
 double BoxFont::Advance(char32_t character) { return ChoiceOf(character).advance; }
 
-void BoxFont::Draw(QPainter& painter, double originX, double baseline, const sys::PlacedText& text) {
+void BoxFont::Draw(QPainter& painter, double originX, double baseline, const box::PlacedText& text) {
   // Consecutive characters of one family go out as one glyph run, each glyph at its place.
   std::uint8_t runFont = kUnknown;
   QList<quint32> glyphs;

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "EditView.h"
+#include "BoxView.h"
 
 class QPainter;
 
@@ -25,7 +25,7 @@ class BoxFont {
   double Ascent() const { return ascent_; }
   // Draws text in the painter's pen colour, each character at its place offset by originX, on
   // the baseline.
-  void Draw(QPainter& painter, double originX, double baseline, const sys::PlacedText& text);
+  void Draw(QPainter& painter, double originX, double baseline, const box::PlacedText& text);
 
  private:
   // Which of rawFonts_ shows a character; kToolkit where none does, and the toolkit's own

@@ -19,7 +19,7 @@ const QLatin1String kHtml("text/html");
 const QLatin1String kRtf("text/rtf");
 const QLatin1String kApplicationRtf("application/rtf");
 
-QString PlainText(const sys::ClipboardText& text) {
+QString PlainText(const box::ClipboardText& text) {
   QString units(static_cast<qsizetype>(text.UnitBound()), Qt::Uninitialized);
   units.truncate(static_cast<qsizetype>(text.Text(reinterpret_cast<char16_t*>(units.data()))));
   return units;
@@ -28,7 +28,7 @@ QString PlainText(const sys::ClipboardText& text) {
 // The text in UTF-8, as X11's clipboard sends it: decoded a piece at a time straight into the
 // array Qt sends, never held whole in UTF-16. No unit takes more than three bytes of UTF-8, and
 // the pages of the room reserved that are never written are never touched.
-QByteArray Utf8Text(const sys::ClipboardText& text) {
+QByteArray Utf8Text(const box::ClipboardText& text) {
   QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
   QByteArray utf8(static_cast<qsizetype>(encoder.requiredSpace(static_cast<qsizetype>(text.UnitBound()))), Qt::Uninitialized);
   char* const start = utf8.data();
@@ -40,14 +40,14 @@ QByteArray Utf8Text(const sys::ClipboardText& text) {
 
 // A document made by a writer, a piece at a time, into one array.
 template <typename Write>
-QByteArray Document(const sys::ClipboardText& text, std::size_t reserve, Write write) {
+QByteArray Document(const box::ClipboardText& text, std::size_t reserve, Write write) {
   QByteArray document;
   document.reserve(static_cast<qsizetype>(reserve));
   write(text, [&document](std::string_view piece) { document.append(piece.data(), static_cast<qsizetype>(piece.size())); });
   return document;
 }
 
-QVariant Format(const sys::ClipboardText& text, const QString& mimeType, QMetaType type) {
+QVariant Format(const box::ClipboardText& text, const QString& mimeType, QMetaType type) {
   const bool asString = type.id() == QMetaType::QString;
   if (mimeType == kPlain) return asString ? QVariant(PlainText(text)) : QVariant(Utf8Text(text));
   if (mimeType == kHtml) {
@@ -62,9 +62,9 @@ QVariant Format(const sys::ClipboardText& text, const QString& mimeType, QMetaTy
 
 }  // namespace
 
-ClipboardMimeData::ClipboardMimeData(sys::ClipboardText snapshot) : snapshot_(std::move(snapshot)) {}
+ClipboardMimeData::ClipboardMimeData(box::ClipboardText snapshot) : snapshot_(std::move(snapshot)) {}
 
-ClipboardMimeData::ClipboardMimeData(QPointer<const QObject> owner, sys::BoxHost::SelectionSource current)
+ClipboardMimeData::ClipboardMimeData(QPointer<const QObject> owner, box::BoxHost::SelectionSource current)
     : owner_(std::move(owner)), current_(std::move(current)) {}
 
 QStringList ClipboardMimeData::formats() const { return {kPlain, kHtml, kRtf, kApplicationRtf}; }
@@ -85,7 +85,7 @@ QVariant ClipboardMimeData::retrieveData(const QString& mimeType, QMetaType type
 
 QVariant ClipboardMimeData::MakeFormat(const QString& mimeType, QMetaType type) const {
   if (snapshot_) return Format(*snapshot_, mimeType, type);
-  const std::optional<sys::ClipboardText> text = owner_ && current_ ? current_() : std::nullopt;
+  const std::optional<box::ClipboardText> text = owner_ && current_ ? current_() : std::nullopt;
   if (!text) return mimeType == kPlain ? QVariant(QString()) : QVariant();
   return Format(*text, mimeType, type);
 }

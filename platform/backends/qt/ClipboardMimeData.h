@@ -14,10 +14,10 @@ class ClipboardMimeData final : public QMimeData {
  public:
   // A copy: snapshot holds the text's bytes and colours as they were when copied, so that it
   // pastes the same whatever later happens to the box.
-  explicit ClipboardMimeData(sys::ClipboardText snapshot);
+  explicit ClipboardMimeData(box::ClipboardText snapshot);
   // A selection offered as it stands: current is asked for the text at each request, and only
   // while owner lives (once it is gone the offer holds no text).
-  ClipboardMimeData(QPointer<const QObject> owner, sys::BoxHost::SelectionSource current);
+  ClipboardMimeData(QPointer<const QObject> owner, box::BoxHost::SelectionSource current);
 
   // Plain text, HTML and RTF; listing them makes none of them.
   QStringList formats() const override;
@@ -29,7 +29,7 @@ class ClipboardMimeData final : public QMimeData {
  private:
   QVariant MakeFormat(const QString& mimeType, QMetaType type) const;
 
-  std::optional<sys::ClipboardText> snapshot_;
+  std::optional<box::ClipboardText> snapshot_;
   QPointer<const QObject> owner_;
-  sys::BoxHost::SelectionSource current_;
+  box::BoxHost::SelectionSource current_;
 };

@@ -4,7 +4,7 @@
 #include <QCloseEvent>
 
 #include "QtWidgetSet.h"
-#include "RichEditView.h"
+#include "BoxWidget.h"
 #include "TForm.h"
 #include "TRichEdit.h"
 
@@ -25,7 +25,7 @@ FormWindow::FormWindow(TForm& form, const QtWidgetSet& widgetSet) : form_(form) 
 void FormWindow::CreateControls(const QtWidgetSet& widgetSet) {
   for (int i = 0; i < form_.ControlCount(); ++i) {
     if (auto* richEdit = dynamic_cast<TRichEdit*>(form_.Controls(i))) {
-      QWidget* view = widgetSet.CreateRichEditView(*richEdit, this);
+      QWidget* view = widgetSet.CreateBoxWidget(*richEdit, this);
       view->setFocus();  // the only tab stop has the keyboard focus from the start
     }
   }

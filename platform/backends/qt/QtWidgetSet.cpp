@@ -21,7 +21,7 @@
 #include "Exception.h"
 #include "FormWindow.h"
 #include "Resources.h"
-#include "RichEditView.h"
+#include "BoxWidget.h"
 #include "TForm.h"
 #include "TRichEdit.h"
 
@@ -198,10 +198,10 @@ QColor QtWidgetSet::ToQColor(TColor color) const {
   return QColor(sys::RedOf(rgb), sys::GreenOf(rgb), sys::BlueOf(rgb));
 }
 
-QWidget* QtWidgetSet::CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const {
+QWidget* QtWidgetSet::CreateBoxWidget(TRichEdit& richEdit, QWidget* parent) const {
   const sys::CodePage& codePage = richEdit.ScreenCodePage();
   // The view draws the control's own text: nothing is copied, and edits go to the control.
-  auto* view = new RichEditView(richEdit.Control(), codePage, ToQFont(richEdit.Font(), richEdit.CodePage()), parent);
+  auto* view = new BoxWidget(richEdit.Control(), codePage, ToQFont(richEdit.Font(), richEdit.CodePage()), parent);
   QPalette colours = view->palette();
   colours.setColor(QPalette::Base, ToQColor(richEdit.Color()));
   colours.setColor(QPalette::Text, ToQColor(richEdit.Font().Color));

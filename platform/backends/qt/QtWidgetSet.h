@@ -38,7 +38,7 @@ class QtWidgetSet : public WidgetSet {
   QFont ToQFont(const TFont& font, sys::CodePageId codePage) const;
   QColor ToQColor(TColor color) const;
   // The view of richEdit's control, a child of parent, holding the control's text as decoded.
-  QWidget* CreateRichEditView(TRichEdit& richEdit, QWidget* parent) const;
+  QWidget* CreateBoxWidget(TRichEdit& richEdit, QWidget* parent) const;
   // The window of form, once shown; null before.
   FormWindow* WindowOf(const TForm& form) const;
 

@@ -37,7 +37,7 @@ std::u16string WithCrLf(const std::u16string& text) {
 // The value: the text with its line breaks as CR LF, cut after kValueLimit units, never inside a
 // character or a line break. The model decodes only what it gives, from offsets it keeps, so a
 // reader asking on every change of a large box costs the cut's worth, not the whole text.
-std::u16string ValueText(sys::BoxAccessibility& model) {
+std::u16string ValueText(box::BoxAccessibility& model) {
   std::u16string text = WithCrLf(model.Text(0, static_cast<int>(AccessibleBox::kValueLimit)));
   if (text.size() <= AccessibleBox::kValueLimit) return text;
   std::size_t cut = AccessibleBox::kValueLimit;
@@ -48,17 +48,17 @@ std::u16string ValueText(sys::BoxAccessibility& model) {
 
 }  // namespace
 
-AccessibleBox::AccessibleBox(HWND window, sys::EditView& view, const sys::CodePage& codePage)
+AccessibleBox::AccessibleBox(HWND window, box::BoxView& view, const sys::CodePage& codePage)
     : window_(window),
       view_(&view),
-      model_(std::make_unique<sys::BoxAccessibility>(view, codePage, static_cast<sys::BoxAccessibility::EventSink&>(*this))) {
+      model_(std::make_unique<box::BoxAccessibility>(view, codePage, static_cast<box::BoxAccessibility::EventSink&>(*this))) {
   // Handing the object to a client marshals it, which needs COM in the window's thread. A thread
   // already in another apartment keeps it (RPC_E_CHANGED_MODE), and that one serves as well.
   comEntered_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   uia_ = UiaBoxProvider::Create(*this);
 }
 
-AccessibleBox::Reference AccessibleBox::Create(HWND window, sys::EditView& view, const sys::CodePage& codePage) {
+AccessibleBox::Reference AccessibleBox::Create(HWND window, box::BoxView& view, const sys::CodePage& codePage) {
   return Reference(new AccessibleBox(window, view, codePage));
 }
 
@@ -79,12 +79,12 @@ void AccessibleBox::EventsPending() { ::PostMessageW(window_, EventsMessage(), 0
 
 void AccessibleBox::DeliverEvents() {
   if (!model_) return;
-  using Kind = sys::BoxAccessibility::Event::Kind;
-  const std::vector<sys::BoxAccessibility::Event> events = model_->TakeEvents();
+  using Kind = box::BoxAccessibility::Event::Kind;
+  const std::vector<box::BoxAccessibility::Event> events = model_->TakeEvents();
   // The system's caret is placed when the box paints: paint what waits, so that a client asking
   // where the caret is on hearing it moved finds it there.
   ::UpdateWindow(window_);
-  for (const sys::BoxAccessibility::Event& event : events) {
+  for (const box::BoxAccessibility::Event& event : events) {
     switch (event.kind) {
       case Kind::kTextInserted:
       case Kind::kTextRemoved:
@@ -134,7 +134,7 @@ std::u16string AccessibleBox::Value() { return model_ ? ValueText(*model_) : std
 RECT AccessibleBox::TextAreaOnScreen() const {
   RECT client{};
   ::GetClientRect(window_, &client);
-  const sys::BoxRules::Area area = sys::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
+  const box::BoxRules::Area area = box::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
   POINT origin{std::lround(area.left), std::lround(area.top)};
   ::ClientToScreen(window_, &origin);
   return RECT{origin.x, origin.y, origin.x + std::lround(area.width), origin.y + std::lround(area.height)};

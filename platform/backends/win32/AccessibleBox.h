@@ -23,7 +23,7 @@ namespace win32 {
 class UiaBoxProvider;
 
 class AccessibleBox final : public ComObject<ComInterface<IAccessible, IDispatch>>,
-                            private sys::BoxAccessibility::EventSink {
+                            private box::BoxAccessibility::EventSink {
  public:
   struct Releaser {
     void operator()(AccessibleBox* box) const { box->Release(); }
@@ -36,7 +36,7 @@ class AccessibleBox final : public ComObject<ComInterface<IAccessible, IDispatch
   static constexpr std::size_t kValueLimit = std::size_t{1} << 16;
 
   // The object of window, over view; the reference returned is the window's own.
-  static Reference Create(HWND window, sys::EditView& view, const sys::CodePage& codePage);
+  static Reference Create(HWND window, box::BoxView& view, const sys::CodePage& codePage);
 
   // The window's answer to WM_GETOBJECT: this object for its client area, the system's otherwise.
   LRESULT Answer(WPARAM flags, LPARAM objectId);
@@ -60,13 +60,13 @@ class AccessibleBox final : public ComObject<ComInterface<IAccessible, IDispatch
   // The box's UI Automation provider; none once disconnected.
   UiaBoxProvider* Provider() const { return uia_; }
   // The model, while connected.
-  sys::BoxAccessibility* Model() const { return model_.get(); }
+  box::BoxAccessibility* Model() const { return model_.get(); }
   // The text's area on the screen, where the model's extents are measured from.
   RECT TextAreaOnScreen() const;
   // Scrolls, if need be, so that the character at offset is on screen.
   void ShowOffset(int offset);
   // The box's font, as its text attributes give it.
-  void SetFont(sys::RtfFont font) { font_ = std::move(font); }
+  void SetFont(box::RtfFont font) { font_ = std::move(font); }
   std::u16string FontFace() const;
   double FontPoints() const { return font_.points; }
 
@@ -101,10 +101,10 @@ class AccessibleBox final : public ComObject<ComInterface<IAccessible, IDispatch
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  AccessibleBox(HWND window, sys::EditView& view, const sys::CodePage& codePage);
+  AccessibleBox(HWND window, box::BoxView& view, const sys::CodePage& codePage);
   ~AccessibleBox() override = default;
 
-  // sys::BoxAccessibility::EventSink
+  // box::BoxAccessibility::EventSink
   void EventsPending() override;
   // WinEvents and UI Automation's events say only what changed, never where or to what: the model
   // decodes nothing for them, and a whole-text change costs what the screen shows.
@@ -114,10 +114,10 @@ class AccessibleBox final : public ComObject<ComInterface<IAccessible, IDispatch
   RECT ScreenRectangle() const;
 
   HWND window_;
-  sys::EditView* view_;  // none once disconnected
+  box::BoxView* view_;  // none once disconnected
   UiaBoxProvider* uia_ = nullptr;  // a reference of its own, given up on Disconnect
-  sys::RtfFont font_;
-  std::unique_ptr<sys::BoxAccessibility> model_;  // none once disconnected
+  box::RtfFont font_;
+  std::unique_ptr<box::BoxAccessibility> model_;  // none once disconnected
   bool comEntered_ = false;  // this object's CoInitializeEx, undone on Disconnect
 };
 

@@ -50,7 +50,7 @@ class HeldData {
 
 }  // namespace
 
-BoxDragDrop::BoxDragDrop(HWND window, sys::EditView& view, sys::BoxController& controller, const sys::CodePage& codePage)
+BoxDragDrop::BoxDragDrop(HWND window, box::BoxView& view, box::BoxController& controller, const sys::CodePage& codePage)
     : window_(window), view_(&view), controller_(&controller), codePage_(codePage) {
   oleEntered_ = SUCCEEDED(::OleInitialize(nullptr));
   registered_ = oleEntered_ && SUCCEEDED(::RegisterDragDrop(window_, static_cast<IDropTarget*>(this)));
@@ -58,7 +58,7 @@ BoxDragDrop::BoxDragDrop(HWND window, sys::EditView& view, sys::BoxController& c
 
 BoxDragDrop::~BoxDragDrop() = default;
 
-BoxDragDrop* BoxDragDrop::Create(HWND window, sys::EditView& view, sys::BoxController& controller,
+BoxDragDrop* BoxDragDrop::Create(HWND window, box::BoxView& view, box::BoxController& controller,
                                  const sys::CodePage& codePage) {
   return new BoxDragDrop(window, view, controller, codePage);
 }
@@ -72,10 +72,10 @@ void BoxDragDrop::Revoke() {
   controller_ = nullptr;
 }
 
-std::unique_ptr<sys::TextSource> BoxDragDrop::TextOf(IDataObject& data, const sys::CodePage& codePage) {
+std::unique_ptr<box::TextSource> BoxDragDrop::TextOf(IDataObject& data, const sys::CodePage& codePage) {
   using HeldUnits = std::unique_ptr<HeldData>;
   if (auto unicode = std::make_unique<HeldData>(data, CF_UNICODETEXT); unicode->Bytes(sizeof(char16_t))) {
-    return std::make_unique<sys::OwningTextSource<HeldUnits, sys::Utf16TextSource>>(std::move(unicode), [](const HeldUnits& held) {
+    return std::make_unique<box::OwningTextSource<HeldUnits, box::Utf16TextSource>>(std::move(unicode), [](const HeldUnits& held) {
       const std::string_view bytes = *held->Bytes(sizeof(char16_t));
       return std::u16string_view(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / sizeof(char16_t));
     });
@@ -83,7 +83,7 @@ std::unique_ptr<sys::TextSource> BoxDragDrop::TextOf(IDataObject& data, const sy
   if (const HeldData ansi(data, CF_TEXT); const auto bytes = ansi.Bytes(1)) {
     std::u16string text(bytes->size(), u'\0');
     text.resize(codePage.Decode(*bytes, text.data()));
-    return std::make_unique<sys::OwningTextSource<std::u16string, sys::Utf16TextSource>>(
+    return std::make_unique<box::OwningTextSource<std::u16string, box::Utf16TextSource>>(
         std::move(text), [](const std::u16string& held) { return std::u16string_view(held); });
   }
   return nullptr;
@@ -100,7 +100,7 @@ POINT BoxDragDrop::AreaPoint(POINTL screen) const {
   ::ScreenToClient(window_, &point);
   RECT client{};
   ::GetClientRect(window_, &client);
-  const sys::BoxRules::Area area = sys::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
+  const box::BoxRules::Area area = box::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
   return POINT{point.x - std::lround(area.left), point.y - std::lround(area.top)};
 }
 
@@ -109,10 +109,10 @@ POINT BoxDragDrop::AreaPoint(POINTL screen) const {
 void BoxDragDrop::ShowDropCaret(POINT area) {
   HideDropCaret();
   if (!view_) return;
-  const sys::EditView::CaretBox box = view_->BoxAt(view_->PositionAt(area.x, area.y));
+  const box::BoxView::CaretBox box = view_->BoxAt(view_->PositionAt(area.x, area.y));
   RECT client{};
   ::GetClientRect(window_, &client);
-  const sys::BoxRules::Area text = sys::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
+  const box::BoxRules::Area text = box::BoxRules::TextArea(client.right - client.left, client.bottom - client.top);
   const LONG left = std::lround(text.left + box.x);
   const LONG top = std::lround(text.top + box.top);
   const RECT caret{left, top, left + 2, top + std::lround(box.height)};
@@ -130,8 +130,8 @@ void BoxDragDrop::HideDropCaret() {
   dropCaret_.reset();
 }
 
-sys::BoxHost::DragOutcome BoxDragDrop::DragOut(sys::ClipboardText text, const sys::RtfFont& font) {
-  if (!oleEntered_) return sys::BoxHost::DragOutcome::kNotStarted;
+box::BoxHost::DragOutcome BoxDragDrop::DragOut(box::ClipboardText text, const box::RtfFont& font) {
+  if (!oleEntered_) return box::BoxHost::DragOutcome::kNotStarted;
   DragDataObject* data = DragDataObject::Create(std::move(text), font);
   draggingOut_ = true;
   droppedHere_ = false;
@@ -139,7 +139,7 @@ sys::BoxHost::DragOutcome BoxDragDrop::DragOut(sys::ClipboardText text, const sy
   const HRESULT result = ::DoDragDrop(data, static_cast<IDropSource*>(this), DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
   data->Release();
   draggingOut_ = false;
-  using Outcome = sys::BoxHost::DragOutcome;
+  using Outcome = box::BoxHost::DragOutcome;
   if (result != DRAGDROP_S_DROP) return Outcome::kCancelled;
   if (droppedHere_) return Outcome::kCopied;  // the drop within the box moved or copied it itself
   return effect & DROPEFFECT_MOVE ? Outcome::kMoved : effect & DROPEFFECT_COPY ? Outcome::kCopied : Outcome::kCancelled;
@@ -186,7 +186,7 @@ HRESULT BoxDragDrop::Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* ef
   if (draggingOut_) {
     droppedHere_ = true;
     controller_->DropSelection(area.x, area.y, *effect == DROPEFFECT_COPY);
-  } else if (std::unique_ptr<sys::TextSource> text = TextOf(*data, codePage_)) {
+  } else if (std::unique_ptr<box::TextSource> text = TextOf(*data, codePage_)) {
     controller_->Drop(area.x, area.y, std::move(text));
   } else {
     *effect = DROPEFFECT_NONE;

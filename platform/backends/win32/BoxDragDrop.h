@@ -17,7 +17,7 @@
 #include "ClipboardText.h"
 #include "CodePage.h"
 #include "ComObject.h"
-#include "EditView.h"
+#include "BoxView.h"
 #include "TextSource.h"
 
 namespace win32 {
@@ -26,18 +26,18 @@ class BoxDragDrop final : public ComObject<IDropTarget, IDropSource> {
  public:
   // One reference, the caller's; registered as window's drop target (OLE entered in this thread
   // for as long as it stays registered).
-  static BoxDragDrop* Create(HWND window, sys::EditView& view, sys::BoxController& controller,
+  static BoxDragDrop* Create(HWND window, box::BoxView& view, box::BoxController& controller,
                              const sys::CodePage& codePage);
   // The window goes: no longer a drop target, and the view is let go.
   void Revoke();
   bool Registered() const { return registered_; }
 
   // Drags text (the selection) out until it is dropped or given up; says how it ended.
-  sys::BoxHost::DragOutcome DragOut(sys::ClipboardText text, const sys::RtfFont& font);
+  box::BoxHost::DragOutcome DragOut(box::ClipboardText text, const box::RtfFont& font);
 
   // The text a data object offers, none when it offers none: its Unicode text, read where the
   // data object put it (kept until the source goes), else its ANSI text decoded with codePage.
-  static std::unique_ptr<sys::TextSource> TextOf(IDataObject& data, const sys::CodePage& codePage);
+  static std::unique_ptr<box::TextSource> TextOf(IDataObject& data, const sys::CodePage& codePage);
   // The effect a drop has: a copy with Ctrl held or where the source allows no move, a move otherwise.
   static DWORD EffectFor(DWORD keys, DWORD allowed);
 
@@ -51,7 +51,7 @@ class BoxDragDrop final : public ComObject<IDropTarget, IDropSource> {
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
  private:
-  BoxDragDrop(HWND window, sys::EditView& view, sys::BoxController& controller, const sys::CodePage& codePage);
+  BoxDragDrop(HWND window, box::BoxView& view, box::BoxController& controller, const sys::CodePage& codePage);
   ~BoxDragDrop() override;
 
   // A screen point in the text area's pixels.
@@ -60,8 +60,8 @@ class BoxDragDrop final : public ComObject<IDropTarget, IDropSource> {
   void HideDropCaret();
 
   HWND window_;
-  sys::EditView* view_;  // none once revoked
-  sys::BoxController* controller_;
+  box::BoxView* view_;  // none once revoked
+  box::BoxController* controller_;
   const sys::CodePage& codePage_;
   bool oleEntered_ = false;
   bool registered_ = false;

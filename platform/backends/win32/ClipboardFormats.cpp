@@ -152,7 +152,7 @@ class GlobalWriter {
 ClipboardFormats::ClipboardFormats()
     : html_(::RegisterClipboardFormatW(L"HTML Format")), rtf_(::RegisterClipboardFormatW(L"Rich Text Format")) {}
 
-bool ClipboardFormats::Offer(HWND owner, sys::ClipboardText text) {
+bool ClipboardFormats::Offer(HWND owner, box::ClipboardText text) {
   const OpenClipboardScope clipboard(owner);
   // Emptying tells the clipboard's owner, maybe this one, to let go of what it offered before.
   if (!clipboard.IsOpen() || !::EmptyClipboard()) return false;
@@ -162,9 +162,9 @@ bool ClipboardFormats::Offer(HWND owner, sys::ClipboardText text) {
   return true;
 }
 
-HGLOBAL ClipboardFormats::Make(const sys::ClipboardText& text, UINT format) const {
+HGLOBAL ClipboardFormats::Make(const box::ClipboardText& text, UINT format) const {
   if (format == CF_UNICODETEXT) {
-    using LineBreaks = sys::ClipboardText::LineBreaks;
+    using LineBreaks = box::ClipboardText::LineBreaks;
     GlobalBlock block((text.UnitBound(LineBreaks::kCrLf) + 1) * sizeof(char16_t));
     auto* units = static_cast<char16_t*>(block.Data());
     units[text.Text(units, LineBreaks::kCrLf)] = u'\0';
@@ -174,10 +174,10 @@ HGLOBAL ClipboardFormats::Make(const sys::ClipboardText& text, UINT format) cons
     // The header's length does not hang on its offsets' values: room is kept for it, and it is
     // written once the document after it is there.
     GlobalWriter html;
-    const std::size_t headerSize = sys::HtmlWriter::ClipboardHeader("<!--StartFragment--><!--EndFragment-->").size();
+    const std::size_t headerSize = box::HtmlWriter::ClipboardHeader("<!--StartFragment--><!--EndFragment-->").size();
     html.Append(std::string(headerSize, ' '));
     text.Html([&html](std::string_view piece) { html.Append(piece); });
-    const std::string header = html.Read(headerSize, [](std::string_view document) { return sys::HtmlWriter::ClipboardHeader(document); });
+    const std::string header = html.Read(headerSize, [](std::string_view document) { return box::HtmlWriter::ClipboardHeader(document); });
     html.WriteAt(0, header);
     return html.Release();
   }
@@ -203,10 +203,10 @@ void ClipboardFormats::RenderAll(HWND owner) {
   for (UINT format : {static_cast<UINT>(CF_UNICODETEXT), html_, rtf_}) Render(format);
 }
 
-std::unique_ptr<sys::TextSource> ClipboardFormats::UnicodeText(HWND owner) {
+std::unique_ptr<box::TextSource> ClipboardFormats::UnicodeText(HWND owner) {
   auto held = std::make_unique<HeldUnicodeText>(owner);
   if (held->Text().empty()) return nullptr;  // an empty clipboard, or one without text
-  return std::make_unique<sys::OwningTextSource<std::unique_ptr<HeldUnicodeText>, sys::Utf16TextSource>>(
+  return std::make_unique<box::OwningTextSource<std::unique_ptr<HeldUnicodeText>, box::Utf16TextSource>>(
       std::move(held), [](const std::unique_ptr<HeldUnicodeText>& text) { return text->Text(); });
 }
 

@@ -20,12 +20,12 @@ class ClipboardFormats {
   ClipboardFormats();
 
   // The font RTF names: the box's face and size.
-  void SetFont(sys::RtfFont font) { font_ = std::move(font); }
-  const sys::RtfFont& Font() const { return font_; }
+  void SetFont(box::RtfFont font) { font_ = std::move(font); }
+  const box::RtfFont& Font() const { return font_; }
 
   // Puts text on the clipboard, owned by owner, in the three formats, none of them made yet.
   // Returns false when the clipboard could not be opened (another program holds it).
-  bool Offer(HWND owner, sys::ClipboardText text);
+  bool Offer(HWND owner, box::ClipboardText text);
   // WM_RENDERFORMAT: puts format's data on the clipboard, which the asking program holds open.
   void Render(UINT format) const;
   // WM_RENDERALLFORMATS, and before owner goes: puts every format not made yet on the
@@ -36,20 +36,20 @@ class ClipboardFormats {
 
   // The clipboard's Unicode text, none when it holds none, read where it lies: the clipboard is
   // opened for owner and kept open until the source goes.
-  static std::unique_ptr<sys::TextSource> UnicodeText(HWND owner);
+  static std::unique_ptr<box::TextSource> UnicodeText(HWND owner);
 
   UINT HtmlFormat() const { return html_; }
   UINT RtfFormat() const { return rtf_; }
   // text in format (Unicode text, HTML or RTF) as movable global memory, the caller's to free or
   // hand over; none for another format.
-  HGLOBAL Make(const sys::ClipboardText& text, UINT format) const;
+  HGLOBAL Make(const box::ClipboardText& text, UINT format) const;
 
  private:
 
   UINT html_;
   UINT rtf_;
-  std::optional<sys::ClipboardText> offered_;
-  sys::RtfFont font_;
+  std::optional<box::ClipboardText> offered_;
+  box::RtfFont font_;
 };
 
 }  // namespace win32

@@ -66,7 +66,7 @@ Composition::Strings Composition::Read(HWND window, LPARAM parts) {
 void Composition::PlaceWindows(HWND window, POINT textOrigin, HFONT font) {
   const InputContext context(window);
   if (!context.Handle()) return;
-  const sys::EditView::CaretBox caret = view_.CaretRectangle();
+  const box::BoxView::CaretBox caret = view_.CaretRectangle();
   const LONG x = textOrigin.x + std::lround(caret.x);
   const LONG top = textOrigin.y + std::lround(caret.top);
   const LONG bottom = textOrigin.y + std::lround(caret.top + caret.height);

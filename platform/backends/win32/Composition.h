@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BoxComposition.h"
-#include "EditView.h"
+#include "BoxView.h"
 
 namespace win32 {
 
@@ -22,7 +22,7 @@ class Composition {
   };
 
   // Composes through composition; view says where the caret stands.
-  Composition(sys::BoxComposition& composition, sys::EditView& view) : composition_(composition), view_(view) {}
+  Composition(box::BoxComposition& composition, box::BoxView& view) : composition_(composition), view_(view) {}
 
   // One WM_IME_COMPOSITION: parts is its lParam, strings the input context's. The committed
   // string is committed, then what is still being composed is composed; a message with neither
@@ -45,8 +45,8 @@ class Composition {
   static LPARAM WithoutCompositionWindow(LPARAM show) { return show & ~static_cast<LPARAM>(ISC_SHOWUICOMPOSITIONWINDOW); }
 
  private:
-  sys::BoxComposition& composition_;
-  sys::EditView& view_;
+  box::BoxComposition& composition_;
+  box::BoxView& view_;
 };
 
 }  // namespace win32

@@ -8,9 +8,9 @@
 
 namespace win32 {
 
-DragDataObject::DragDataObject(sys::ClipboardText text) : text_(std::move(text)) {}
+DragDataObject::DragDataObject(box::ClipboardText text) : text_(std::move(text)) {}
 
-DragDataObject* DragDataObject::Create(sys::ClipboardText text, const sys::RtfFont& font) {
+DragDataObject* DragDataObject::Create(box::ClipboardText text, const box::RtfFont& font) {
   text.SetFont(font);
   return new DragDataObject(std::move(text));
 }

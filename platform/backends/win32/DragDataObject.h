@@ -15,7 +15,7 @@ namespace win32 {
 class DragDataObject final : public ComObject<IDataObject> {
  public:
   // One reference, the caller's.
-  static DragDataObject* Create(sys::ClipboardText text, const sys::RtfFont& font);
+  static DragDataObject* Create(box::ClipboardText text, const box::RtfFont& font);
 
   // IDataObject: global memory only; no advise sinks, no data set from outside.
   HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override;
@@ -29,12 +29,12 @@ class DragDataObject final : public ComObject<IDataObject> {
   HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
  private:
-  explicit DragDataObject(sys::ClipboardText text);
+  explicit DragDataObject(box::ClipboardText text);
   ~DragDataObject() override = default;
   bool Offers(const FORMATETC& format) const;
 
   ClipboardFormats formats_;
-  sys::ClipboardText text_;
+  box::ClipboardText text_;
 };
 
 }  // namespace win32

@@ -1,7 +1,7 @@
 // Form windows and the windows of their controls.
 #include "FormWindow.h"
 
-#include "RichEditView.h"
+#include "BoxWindow.h"
 #include "TForm.h"
 #include "TRichEdit.h"
 #include "WideText.h"
@@ -32,7 +32,7 @@ FormWindow::~FormWindow() {
 void FormWindow::CreateControls(const ExceptionSink& onException) {
   for (int i = 0; i < form_.ControlCount(); ++i) {
     if (auto* richEdit = dynamic_cast<TRichEdit*>(form_.Controls(i))) {
-      controls_.push_back(std::make_unique<RichEditView>(*richEdit, Handle(), widgetSet_, onException));
+      controls_.push_back(std::make_unique<BoxWindow>(*richEdit, Handle(), widgetSet_, onException));
       // The only tab stop has the keyboard focus from the start.
       if (!focused_) focused_ = controls_.back()->Handle();
     }

@@ -10,7 +10,7 @@ class TForm;
 
 namespace win32 {
 
-class RichEditView;
+class BoxWindow;
 class Win32WidgetSet;
 
 class FormWindow final : public Window {
@@ -28,7 +28,7 @@ class FormWindow final : public Window {
   TForm& form_;
   Win32WidgetSet& widgetSet_;
   HBRUSH background_;
-  std::vector<std::unique_ptr<RichEditView>> controls_;
+  std::vector<std::unique_ptr<BoxWindow>> controls_;
   HWND focused_ = nullptr;  // the control that has the focus while the form is active
 };
 

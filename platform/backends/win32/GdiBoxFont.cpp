@@ -174,7 +174,7 @@ double GdiBoxFont::Measure(const Face& face, char32_t character) const {
 }
 
 // Units of one face go out together, each at its place.
-void GdiBoxFont::Draw(HDC context, int originX, int baseline, const sys::PlacedText& text) {
+void GdiBoxFont::Draw(HDC context, int originX, int baseline, const box::PlacedText& text) {
   const std::size_t size = text.text.size();
   steps_.resize(size);
   for (std::size_t i = 0; i < size; ++i) steps_[i] = Pixel(text.x[i + 1]) - Pixel(text.x[i]);

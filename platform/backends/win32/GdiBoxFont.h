@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "EditView.h"
+#include "BoxView.h"
 #include "WindowsApi.h"
 
 namespace win32 {
@@ -34,7 +34,7 @@ class GdiBoxFont {
   int PixelsPerInch() const;
   // Draws text, its units at their places offset by originX, on the baseline, into context, which
   // aligns text at its baseline; the faces are selected into it as they are needed.
-  void Draw(HDC context, int originX, int baseline, const sys::PlacedText& text);
+  void Draw(HDC context, int originX, int baseline, const box::PlacedText& text);
   // The place of x in a context's pixels, as Draw rounds it: pens never drift from the view's x.
   static int Pixel(double x) { return static_cast<int>(std::lround(x)); }
 

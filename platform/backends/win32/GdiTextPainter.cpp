@@ -6,7 +6,7 @@ namespace win32 {
 GdiTextPainter::GdiTextPainter(HDC context, POINT origin, GdiBoxFont& font, sys::ColorRef defaultText)
     : context_(context), origin_(origin), font_(font), defaultText_(defaultText) {}
 
-void GdiTextPainter::DrawText(double top, const sys::PlacedText& text, sys::ColorRef color, bool selected) {
+void GdiTextPainter::DrawText(double top, const box::PlacedText& text, sys::ColorRef color, bool selected) {
   if (selected) {
     Fill(text.Left(), text.Right(), top, COLOR_HIGHLIGHT);
     ::SetTextColor(context_, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -18,7 +18,7 @@ void GdiTextPainter::DrawText(double top, const sys::PlacedText& text, sys::Colo
 
 void GdiTextPainter::FillSelection(double x, double top, double width) { Fill(x, x + width, top, COLOR_HIGHLIGHT); }
 
-void GdiTextPainter::DrawPreedit(double top, const sys::PlacedText& text) {
+void GdiTextPainter::DrawPreedit(double top, const box::PlacedText& text) {
   ::SetTextColor(context_, defaultText_);
   font_.Draw(context_, origin_.x, Baseline(top), text);
   const RECT underline{X(text.Left()), Baseline(top) + 1, X(text.Right()), Baseline(top) + 2};

@@ -2,21 +2,21 @@
 // font, the selection's background under the same places, and where the caret is to stand.
 #pragma once
 
-#include "EditView.h"
+#include "BoxView.h"
 #include "GdiBoxFont.h"
 #include "WindowsApi.h"
 
 namespace win32 {
 
-class GdiTextPainter final : public sys::TextPainter {
+class GdiTextPainter final : public box::TextPainter {
  public:
   // The text area's origin is at origin of context, which holds font and aligns text at its baseline.
   GdiTextPainter(HDC context, POINT origin, GdiBoxFont& font, sys::ColorRef defaultText);
 
-  void DrawText(double top, const sys::PlacedText& text, sys::ColorRef color, bool selected) override;
+  void DrawText(double top, const box::PlacedText& text, sys::ColorRef color, bool selected) override;
   void FillSelection(double x, double top, double width) override;
-  void DrawPreedit(double top, const sys::PlacedText& text) override;
-  // The system's caret blinks at this place (see RichEditView::PlaceCaret).
+  void DrawPreedit(double top, const box::PlacedText& text) override;
+  // The system's caret blinks at this place (see BoxWindow::PlaceCaret).
   void DrawCaret(double x, double top) override;
 
   bool CaretDrawn() const { return caretDrawn_; }

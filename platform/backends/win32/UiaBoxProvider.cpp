@@ -207,7 +207,7 @@ HRESULT UiaBoxProvider::OneRange(int start, int end, SAFEARRAY** ranges) {
 HRESULT UiaBoxProvider::GetSelection(SAFEARRAY** ranges) {
   if (!ranges) return E_POINTER;
   *ranges = nullptr;
-  sys::BoxAccessibility* model = box_.Model();
+  box::BoxAccessibility* model = box_.Model();
   if (!model) return kElementNotAvailable;
   const auto [start, end] = model->Selection();  // the caret, where nothing is selected
   return start == end ? OneRange(model->CaretOffset(), model->CaretOffset(), ranges) : OneRange(start, end, ranges);
@@ -217,12 +217,12 @@ HRESULT UiaBoxProvider::GetSelection(SAFEARRAY** ranges) {
 HRESULT UiaBoxProvider::GetVisibleRanges(SAFEARRAY** ranges) {
   if (!ranges) return E_POINTER;
   *ranges = nullptr;
-  sys::BoxAccessibility* model = box_.Model();
+  box::BoxAccessibility* model = box_.Model();
   if (!model) return kElementNotAvailable;
   const RECT area = box_.TextAreaOnScreen();
-  const int first = model->BoundaryAt(model->OffsetAt(0, 0), sys::BoxAccessibility::Boundary::kLine).first;
+  const int first = model->BoundaryAt(model->OffsetAt(0, 0), box::BoxAccessibility::Boundary::kLine).first;
   const int lastLineOffset = model->OffsetAt(area.right - area.left, std::max<LONG>(0, area.bottom - area.top - 1));
-  const int last = std::max(lastLineOffset, model->BoundaryAt(lastLineOffset, sys::BoxAccessibility::Boundary::kLine).second);
+  const int last = std::max(lastLineOffset, model->BoundaryAt(lastLineOffset, box::BoxAccessibility::Boundary::kLine).second);
   return OneRange(first, last, ranges);
 }
 
@@ -235,7 +235,7 @@ HRESULT UiaBoxProvider::RangeFromChild(IRawElementProviderSimple*, uia::TextRang
 HRESULT UiaBoxProvider::RangeFromPoint(uia::Point point, uia::TextRangeProvider** range) {
   if (!range) return E_POINTER;
   *range = nullptr;
-  sys::BoxAccessibility* model = box_.Model();
+  box::BoxAccessibility* model = box_.Model();
   if (!model) return kElementNotAvailable;
   const RECT area = box_.TextAreaOnScreen();
   const int offset = model->OffsetAt(point.x - area.left, point.y - area.top);
@@ -246,7 +246,7 @@ HRESULT UiaBoxProvider::RangeFromPoint(uia::Point point, uia::TextRangeProvider*
 HRESULT UiaBoxProvider::get_DocumentRange(uia::TextRangeProvider** range) {
   if (!range) return E_POINTER;
   *range = nullptr;
-  sys::BoxAccessibility* model = box_.Model();
+  box::BoxAccessibility* model = box_.Model();
   if (!model) return kElementNotAvailable;
   *range = UiaTextRange::Create(box_, 0, model->Length());
   return S_OK;
@@ -267,7 +267,7 @@ HRESULT UiaBoxProvider::RangeFromAnnotation(IRawElementProviderSimple*, uia::Tex
 HRESULT UiaBoxProvider::GetCaretRange(BOOL* active, uia::TextRangeProvider** range) {
   if (!active || !range) return E_POINTER;
   *range = nullptr;
-  sys::BoxAccessibility* model = box_.Model();
+  box::BoxAccessibility* model = box_.Model();
   if (!model) return kElementNotAvailable;
   *active = ::GetFocus() == box_.Window();
   const int caret = model->CaretOffset();

@@ -13,7 +13,7 @@
 namespace win32 {
 namespace {
 
-using Boundary = sys::BoxAccessibility::Boundary;
+using Boundary = box::BoxAccessibility::Boundary;
 
 // The interface only this program's ranges answer: how a range given back is known as one of them.
 constexpr GUID kUiaTextRangeId = {0x6a1e3c52, 0x8d0b, 0x4f27, {0x9b, 0x1e, 0x53, 0x0c, 0x7d, 0x2a, 0x41, 0x96}};
@@ -50,8 +50,8 @@ UiaTextRange* UiaTextRange::Create(AccessibleBox& box, int start, int end) {
   return new UiaTextRange(box, std::min(start, end), std::max(start, end));
 }
 
-sys::BoxAccessibility* UiaTextRange::Model() {
-  sys::BoxAccessibility* model = box_.Model();
+box::BoxAccessibility* UiaTextRange::Model() {
+  box::BoxAccessibility* model = box_.Model();
   if (!model) return nullptr;
   // The text may have changed since the range was made: its ends stay within the text.
   const int length = model->Length();
@@ -60,13 +60,13 @@ sys::BoxAccessibility* UiaTextRange::Model() {
   return model;
 }
 
-std::pair<int, int> UiaTextRange::UnitAt(sys::BoxAccessibility& model, int offset, uia::TextUnit unit) {
+std::pair<int, int> UiaTextRange::UnitAt(box::BoxAccessibility& model, int offset, uia::TextUnit unit) {
   const int length = model.Length();
   switch (unit) {
     case uia::kCharacter: return model.BoundaryAt(offset, Boundary::kCharacter);
     case uia::kFormat: {
       if (offset >= length) return {length, length};
-      const std::optional<sys::BoxAccessibility::ColorSpan> span = model.ColorAt(offset);
+      const std::optional<box::BoxAccessibility::ColorSpan> span = model.ColorAt(offset);
       if (!span) return model.BoundaryAt(offset, Boundary::kCharacter);
       return {span->start, span->end};
     }
@@ -88,7 +88,7 @@ std::pair<int, int> UiaTextRange::UnitAt(sys::BoxAccessibility& model, int offse
   return {0, length};
 }
 
-std::pair<int, int> UiaTextRange::Step(sys::BoxAccessibility& model, int offset, uia::TextUnit unit, int count) {
+std::pair<int, int> UiaTextRange::Step(box::BoxAccessibility& model, int offset, uia::TextUnit unit, int count) {
   const int length = model.Length();
   int moved = 0;
   for (; count > 0 && offset < length; --count, ++moved) {
@@ -139,7 +139,7 @@ HRESULT UiaTextRange::CompareEndpoints(uia::TextEndpoint endpoint, uia::TextRang
 }
 
 HRESULT UiaTextRange::ExpandToEnclosingUnit(uia::TextUnit unit) {
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   const int length = model->Length();
   // At the text's end, the last unit encloses it.
@@ -153,7 +153,7 @@ HRESULT UiaTextRange::ExpandToEnclosingUnit(uia::TextUnit unit) {
 HRESULT UiaTextRange::Move(uia::TextUnit unit, int count, int* moved) {
   if (!moved) return E_POINTER;
   *moved = 0;
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   const bool degenerate = start_ == end_;
   // A range moves as its start does: to the start of the count-th unit from its own.
@@ -169,7 +169,7 @@ HRESULT UiaTextRange::Move(uia::TextUnit unit, int count, int* moved) {
 HRESULT UiaTextRange::MoveEndpointByUnit(uia::TextEndpoint endpoint, uia::TextUnit unit, int count, int* moved) {
   if (!moved) return E_POINTER;
   *moved = 0;
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   const auto [offset, steps] = Step(*model, Endpoint(endpoint), unit, count);
   *moved = count < 0 ? -steps : steps;
@@ -199,7 +199,7 @@ HRESULT UiaTextRange::MoveEndpointByRange(uia::TextEndpoint endpoint, uia::TextR
 HRESULT UiaTextRange::FindAttribute(int attribute, VARIANT value, BOOL backward, uia::TextRangeProvider** found) {
   if (!found) return E_POINTER;
   *found = nullptr;
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   bool everywhere = false;
   switch (attribute) {
@@ -229,11 +229,11 @@ HRESULT UiaTextRange::FindAttribute(int attribute, VARIANT value, BOOL backward,
   return S_OK;
 }
 
-std::optional<std::pair<int, int>> UiaTextRange::ColorRun(sys::BoxAccessibility& model, sys::ColorRef color, bool backward) const {
+std::optional<std::pair<int, int>> UiaTextRange::ColorRun(box::BoxAccessibility& model, sys::ColorRef color, bool backward) const {
   std::optional<std::pair<int, int>> run;
   if (!backward) {
     for (int offset = start_; offset < end_;) {
-      const std::optional<sys::BoxAccessibility::ColorSpan> span = model.ColorAt(offset);
+      const std::optional<box::BoxAccessibility::ColorSpan> span = model.ColorAt(offset);
       if (!span) break;
       const int spanEnd = std::min(std::max(span->end, offset + 1), end_);
       if (span->color == color) {
@@ -247,7 +247,7 @@ std::optional<std::pair<int, int>> UiaTextRange::ColorRun(sys::BoxAccessibility&
     return run;
   }
   for (int offset = end_; offset > start_;) {
-    const std::optional<sys::BoxAccessibility::ColorSpan> span = model.ColorAt(offset - 1);
+    const std::optional<box::BoxAccessibility::ColorSpan> span = model.ColorAt(offset - 1);
     if (!span) break;
     const int spanStart = std::max(std::min(span->start, offset - 1), start_);
     if (span->color == color) {
@@ -265,7 +265,7 @@ HRESULT UiaTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, uia::T
   if (!found) return E_POINTER;
   *found = nullptr;
   if (!text || ::SysStringLen(text) == 0) return E_INVALIDARG;
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   std::u16string wanted(reinterpret_cast<const char16_t*>(text), ::SysStringLen(text));
   std::u16string within = model->Text(start_, end_);
@@ -283,11 +283,11 @@ HRESULT UiaTextRange::FindText(BSTR text, BOOL backward, BOOL ignoreCase, uia::T
 HRESULT UiaTextRange::GetAttributeValue(int attribute, VARIANT* value) {
   if (!value) return E_POINTER;
   ::VariantInit(value);
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   switch (attribute) {
     case uia::kForegroundColorAttribute: {
-      const std::optional<sys::BoxAccessibility::ColorSpan> span = model->ColorAt(start_);
+      const std::optional<box::BoxAccessibility::ColorSpan> span = model->ColorAt(start_);
       if (!span) break;
       if (span->end < end_) return UiaBoxProvider::MixedAttributeValue(value);  // more than one colour
       value->vt = VT_I4;
@@ -318,12 +318,12 @@ HRESULT UiaTextRange::GetAttributeValue(int attribute, VARIANT* value) {
 HRESULT UiaTextRange::GetBoundingRectangles(SAFEARRAY** rectangles) {
   if (!rectangles) return E_POINTER;
   *rectangles = nullptr;
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   const RECT area = box_.TextAreaOnScreen();
   const double height = area.bottom - area.top;
   std::vector<double> values;
-  const auto add = [&](const sys::BoxAccessibility::Extent& first, double right) {
+  const auto add = [&](const box::BoxAccessibility::Extent& first, double right) {
     if (first.top + first.height <= 0 || first.top >= height) return;  // off screen
     values.insert(values.end(), {area.left + first.x, area.top + first.top, std::max(0.0, right - first.x), first.height});
   };
@@ -336,9 +336,9 @@ HRESULT UiaTextRange::GetBoundingRectangles(SAFEARRAY** rectangles) {
       const auto [lineStart, lineEnd] = model->BoundaryAt(offset, Boundary::kLine);
       int last = std::min(end_, lineEnd) - 1;
       if (last > offset && model->Text(last, last + 1) == u"\n") --last;  // the break has no ink
-      const sys::BoxAccessibility::Extent first = model->CharacterExtent(offset);
+      const box::BoxAccessibility::Extent first = model->CharacterExtent(offset);
       if (first.top >= height) break;  // below the screen: so is the rest
-      const sys::BoxAccessibility::Extent end = model->CharacterExtent(last);
+      const box::BoxAccessibility::Extent end = model->CharacterExtent(last);
       add(first, end.x + end.width);
       if (lineEnd <= offset) break;
       offset = lineEnd;
@@ -364,7 +364,7 @@ HRESULT UiaTextRange::GetText(int maxLength, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
   if (maxLength < -1) return E_INVALIDARG;
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   const int end = maxLength < 0 ? end_ : std::min(end_, start_ + maxLength);
   std::u16string units = model->Text(start_, end);
@@ -375,14 +375,14 @@ HRESULT UiaTextRange::GetText(int maxLength, BSTR* text) {
 }
 
 HRESULT UiaTextRange::Select() {
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   model->Select(start_, end_);
   return S_OK;
 }
 
 HRESULT UiaTextRange::ScrollIntoView(BOOL alignToTop) {
-  sys::BoxAccessibility* model = Model();
+  box::BoxAccessibility* model = Model();
   if (!model) return UiaBoxProvider::kElementNotAvailable;
   box_.ShowOffset(alignToTop ? start_ : end_);
   return S_OK;

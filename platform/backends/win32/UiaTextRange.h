@@ -26,8 +26,8 @@ class UiaTextRange final : public ComObject<uia::TextRangeProvider> {
 
   // The unit holding offset, [start, end); and the offset count units away (negative: back),
   // with the number of units it went.
-  static std::pair<int, int> UnitAt(sys::BoxAccessibility& model, int offset, uia::TextUnit unit);
-  static std::pair<int, int> Step(sys::BoxAccessibility& model, int offset, uia::TextUnit unit, int count);
+  static std::pair<int, int> UnitAt(box::BoxAccessibility& model, int offset, uia::TextUnit unit);
+  static std::pair<int, int> Step(box::BoxAccessibility& model, int offset, uia::TextUnit unit, int count);
 
   // IUnknown: also answers for an interface only this program's ranges answer for, to know them
   // when given back.
@@ -58,11 +58,11 @@ class UiaTextRange final : public ComObject<uia::TextRangeProvider> {
   UiaTextRange(AccessibleBox& box, int start, int end);
   ~UiaTextRange() override;
   // The model while the box is connected, with the range's offsets kept within its text.
-  sys::BoxAccessibility* Model();
+  box::BoxAccessibility* Model();
   int& Endpoint(uia::TextEndpoint endpoint) { return endpoint == uia::kStart ? start_ : end_; }
   // The first stretch of the range in color (backward: the last), [start, end); none if no
   // character of the range has it.
-  std::optional<std::pair<int, int>> ColorRun(sys::BoxAccessibility& model, sys::ColorRef color, bool backward) const;
+  std::optional<std::pair<int, int>> ColorRun(box::BoxAccessibility& model, sys::ColorRef color, bool backward) const;
 
   AccessibleBox& box_;  // referenced for this range's life
   int start_, end_;

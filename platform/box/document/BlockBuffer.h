@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace sys {
+namespace box {
 
 // Bytes of elements a block holds by default: a block's memmove stays in the microseconds, and a
 // 2 GiB text still has only tens of thousands of blocks whose starts an edit adjusts.
@@ -530,4 +530,4 @@ class BlockBuffer {
   mutable std::size_t hint_ = 0;  // the block BlockOf last found: reads near each other find it first
 };
 
-}  // namespace sys
+}  // namespace box

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace sys {
+namespace box {
 
 std::size_t FormatRuns::SplitAt(std::size_t position) {
   if (position >= length_) return runs_.Size();
@@ -93,4 +93,4 @@ std::vector<FormatRuns::Piece> FormatRuns::Extract(std::size_t begin, std::size_
   return pieces;
 }
 
-}  // namespace sys
+}  // namespace box

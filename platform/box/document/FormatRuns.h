@@ -9,7 +9,7 @@
 
 #include "SteppedPositions.h"
 
-namespace sys {
+namespace box {
 
 // A copy shares the runs' memory with the original (see BlockBuffer): taking one costs little
 // however many runs there are.
@@ -136,4 +136,4 @@ class FormatRuns {
   std::size_t length_ = 0;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace sys {
+namespace box {
 namespace {
 
 // Calls onBreak(offset) for each line break in bytes, in order. Sixteen bytes at a time where the
@@ -51,4 +51,4 @@ void ParagraphIndex::Erased(std::size_t begin, std::size_t end) {
   breaks_.Shift(first, -static_cast<std::ptrdiff_t>(end - begin));
 }
 
-}  // namespace sys
+}  // namespace box

@@ -9,7 +9,7 @@
 
 #include "SteppedPositions.h"
 
-namespace sys {
+namespace box {
 
 class ParagraphIndex {
  public:
@@ -44,4 +44,4 @@ class ParagraphIndex {
   SteppedPositions<Break> breaks_;  // ascending
 };
 
-}  // namespace sys
+}  // namespace box

@@ -8,7 +8,7 @@
 
 #include "ColorRef.h"
 
-namespace sys {
+namespace box {
 
 // What a user's edit, or the control itself, did.
 enum class EditKind {
@@ -33,7 +33,7 @@ struct ByteRange {
 // the change: a view, valid only for the duration of the call.
 class RemovedText {
  public:
-  using OnRun = std::function<void(std::size_t from, std::size_t to, ColorRef color)>;
+  using OnRun = std::function<void(std::size_t from, std::size_t to, sys::ColorRef color)>;
   virtual std::size_t Length() const = 0;
   // The bytes of [begin, end), clamped to Length(), appended to out.
   virtual void CopyBytes(std::size_t begin, std::size_t end, std::string& out) const = 0;
@@ -67,4 +67,4 @@ class RichEditWatcher {
   ~RichEditWatcher() = default;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -11,9 +11,9 @@
 #include <vector>
 #include <stdexcept>
 
-namespace sys {
+namespace box {
 
-RichEditControl::RichEditControl(ColorRef defaultColor, std::size_t textLimit)
+RichEditControl::RichEditControl(sys::ColorRef defaultColor, std::size_t textLimit)
     : palette_{defaultColor}, textLimit_(std::min(textLimit, kLargestTextLimit)) {
   formatSlots_.fill({defaultColor, Format{0}});
 }
@@ -72,7 +72,7 @@ void RichEditControl::UpdateAppendPoint() {
 
 class RichEditControl::RemovedBytes final : public RemovedText {
  public:
-  RemovedBytes(std::string_view bytes, const FormatRuns& formats, const std::vector<ColorRef>& palette)
+  RemovedBytes(std::string_view bytes, const FormatRuns& formats, const std::vector<sys::ColorRef>& palette)
       : bytes_(bytes), formats_(formats), palette_(palette) {}
   std::size_t Length() const override { return bytes_.size(); }
   void CopyBytes(std::size_t begin, std::size_t end, std::string& out) const override {
@@ -86,12 +86,12 @@ class RichEditControl::RemovedBytes final : public RemovedText {
  private:
   std::string_view bytes_;
   const FormatRuns& formats_;
-  const std::vector<ColorRef>& palette_;
+  const std::vector<sys::ColorRef>& palette_;
 };
 
 class RichEditControl::RemovedDocument final : public RemovedText {
  public:
-  RemovedDocument(const Document& document, const std::vector<ColorRef>& palette) : document_(document), palette_(palette) {}
+  RemovedDocument(const Document& document, const std::vector<sys::ColorRef>& palette) : document_(document), palette_(palette) {}
   std::size_t Length() const override { return document_.text.Length(); }
   void CopyBytes(std::size_t begin, std::size_t end, std::string& out) const override {
     end = std::min(end, document_.text.Length());
@@ -108,7 +108,7 @@ class RichEditControl::RemovedDocument final : public RemovedText {
 
  private:
   const Document& document_;
-  const std::vector<ColorRef>& palette_;
+  const std::vector<sys::ColorRef>& palette_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -156,7 +156,7 @@ RichEditControl::Format RichEditControl::FormatOfRange(std::size_t begin, std::s
 // ---------------------------------------------------------------------------------------------
 // Program changes
 
-void RichEditControl::FormatSelection(ColorRef color) {
+void RichEditControl::FormatSelection(sys::ColorRef color) {
   Settle();
   const Format format = FormatOf(color);
   const FormatRuns was = watchers_.empty() ? FormatRuns{} : formats_.Slice(selectionStart_, selectionEnd_);
@@ -469,14 +469,14 @@ void RichEditControl::ForgetHistory() {
   UpdatePlain();
 }
 
-RichEditControl::Format RichEditControl::FindFormat(ColorRef color) {
+RichEditControl::Format RichEditControl::FindFormat(sys::ColorRef color) {
   const auto known = std::find(palette_.begin(), palette_.end(), color);
   const Format format = known != palette_.end() ? static_cast<Format>(known - palette_.begin()) : AddFormat(color);
   formatSlots_[FormatSlotOf(color)] = {color, format};
   return format;
 }
 
-RichEditControl::Format RichEditControl::AddFormat(ColorRef color) {
+RichEditControl::Format RichEditControl::AddFormat(sys::ColorRef color) {
   // Formats are only ever set by program code, from a handful of colours.
   if (palette_.size() > 255) throw std::length_error("rich-edit control: more than 256 distinct formats");
   palette_.push_back(color);
@@ -510,4 +510,4 @@ std::string RichEditControl::Text() const {
   return text;
 }
 
-}  // namespace sys
+}  // namespace box

@@ -20,7 +20,7 @@
 #include "RichEditMessages.h"
 #include "TextSnapshot.h"
 
-namespace sys {
+namespace box {
 
 class RichEditControl final : public RichEditMessages {
  public:
@@ -30,7 +30,7 @@ class RichEditControl final : public RichEditMessages {
   static constexpr std::size_t kLargestTextLimit = std::size_t{1} << 31;
 
   // textLimit is capped at kLargestTextLimit.
-  explicit RichEditControl(ColorRef defaultColor, std::size_t textLimit = kDefaultTextLimit);
+  explicit RichEditControl(sys::ColorRef defaultColor, std::size_t textLimit = kDefaultTextLimit);
 
   // A watcher is told every change, in the order watchers were added, until it is removed.
   void AddWatcher(RichEditWatcher& watcher);
@@ -47,7 +47,7 @@ class RichEditControl final : public RichEditMessages {
     if (start == end && static_cast<std::uint32_t>(start) >= appendEnd_) [[likely]] return;
     SetRange(start, end);
   }
-  void SetSelectionColor(ColorRef color) override {
+  void SetSelectionColor(sys::ColorRef color) override {
     if (SelectionStart() < SelectionEnd()) [[unlikely]] return FormatSelection(color);
     const Format format = FormatOf(color);
     insertionFormat_ = format;
@@ -112,8 +112,8 @@ class RichEditControl final : public RichEditMessages {
   }
   std::size_t SelectionStart() const { return appendEnd_ != kNoPoint ? appendEnd_ : selectionStart_; }
   std::size_t SelectionEnd() const { return appendEnd_ != kNoPoint ? appendEnd_ : selectionEnd_; }
-  ColorRef DefaultColor() const { return palette_[0]; }
-  ColorRef InsertionColor() const { return palette_[insertionFormat_]; }
+  sys::ColorRef DefaultColor() const { return palette_[0]; }
+  sys::ColorRef InsertionColor() const { return palette_[insertionFormat_]; }
   const ParagraphIndex& Paragraphs() const { return paragraphs_; }
 
   // The byte at index and its colour; index must be below Length().
@@ -121,7 +121,7 @@ class RichEditControl final : public RichEditMessages {
     Settle();
     return static_cast<char>(text_.At(index));
   }
-  ColorRef ColorAt(std::size_t index) const {
+  sys::ColorRef ColorAt(std::size_t index) const {
     Settle();
     return palette_[formats_.At(index)];
   }
@@ -267,18 +267,18 @@ class RichEditControl final : public RichEditMessages {
   // Program code changed the text under the history: its positions no longer hold.
   void ForgetHistory();
   void UpdatePlain() { plain_ = watchers_.empty() && undo_.empty() && redo_.empty(); }
-  void FormatSelection(ColorRef color);
+  void FormatSelection(sys::ColorRef color);
   // The format of color, made on first need. A small table by the colour's hash answers most
   // colours in a compare; a colour the caller names as a constant finds its slot at no cost.
-  Format FormatOf(ColorRef color) {
+  Format FormatOf(sys::ColorRef color) {
     const FormatSlot slot = formatSlots_[FormatSlotOf(color)];
     if (slot.color == color) [[likely]] return slot.format;
     return FindFormat(color);
   }
-  static std::size_t FormatSlotOf(ColorRef color) { return static_cast<std::uint32_t>(color * 0x9E3779B1u) >> 28; }
+  static std::size_t FormatSlotOf(sys::ColorRef color) { return static_cast<std::uint32_t>(color * 0x9E3779B1u) >> 28; }
   // Looks color up in the palette, adding it when new, and remembers it in its slot.
-  Format FindFormat(ColorRef color);
-  Format AddFormat(ColorRef color);
+  Format FindFormat(sys::ColorRef color);
+  Format AddFormat(sys::ColorRef color);
 
   // An insertion point takes the format of the character before it; at the very start, that of
   // the first character; in an empty control, the default. A selection takes its first
@@ -289,9 +289,9 @@ class RichEditControl final : public RichEditMessages {
   mutable BlockBuffer<TextByte> text_;
   mutable FormatRuns formats_;              // over text_'s positions
   ParagraphIndex paragraphs_;
-  std::vector<ColorRef> palette_;           // the distinct formats; [0] is the default
+  std::vector<sys::ColorRef> palette_;           // the distinct formats; [0] is the default
   struct FormatSlot {
-    ColorRef color;
+    sys::ColorRef color;
     Format format;
   };
   // Each slot a colour and its format, the default's until another colour takes it.
@@ -323,4 +323,4 @@ class RichEditControl final : public RichEditMessages {
   bool runPending_ = true;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -6,7 +6,7 @@
 
 #include "ColorRef.h"
 
-namespace sys {
+namespace box {
 
 class RichEditMessages {
  public:
@@ -18,7 +18,7 @@ class RichEditMessages {
 
   // EM_SETCHARFORMAT with SCF_SELECTION and only CFM_COLOR: colours the selected text; with an
   // empty selection, sets the colour that text inserted next at the insertion point takes.
-  virtual void SetSelectionColor(ColorRef color) = 0;
+  virtual void SetSelectionColor(sys::ColorRef color) = 0;
 
   // EM_REPLACESEL, not undoable: replaces the selection with text, read up to its first NUL, in
   // the insertion point's format, and leaves the insertion point after it. Only as much as fits
@@ -26,4 +26,4 @@ class RichEditMessages {
   virtual void ReplaceSelection(const char* text) = 0;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -9,7 +9,7 @@
 
 #include "BlockBuffer.h"
 
-namespace sys {
+namespace box {
 
 // Entry is trivially copyable, with a std::uint32_t member `start`: the position it stands for.
 // The entries sit in blocks, so that adding or removing one anywhere moves at most a block's
@@ -129,4 +129,4 @@ class SteppedPositions {
   std::uint32_t step_ = 0;  // modulo 2^32, as the stored starts are
 };
 
-}  // namespace sys
+}  // namespace box

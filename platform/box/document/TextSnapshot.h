@@ -14,7 +14,7 @@
 #include "ColorRef.h"
 #include "FormatRuns.h"
 
-namespace sys {
+namespace box {
 
 // A byte of the control's text. The control's buffer holds these rather than plain chars: a store
 // of a char may change any object, so after each one the compiler would have to read the buffers'
@@ -28,7 +28,7 @@ class TextSnapshot {
   // stands at bytesFrom + 0, ...), and whose formats are formats's from begin on, each format an
   // index into palette.
   TextSnapshot(BlockBuffer<TextByte> bytes, std::size_t bytesFrom, FormatRuns formats, std::size_t begin, std::size_t length,
-               std::vector<ColorRef> palette)
+               std::vector<sys::ColorRef> palette)
       : bytes_(std::move(bytes)),
         bytesFrom_(bytesFrom),
         formats_(std::move(formats)),
@@ -63,8 +63,8 @@ class TextSnapshot {
   // The most colours the stretch can have.
   std::size_t ColorCountBound() const { return palette_.size(); }
   // The colours of the stretch, each once, in the order they first come.
-  std::vector<ColorRef> Colors() const {
-    std::vector<ColorRef> colors;
+  std::vector<sys::ColorRef> Colors() const {
+    std::vector<sys::ColorRef> colors;
     std::array<bool, 256> seen{};
     static_assert(sizeof(FormatRuns::Format) == 1);
     formats_.ForEach(begin_, begin_ + length_, [&](std::size_t, std::size_t, FormatRuns::Format format) {
@@ -82,7 +82,7 @@ class TextSnapshot {
   FormatRuns formats_;           // shares the control's runs, all of them
   std::size_t begin_ = 0;        // where the stretch starts in formats_
   std::size_t length_ = 0;
-  std::vector<ColorRef> palette_;
+  std::vector<sys::ColorRef> palette_;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -11,7 +11,7 @@
 
 #include "Surrogates.h"
 
-namespace sys {
+namespace box {
 namespace {
 
 constexpr std::size_t kTail = 16;  // bytes past a change decoded to find where it ends
@@ -24,7 +24,7 @@ struct DecodedBytes {
   std::u16string units;
   std::vector<std::pair<std::size_t, std::size_t>> starts;  // (byte, unit)
 
-  DecodedBytes(const CodePage& codePage, std::string_view bytes) : byteCount(bytes.size()), units(bytes.size(), u'\0') {
+  DecodedBytes(const sys::CodePage& codePage, std::string_view bytes) : byteCount(bytes.size()), units(bytes.size(), u'\0') {
     units.resize(codePage.Decode(std::span<const char>(bytes.data(), bytes.size()), units.data(),
                                  [&](std::size_t byte, std::size_t unit) { starts.emplace_back(byte, unit); }));
     std::replace(units.begin(), units.end(), u'\r', u'\n');
@@ -37,7 +37,7 @@ struct DecodedBytes {
   }
 };
 
-AccessibilityEvents::AccessibilityEvents(BoxEditor& editor, const CodePage& codePage, AccessibleOffsets& offsets,
+AccessibilityEvents::AccessibilityEvents(BoxEditor& editor, const sys::CodePage& codePage, AccessibleOffsets& offsets,
                                          EventSink& sink)
     : editor_(editor), control_(editor.Control()), codePage_(codePage), offsets_(offsets), sink_(sink),
       reportedCaret_(editor.Caret()), reportedSelection_(std::minmax(editor.Caret(), editor.Anchor())) {
@@ -162,4 +162,4 @@ std::vector<AccessibilityEvents::Event> AccessibilityEvents::TakeEvents() {
   return events;
 }
 
-}  // namespace sys
+}  // namespace box

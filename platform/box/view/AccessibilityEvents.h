@@ -14,7 +14,7 @@
 #include "RichEditChange.h"
 #include "RichEditControl.h"
 
-namespace sys {
+namespace box {
 
 struct DecodedBytes;
 
@@ -50,7 +50,7 @@ class AccessibilityEvents final : private RichEditWatcher {
 
   // Watches editor's control for as long as this lives; offsets are the model's, told of every
   // change of text here.
-  AccessibilityEvents(BoxEditor& editor, const CodePage& codePage, AccessibleOffsets& offsets, EventSink& sink);
+  AccessibilityEvents(BoxEditor& editor, const sys::CodePage& codePage, AccessibleOffsets& offsets, EventSink& sink);
   ~AccessibilityEvents();
   AccessibilityEvents(const AccessibilityEvents&) = delete;
   AccessibilityEvents& operator=(const AccessibilityEvents&) = delete;
@@ -74,7 +74,7 @@ class AccessibilityEvents final : private RichEditWatcher {
 
   BoxEditor& editor_;
   RichEditControl& control_;
-  const CodePage& codePage_;
+  const sys::CodePage& codePage_;
   AccessibleOffsets& offsets_;
   EventSink& sink_;
 
@@ -84,4 +84,4 @@ class AccessibilityEvents final : private RichEditWatcher {
   std::pair<std::size_t, std::size_t> reportedSelection_;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -9,7 +9,7 @@
 #include "Surrogates.h"
 #include "TextLayout.h"
 
-namespace sys {
+namespace box {
 namespace {
 
 constexpr std::size_t kMarkEvery = 4096;  // bytes between kept character starts
@@ -72,4 +72,4 @@ void AccessibleOffsets::ForgetFrom(std::size_t position) {
   length_.reset();
 }
 
-}  // namespace sys
+}  // namespace box

@@ -11,7 +11,7 @@
 #include "CodePage.h"
 #include "RichEditControl.h"
 
-namespace sys {
+namespace box {
 
 class AccessibleOffsets {
  public:
@@ -23,7 +23,7 @@ class AccessibleOffsets {
     int offset;
   };
 
-  AccessibleOffsets(const RichEditControl& control, const CodePage& codePage, Unit unit)
+  AccessibleOffsets(const RichEditControl& control, const sys::CodePage& codePage, Unit unit)
       : control_(control), codePage_(codePage), unit_(unit) {}
 
   // How many offsets units (UTF-16) make.
@@ -47,7 +47,7 @@ class AccessibleOffsets {
   Located NearestKnownStart(std::size_t byteLimit, int offsetLimit) const;
 
   const RichEditControl& control_;
-  const CodePage& codePage_;
+  const sys::CodePage& codePage_;
   Unit unit_;
   // Character starts with their offsets, every few thousand bytes from the start, as far as
   // anything asked; recent_ is the last one found, for edits that follow each other.
@@ -56,4 +56,4 @@ class AccessibleOffsets {
   std::optional<int> length_;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -12,7 +12,7 @@
 #include "SentenceBreaks.h"
 #include "TextLayout.h"
 
-namespace sys {
+namespace box {
 namespace {
 
 constexpr std::size_t kColorReach = 4096;     // bytes either side of an offset a colour's stretch is looked for in
@@ -20,7 +20,7 @@ constexpr std::size_t kSentenceReach = 4096;  // bytes either side of an offset 
 
 }  // namespace
 
-BoxAccessibility::BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink, Unit unit)
+BoxAccessibility::BoxAccessibility(BoxView& view, const sys::CodePage& codePage, EventSink& sink, Unit unit)
     : view_(view), editor_(view.Editor()), control_(view.Editor().Control()), codePage_(codePage),
       offsets_(control_, codePage, unit), events_(editor_, codePage, offsets_, sink) {}
 
@@ -44,8 +44,8 @@ std::pair<int, int> BoxAccessibility::Selection() {
 BoxAccessibility::Extent BoxAccessibility::CharacterExtent(int offset) {
   const std::size_t byte = ByteOf(offset);
   const std::size_t next = ByteOf(BoundaryAt(offset, Boundary::kCharacter).second);
-  const EditView::CaretBox box = view_.BoxAt(byte);
-  const EditView::CaretBox after = view_.BoxAt(next);
+  const BoxView::CaretBox box = view_.BoxAt(byte);
+  const BoxView::CaretBox after = view_.BoxAt(next);
   // The last character of a line ends where the line does; its width is that of the next box only
   // when both stand on one line.
   const double width = after.top == box.top && after.x > box.x ? after.x - box.x : 1.0;
@@ -56,13 +56,13 @@ std::optional<BoxAccessibility::ColorSpan> BoxAccessibility::ColorAt(int offset)
   const std::size_t byte = ByteOf(offset);
   const std::size_t length = control_.Length();
   if (byte >= length) return std::nullopt;
-  const ColorRef color = control_.ColorAt(byte);
+  const sys::ColorRef color = control_.ColorAt(byte);
   std::size_t from = byte > kColorReach ? byte - kColorReach : 0;
   std::size_t to = std::min(length, byte + kColorReach);
   bool ended = false;
   // Runs come in order: the stretch starts after the last run of another colour before byte and
   // ends at the first one after it.
-  control_.ForEachColorRun(from, to, [&](std::size_t runFrom, std::size_t runTo, ColorRef runColor) {
+  control_.ForEachColorRun(from, to, [&](std::size_t runFrom, std::size_t runTo, sys::ColorRef runColor) {
     if (runColor == color) return;
     if (runTo <= byte) {
       from = runTo;
@@ -148,4 +148,4 @@ std::pair<int, int> BoxAccessibility::BoundaryAfter(int offset, Boundary boundar
   return BoundaryAt(end, boundary);
 }
 
-}  // namespace sys
+}  // namespace box

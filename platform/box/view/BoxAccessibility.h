@@ -14,10 +14,10 @@
 #include "BoxEditor.h"
 #include "CodePage.h"
 #include "ColorRef.h"
-#include "EditView.h"
+#include "BoxView.h"
 #include "RichEditControl.h"
 
-namespace sys {
+namespace box {
 
 class BoxAccessibility final {
  public:
@@ -31,11 +31,11 @@ class BoxAccessibility final {
   };
   struct ColorSpan {
     int start, end;  // the stretch of one colour around an offset
-    ColorRef color;
+    sys::ColorRef color;
   };
 
   // Follows view's control for as long as both live; view must outlive this.
-  BoxAccessibility(EditView& view, const CodePage& codePage, EventSink& sink, Unit unit = Unit::kUtf16);
+  BoxAccessibility(BoxView& view, const sys::CodePage& codePage, EventSink& sink, Unit unit = Unit::kUtf16);
   BoxAccessibility(const BoxAccessibility&) = delete;
   BoxAccessibility& operator=(const BoxAccessibility&) = delete;
 
@@ -75,12 +75,12 @@ class BoxAccessibility final {
 
   std::pair<int, int> SentenceAt(Located at);
 
-  EditView& view_;
+  BoxView& view_;
   BoxEditor& editor_;
   RichEditControl& control_;
-  const CodePage& codePage_;
+  const sys::CodePage& codePage_;
   AccessibleOffsets offsets_;
   AccessibilityEvents events_;  // after offsets_, which it tells of changes
 };
 
-}  // namespace sys
+}  // namespace box

@@ -1,7 +1,7 @@
 // The box's commands, whatever key, menu item or mouse gesture gives them.
 #pragma once
 
-namespace sys {
+namespace box {
 
 enum class BoxCommand {
   // Caret motions; the "Extend" ones move the caret and keep the anchor.
@@ -14,4 +14,4 @@ enum class BoxCommand {
   kUndo, kRedo, kCut, kCopy, kPaste, kSelectAll,
 };
 
-}  // namespace sys
+}  // namespace box

@@ -5,7 +5,7 @@
 
 #include "TypedText.h"
 
-namespace sys {
+namespace box {
 
 void BoxComposition::Compose(std::u16string text, int cursor) {
   if (text.empty() && !Composing()) return;
@@ -34,4 +34,4 @@ bool BoxComposition::Complete() {
   return true;
 }
 
-}  // namespace sys
+}  // namespace box

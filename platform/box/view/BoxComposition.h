@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "BoxEditor.h"
-#include "EditView.h"
+#include "BoxView.h"
 
-namespace sys {
+namespace box {
 
 class BoxComposition {
  public:
-  BoxComposition(BoxEditor& editor, EditView& view) : editor_(editor), view_(view) {}
+  BoxComposition(BoxEditor& editor, BoxView& view) : editor_(editor), view_(view) {}
   BoxComposition(const BoxComposition&) = delete;
   BoxComposition& operator=(const BoxComposition&) = delete;
 
@@ -35,7 +35,7 @@ class BoxComposition {
 
  private:
   BoxEditor& editor_;
-  EditView& view_;
+  BoxView& view_;
 };
 
-}  // namespace sys
+}  // namespace box

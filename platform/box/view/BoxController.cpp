@@ -6,14 +6,14 @@
 #include <string>
 #include <utility>
 
-namespace sys {
+namespace box {
 namespace {
 
 constexpr int kExtendOffset = static_cast<int>(BoxCommand::kExtendCharacterLeft);
 
 }  // namespace
 
-BoxController::BoxController(BoxEditor& editor, EditView& view, BoxHost& host)
+BoxController::BoxController(BoxEditor& editor, BoxView& view, BoxHost& host)
     : editor_(editor), view_(view), host_(host), pointer_(editor, view, host), composition_(editor, view) {}
 
 void BoxController::Resize(double width, double height) {
@@ -94,7 +94,7 @@ void BoxController::Move(BoxCommand motion, bool extend) {
     case BoxCommand::kDocumentEnd: return editor_.Move(BoxEditor::Step::kDocumentEnd, extend);
     default: break;
   }
-  using LineMotion = EditView::LineMotion;
+  using LineMotion = BoxView::LineMotion;
   LineMotion line = LineMotion::kLineEnd;
   switch (motion) {
     case BoxCommand::kLineUp: line = LineMotion::kLineUp; break;
@@ -104,7 +104,7 @@ void BoxController::Move(BoxCommand motion, bool extend) {
     case BoxCommand::kLineStart: line = LineMotion::kLineStart; break;
     default: break;
   }
-  const EditView::Target target = view_.MotionTarget(line);
+  const BoxView::Target target = view_.MotionTarget(line);
   const std::size_t caret = target.hit.position;
   editor_.Select(extend ? editor_.Anchor() : caret, caret, {target.hit.atLineEnd, target.desiredX});
 }
@@ -168,4 +168,4 @@ void BoxController::Drop(double x, double y, std::unique_ptr<TextSource> text) {
   editor_.Paste(std::move(text));
 }
 
-}  // namespace sys
+}  // namespace box

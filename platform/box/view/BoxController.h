@@ -20,12 +20,12 @@
 #include "ClickCounter.h"
 #include "ClipboardText.h"
 #include "ContextMenuModel.h"
-#include "EditView.h"
+#include "BoxView.h"
 #include "KeyTable.h"
 #include "TextSource.h"
 #include "TypedText.h"
 
-namespace sys {
+namespace box {
 
 class BoxController {
  public:
@@ -34,7 +34,7 @@ class BoxController {
   using Button = BoxPointer::Button;
 
   // The controller drives editor and view (which shows editor) for as long as it lives.
-  BoxController(BoxEditor& editor, EditView& view, BoxHost& host);
+  BoxController(BoxEditor& editor, BoxView& view, BoxHost& host);
   BoxController(const BoxController&) = delete;
   BoxController& operator=(const BoxController&) = delete;
 
@@ -103,7 +103,7 @@ class BoxController {
   void RestartCaretBlink();
 
   BoxEditor& editor_;
-  EditView& view_;
+  BoxView& view_;
   BoxHost& host_;
   BoxPointer pointer_;
   BoxComposition composition_;
@@ -112,4 +112,4 @@ class BoxController {
   TypedText typed_;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -7,9 +7,9 @@
 
 #include "PastedBytes.h"
 
-namespace sys {
+namespace box {
 
-BoxEditor::BoxEditor(RichEditControl& control, const CodePage& codePage, LayoutCache& layout)
+BoxEditor::BoxEditor(RichEditControl& control, const sys::CodePage& codePage, LayoutCache& layout)
     : control_(control), codePage_(codePage), boundaries_(control, codePage, layout) {
   control_.AddWatcher(*this);
 }
@@ -163,4 +163,4 @@ std::u16string BoxEditor::TextOf(std::size_t begin, std::size_t end) const {
   return text;
 }
 
-}  // namespace sys
+}  // namespace box

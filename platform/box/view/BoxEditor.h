@@ -18,7 +18,7 @@
 #include "TextBoundaries.h"
 #include "TextSource.h"
 
-namespace sys {
+namespace box {
 
 // Who shows the caret: told when the editor placed it, and when a command wants it in sight.
 class CaretFollower {
@@ -44,7 +44,7 @@ class BoxEditor final : public RichEditWatcher {
 
   // The editor watches control for as long as it lives; layout gives character boundaries a
   // place to decode from.
-  BoxEditor(RichEditControl& control, const CodePage& codePage, LayoutCache& layout);
+  BoxEditor(RichEditControl& control, const sys::CodePage& codePage, LayoutCache& layout);
   ~BoxEditor();
   BoxEditor(const BoxEditor&) = delete;
   BoxEditor& operator=(const BoxEditor&) = delete;
@@ -114,7 +114,7 @@ class BoxEditor final : public RichEditWatcher {
   void Reveal();
 
   RichEditControl& control_;
-  const CodePage& codePage_;
+  const sys::CodePage& codePage_;
   TextBoundaries boundaries_;
   CaretFollower* follower_ = nullptr;
   bool caretAtStart_ = false;    // the caret at the selection's start, the anchor at its end
@@ -122,4 +122,4 @@ class BoxEditor final : public RichEditWatcher {
   std::optional<double> desiredX_;
 };
 
-}  // namespace sys
+}  // namespace box

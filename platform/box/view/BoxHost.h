@@ -9,7 +9,7 @@
 #include "ClipboardText.h"
 #include "TextSource.h"
 
-namespace sys {
+namespace box {
 
 class BoxHost {
  public:
@@ -45,4 +45,4 @@ class BoxHost {
   }
 };
 
-}  // namespace sys
+}  // namespace box

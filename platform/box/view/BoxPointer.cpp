@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-namespace sys {
+namespace box {
 
-BoxPointer::BoxPointer(BoxEditor& editor, EditView& view, BoxHost& host)
+BoxPointer::BoxPointer(BoxEditor& editor, BoxView& view, BoxHost& host)
     : editor_(editor), view_(view), host_(host), mouse_(editor, view) {}
 
 void BoxPointer::SetClickRules(const ClickRules& rules, double dragDistance) {
@@ -173,4 +173,4 @@ void BoxPointer::Wheel(int delta, int deltaPerNotch, int linesPerNotch) {
   view_.ScrollLines(-notches * lines);
 }
 
-}  // namespace sys
+}  // namespace box

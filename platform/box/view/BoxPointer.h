@@ -9,11 +9,11 @@
 #include "BoxEditor.h"
 #include "BoxHost.h"
 #include "ClickCounter.h"
-#include "EditView.h"
+#include "BoxView.h"
 #include "KeyTable.h"
 #include "MouseSelection.h"
 
-namespace sys {
+namespace box {
 
 class BoxPointer {
  public:
@@ -23,7 +23,7 @@ class BoxPointer {
 
   // The pointer drives editor and view (which shows editor), and asks host for timers, the
   // primary selection and drags out, for as long as it lives.
-  BoxPointer(BoxEditor& editor, EditView& view, BoxHost& host);
+  BoxPointer(BoxEditor& editor, BoxView& view, BoxHost& host);
   BoxPointer(const BoxPointer&) = delete;
   BoxPointer& operator=(const BoxPointer&) = delete;
 
@@ -65,7 +65,7 @@ class BoxPointer {
   void MoveSelectionOut();
 
   BoxEditor& editor_;
-  EditView& view_;
+  BoxView& view_;
   BoxHost& host_;
   MouseSelection mouse_;
   ClickCounter clicks_;
@@ -78,4 +78,4 @@ class BoxPointer {
   int wheelRemainder_ = 0;   // turned since the last whole notch
 };
 
-}  // namespace sys
+}  // namespace box

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace sys {
+namespace box {
 
 BoxRules::Area BoxRules::TextArea(double width, double height) {
   return Area{kTextMargin, kTextMargin, std::max(0.0, width - 2 * kTextMargin - kCaretRoom),
@@ -24,4 +24,4 @@ std::u16string BoxRules::PastedText(std::u16string_view text) {
   return result;
 }
 
-}  // namespace sys
+}  // namespace box

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace sys {
+namespace box {
 
 class BoxRules {
  public:
@@ -27,4 +27,4 @@ class BoxRules {
   static std::u16string PastedText(std::u16string_view text);
 };
 
-}  // namespace sys
+}  // namespace box

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace sys {
+namespace box {
 
 int ClickCounter::Press(double x, double y, std::int64_t time) {
   const bool continues = count_ > 0 && count_ < 3 && time >= lastTime_ &&
@@ -25,4 +25,4 @@ int ClickCounter::DoubleClick(double x, double y, std::int64_t time) {
   return count_;
 }
 
-}  // namespace sys
+}  // namespace box

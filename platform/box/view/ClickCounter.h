@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace sys {
+namespace box {
 
 // The platform's rules for a multiple click, as its backend reads them from the system.
 struct ClickRules {
@@ -37,4 +37,4 @@ class ClickCounter {
   std::int64_t lastTime_ = 0;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -10,7 +10,7 @@
 
 #include "ColorRef.h"
 
-namespace sys {
+namespace box {
 
 class ClipboardFormatWriter {
  public:
@@ -22,10 +22,10 @@ class ClipboardFormatWriter {
   ClipboardFormatWriter& operator=(const ClipboardFormatWriter&) = delete;
 
   // The next character (a whole code point), with the colour of its first byte.
-  virtual void Add(char32_t character, ColorRef color) = 0;
+  virtual void Add(char32_t character, sys::ColorRef color) = 0;
   // The same, with the code page's bytes the character was decoded from (empty where it shares
   // them with the code point before it); a format that can use them overrides this.
-  virtual void AddDecoded(char32_t character, ColorRef color, std::string_view bytes) {
+  virtual void AddDecoded(char32_t character, sys::ColorRef color, std::string_view bytes) {
     (void)bytes;
     Add(character, color);
   }
@@ -52,4 +52,4 @@ class ClipboardFormatWriter {
   std::string out_;
 };
 
-}  // namespace sys
+}  // namespace box

@@ -9,7 +9,7 @@
 #include "HtmlWriter.h"
 #include "RtfWriter.h"
 
-namespace sys {
+namespace box {
 namespace {
 
 constexpr std::size_t kPiece = std::size_t{1} << 16;  // bytes decoded at a time
@@ -40,7 +40,7 @@ std::size_t SetLineBreaks(char16_t* units, std::size_t count, ClipboardText::Lin
 
 }  // namespace
 
-ClipboardText::ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const CodePage& codePage)
+ClipboardText::ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const sys::CodePage& codePage)
     : snapshot_(control.Snapshot(begin, end)), codePage_(codePage) {}
 
 // No character takes more units than bytes, and a line break unit comes only from a CR or LF
@@ -105,17 +105,17 @@ void ClipboardText::Text(const TextSink& sink, LineBreaks lineBreaks) const {
 void ClipboardText::Write(ClipboardFormatWriter& writer) const {
   std::unique_ptr<char16_t[]> units(new char16_t[std::min(kPiece, snapshot_.Length()) + 1]);
   std::vector<std::pair<std::size_t, std::size_t>> starts;  // (byte, unit) of each character
-  std::vector<std::pair<std::size_t, ColorRef>> runs;        // (end, colour) of each run over the piece
+  std::vector<std::pair<std::size_t, sys::ColorRef>> runs;        // (end, colour) of each run over the piece
   const auto onCharacter = [&starts](std::size_t byte, std::size_t unit) { starts.emplace_back(byte, unit); };
   DecodeInPieces(units.get(), onCharacter, [&](std::size_t at, std::string_view piece, std::size_t written) {
     while (!starts.empty() && starts.back().first >= piece.size()) starts.pop_back();  // decoded again with the next piece
     runs.clear();
-    snapshot_.ForEachColorRun(at, at + piece.size(), [&runs](std::size_t, std::size_t to, ColorRef color) { runs.emplace_back(to, color); });
+    snapshot_.ForEachColorRun(at, at + piece.size(), [&runs](std::size_t, std::size_t to, sys::ColorRef color) { runs.emplace_back(to, color); });
     std::size_t run = 0;  // the colour run holding the current character's first byte
     for (std::size_t i = 0; i < starts.size(); ++i) {
       const std::size_t byte = starts[i].first;
       while (run + 1 < runs.size() && at + byte >= runs[run].first) ++run;
-      const ColorRef color = runs.empty() ? 0 : runs[run].second;
+      const sys::ColorRef color = runs.empty() ? 0 : runs[run].second;
       const std::size_t unitEnd = i + 1 < starts.size() ? starts[i + 1].second : written;
       const std::size_t byteEnd = i + 1 < starts.size() ? starts[i + 1].first : piece.size();
       for (std::size_t unit = starts[i].second; unit < unitEnd; ++unit) {
@@ -131,7 +131,7 @@ void ClipboardText::Write(ClipboardFormatWriter& writer) const {
   writer.Finish();
 }
 
-std::vector<ColorRef> ClipboardText::Colors() const { return snapshot_.Colors(); }
+std::vector<sys::ColorRef> ClipboardText::Colors() const { return snapshot_.Colors(); }
 
 void ClipboardText::Html(const ClipboardFormatWriter::Sink& sink) const {
   HtmlWriter writer(sink, Colors());
@@ -156,4 +156,4 @@ void ClipboardText::Rtf(const ClipboardFormatWriter::Sink& sink) const {
   Write(writer);
 }
 
-}  // namespace sys
+}  // namespace box

@@ -19,7 +19,7 @@
 #include "RtfWriter.h"
 #include "TextSnapshot.h"
 
-namespace sys {
+namespace box {
 
 class ClipboardText {
  public:
@@ -27,7 +27,7 @@ class ClipboardText {
   enum class LineBreaks { kLf, kCrLf };
 
   // Takes [begin, end) of control's text, to be decoded with codePage.
-  ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const CodePage& codePage);
+  ClipboardText(const RichEditControl& control, std::size_t begin, std::size_t end, const sys::CodePage& codePage);
 
   bool Empty() const { return snapshot_.Length() == 0; }
   // The most UTF-16 units Text writes.
@@ -54,7 +54,7 @@ class ClipboardText {
   // Gives writer every character, each with the colour of its first byte, then finishes it.
   void Write(ClipboardFormatWriter& writer) const;
   // The copied colours, each once, in the order they first come.
-  std::vector<ColorRef> Colors() const;
+  std::vector<sys::ColorRef> Colors() const;
 
  private:
   // Decodes the bytes a piece at a time into units (room for the bytes of a piece): each piece
@@ -68,8 +68,8 @@ class ClipboardText {
   // CR and LF bytes (each decodes to one line break), counted when first needed: only CR LF text
   // asks, and copying a large selection should not pay a pass over it up front.
   mutable std::optional<std::size_t> lineBreakBytes_;
-  const CodePage& codePage_;
+  const sys::CodePage& codePage_;
   RtfFont font_;
 };
 
-}  // namespace sys
+}  // namespace box

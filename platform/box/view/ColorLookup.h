@@ -11,17 +11,17 @@
 
 #include "ColorRef.h"
 
-namespace sys {
+namespace box {
 
 template <typename Value>
 class ColorLookup {
  public:
   // Adds color with value unless color is there already; returns whether it was added.
-  bool Add(ColorRef color, Value value) { return values_.emplace(color, std::move(value)).second; }
+  bool Add(sys::ColorRef color, Value value) { return values_.emplace(color, std::move(value)).second; }
   std::size_t Size() const { return values_.size(); }
 
   // color's value; throws std::invalid_argument when color was never added.
-  const Value& Of(ColorRef color) const {
+  const Value& Of(sys::ColorRef color) const {
     Recent& recent = recent_[Slot(color)];
     if (recent.value && recent.color == color) return *recent.value;
     const auto found = values_.find(color);
@@ -32,15 +32,15 @@ class ColorLookup {
 
  private:
   struct Recent {
-    ColorRef color = 0;
+    sys::ColorRef color = 0;
     const Value* value = nullptr;
   };
   static constexpr std::size_t kRecent = 16;
 
-  static std::size_t Slot(ColorRef color) { return (static_cast<std::uint32_t>(color) * 0x9E3779B1u) >> 28; }
+  static std::size_t Slot(sys::ColorRef color) { return (static_cast<std::uint32_t>(color) * 0x9E3779B1u) >> 28; }
 
-  std::unordered_map<ColorRef, Value> values_;  // node-based: the recent pointers stay valid
+  std::unordered_map<sys::ColorRef, Value> values_;  // node-based: the recent pointers stay valid
   mutable std::array<Recent, kRecent> recent_{};
 };
 
-}  // namespace sys
+}  // namespace box

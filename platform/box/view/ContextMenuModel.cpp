@@ -1,7 +1,7 @@
 // The context menu's items and their enable rules.
 #include "ContextMenuModel.h"
 
-namespace sys {
+namespace box {
 
 std::vector<ContextMenuItem> ContextMenuModel::Items(const State& state) {
   return {
@@ -15,4 +15,4 @@ std::vector<ContextMenuItem> ContextMenuModel::Items(const State& state) {
   };
 }
 
-}  // namespace sys
+}  // namespace box

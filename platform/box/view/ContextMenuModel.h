@@ -7,7 +7,7 @@
 
 #include "BoxCommand.h"
 
-namespace sys {
+namespace box {
 
 struct ContextMenuItem {
   BoxCommand command;
@@ -25,4 +25,4 @@ class ContextMenuModel {
   static std::vector<ContextMenuItem> Items(const State& state);
 };
 
-}  // namespace sys
+}  // namespace box

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace sys {
+namespace box {
 namespace {
 
 constexpr std::string_view kStartFragment = "<!--StartFragment-->";
@@ -35,9 +35,9 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 // color as CSS writes it: #rgb where each channel's two digits are the same, else #rrggbb.
-void AppendCssColor(std::string& out, ColorRef color) {
+void AppendCssColor(std::string& out, sys::ColorRef color) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const std::uint8_t channels[] = {RedOf(color), GreenOf(color), BlueOf(color)};
+  const std::uint8_t channels[] = {sys::RedOf(color), sys::GreenOf(color), sys::BlueOf(color)};
   bool shortForm = true;
   for (std::uint8_t channel : channels) shortForm = shortForm && (channel >> 4) == (channel & 15);
   out += '#';
@@ -73,7 +73,7 @@ void AppendDigits(std::string& out, std::size_t value) {
 
 }  // namespace
 
-HtmlWriter::HtmlWriter(Sink sink, std::span<const ColorRef> colors) : ClipboardFormatWriter(std::move(sink)) {
+HtmlWriter::HtmlWriter(Sink sink, std::span<const sys::ColorRef> colors) : ClipboardFormatWriter(std::move(sink)) {
   // UTF-8, and spaces and tabs kept as they stand in the box. The style sheet stands inside the
   // fragment: readers that take the fragment alone (Qt's importer, Windows programs pasting
   // "HTML Format") would lose one in the head. Unknown elements are inline in every HTML reader,
@@ -82,7 +82,7 @@ HtmlWriter::HtmlWriter(Sink sink, std::span<const ColorRef> colors) : ClipboardF
   out += "<html><head><meta charset=\"utf-8\"></head><body>";
   out += kStartFragment;
   out += "<style>";
-  for (ColorRef color : colors) {
+  for (sys::ColorRef color : colors) {
     std::string name(1, 'c');
     name += std::to_string(elements_.Size() + 1);
     if (!elements_.Add(color, {"<" + name + ">", "</" + name + ">"})) continue;  // listed already
@@ -94,7 +94,7 @@ HtmlWriter::HtmlWriter(Sink sink, std::span<const ColorRef> colors) : ClipboardF
   out += "</style><span style=\"white-space:pre-wrap\">";
 }
 
-void HtmlWriter::Add(char32_t character, ColorRef color) {
+void HtmlWriter::Add(char32_t character, sys::ColorRef color) {
   std::string& out = Out();
   if (!open_ || color != color_) {
     if (open_) out += open_->end;
@@ -147,4 +147,4 @@ std::string HtmlWriter::ClipboardHeader(std::string_view document) {
   return result;
 }
 
-}  // namespace sys
+}  // namespace box

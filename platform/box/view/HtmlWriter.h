@@ -13,17 +13,17 @@
 #include "ClipboardFormatWriter.h"
 #include "ColorLookup.h"
 
-namespace sys {
+namespace box {
 
 class HtmlWriter final : public ClipboardFormatWriter {
  public:
   // colors: the style sheet's colours, in order (a colour listed again is left out); every colour
   // Add is given must be in it.
-  HtmlWriter(Sink sink, std::span<const ColorRef> colors);
+  HtmlWriter(Sink sink, std::span<const sys::ColorRef> colors);
 
-  void Add(char32_t character, ColorRef color) override;
+  void Add(char32_t character, sys::ColorRef color) override;
   // HTML has no use for the code page's bytes.
-  void AddDecoded(char32_t character, ColorRef color, std::string_view) override { Add(character, color); }
+  void AddDecoded(char32_t character, sys::ColorRef color, std::string_view) override { Add(character, color); }
   void Finish() override;
 
   // The most bytes a document of text can take: text of bytes bytes in the code page (no byte
@@ -44,7 +44,7 @@ class HtmlWriter final : public ClipboardFormatWriter {
 
   ColorLookup<Tags> elements_;
   const Tags* open_ = nullptr;  // the open colour's element, if one is open
-  ColorRef color_ = 0;
+  sys::ColorRef color_ = 0;
 };
 
-}  // namespace sys
+}  // namespace box

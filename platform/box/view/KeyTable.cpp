@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-namespace sys {
+namespace box {
 namespace {
 
 struct KeyBinding {
@@ -69,4 +69,4 @@ std::optional<BoxCommand> KeyTable::CommandFor(BoxKey key, KeyModifiers modifier
   return std::nullopt;
 }
 
-}  // namespace sys
+}  // namespace box

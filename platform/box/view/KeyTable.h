@@ -7,7 +7,7 @@
 
 #include "BoxCommand.h"
 
-namespace sys {
+namespace box {
 
 // A key as the box knows it: a letter as its upper-case ASCII code, other keys by name.
 enum class BoxKey : char32_t {
@@ -26,4 +26,4 @@ class KeyTable {
   static std::optional<BoxCommand> CommandFor(BoxKey key, KeyModifiers modifiers);
 };
 
-}  // namespace sys
+}  // namespace box

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-namespace sys {
+namespace box {
 
-LayoutCache::LayoutCache(const RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer,
+LayoutCache::LayoutCache(const RichEditControl& control, const sys::CodePage& codePage, TextMeasurer& measurer,
                          std::size_t lineBudget)
     : control_(control), codePage_(codePage), measurer_(measurer), advances_(measurer), lines_(lineBudget),
       paragraphCount_(control.Paragraphs().ParagraphCount()) {}
@@ -161,4 +161,4 @@ bool LayoutCache::MatchesFreshLayout() {
   });
 }
 
-}  // namespace sys
+}  // namespace box

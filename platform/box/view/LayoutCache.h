@@ -15,7 +15,7 @@
 #include "RichEditControl.h"
 #include "TextLayout.h"
 
-namespace sys {
+namespace box {
 
 class LayoutCache {
  public:
@@ -29,7 +29,7 @@ class LayoutCache {
   };
 
   // lineBudget bounds the characters of the laid-out lines kept.
-  LayoutCache(const RichEditControl& control, const CodePage& codePage, TextMeasurer& measurer,
+  LayoutCache(const RichEditControl& control, const sys::CodePage& codePage, TextMeasurer& measurer,
               std::size_t lineBudget = LineLayoutCache::kDefaultCharacterBudget);
   LayoutCache(const LayoutCache&) = delete;
   LayoutCache& operator=(const LayoutCache&) = delete;
@@ -72,7 +72,7 @@ class LayoutCache {
                          std::size_t added);
 
   const RichEditControl& control_;
-  const CodePage& codePage_;
+  const sys::CodePage& codePage_;
   TextMeasurer& measurer_;
   AdvanceCache advances_;
   LineLayoutCache lines_;
@@ -81,4 +81,4 @@ class LayoutCache {
   std::size_t paragraphCount_;  // as the layouts know it
 };
 
-}  // namespace sys
+}  // namespace box

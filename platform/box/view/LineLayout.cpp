@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-namespace sys {
+namespace box {
 
-LineLayout::LineLayout(const RichEditControl& control, const CodePage& codePage, std::size_t start, std::size_t end,
+LineLayout::LineLayout(const RichEditControl& control, const sys::CodePage& codePage, std::size_t start, std::size_t end,
                        AdvanceCache& advances, double tabStop) {
   double x = 0;
   ForEachCharacter(control, codePage, start, end, [&](const Character& character) {
@@ -45,4 +45,4 @@ std::size_t LineLayout::CharacterNearest(double x) const {
   return low;
 }
 
-}  // namespace sys
+}  // namespace box

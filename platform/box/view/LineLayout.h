@@ -13,13 +13,13 @@
 #include "RichEditControl.h"
 #include "TextLayout.h"
 
-namespace sys {
+namespace box {
 
 class LineLayout {
  public:
   // Lays out the characters of the control's bytes [start, end); start must be a character start.
   // The pen starts at 0 at start, so the layout depends on those bytes alone.
-  LineLayout(const RichEditControl& control, const CodePage& codePage, std::size_t start, std::size_t end,
+  LineLayout(const RichEditControl& control, const sys::CodePage& codePage, std::size_t start, std::size_t end,
              AdvanceCache& advances, double tabStop);
 
   std::size_t CharacterCount() const { return places_.size() - 1; }
@@ -63,4 +63,4 @@ class LineLayout {
   std::vector<Place> places_;  // one per character, then the line's end
 };
 
-}  // namespace sys
+}  // namespace box

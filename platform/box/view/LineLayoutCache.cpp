@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace sys {
+namespace box {
 
 std::vector<LineLayoutCache::Kept>::iterator LineLayoutCache::At(std::size_t start) {
   return std::lower_bound(lines_.begin(), lines_.end(), start, [](const Kept& kept, std::size_t wanted) {
@@ -79,4 +79,4 @@ void LineLayoutCache::Clear() {
   characters_ = 0;
 }
 
-}  // namespace sys
+}  // namespace box

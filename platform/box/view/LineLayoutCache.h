@@ -10,7 +10,7 @@
 
 #include "LineLayout.h"
 
-namespace sys {
+namespace box {
 
 class LineLayoutCache {
  public:
@@ -58,4 +58,4 @@ class LineLayoutCache {
   std::vector<Kept> lines_;     // by start
 };
 
-}  // namespace sys
+}  // namespace box

@@ -6,7 +6,7 @@
 
 #include "LineLayout.h"
 
-namespace sys {
+namespace box {
 
 void LinePainter::Paint(TextPainter& painter, const Line& line, double top, const Shown& shown) {
   const LineLayout& positions = layout_.PositionsOf(line);
@@ -22,7 +22,7 @@ void LinePainter::Paint(TextPainter& painter, const Line& line, double top, cons
   double caretX = -1;
   // The run being gathered: units [runStart, runEnd) of one colour and selection state.
   std::size_t runStart = 0, runEnd = 0;
-  ColorRef runColor = 0;
+  sys::ColorRef runColor = 0;
   bool runSelected = false;
   const auto placed = [&](std::size_t from, std::size_t to) {
     std::span<const double> x = unitX.subspan(from, to - from + 1);
@@ -79,7 +79,7 @@ void LinePainter::Paint(TextPainter& painter, const Line& line, double top, cons
       runStart = runEnd = positions.FirstUnit(i + 1);
       continue;
     }
-    const ColorRef color = control_.ColorAt(position);
+    const sys::ColorRef color = control_.ColorAt(position);
     if (runEnd > runStart && (color != runColor || selected != runSelected)) flush();
     if (runEnd == runStart) {
       runColor = color;
@@ -100,4 +100,4 @@ void LinePainter::Paint(TextPainter& painter, const Line& line, double top, cons
   if (caretHere && shown.caretVisible && caretX >= 0) painter.DrawCaret(caretX, top);
 }
 
-}  // namespace sys
+}  // namespace box

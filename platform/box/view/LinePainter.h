@@ -13,7 +13,7 @@
 #include "RichEditControl.h"
 #include "TextLayout.h"
 
-namespace sys {
+namespace box {
 
 // Text as the view laid it out: its UTF-16 units (no tabs, no line breaks) and where each stands.
 // x has one entry per unit and one more: x[i] is the pen's x for unit i, and x[size] the run's
@@ -33,7 +33,7 @@ class TextPainter {
   virtual ~TextPainter() = default;
   // Text with its line's top at top; selected text on the selection's background, which spans
   // from the text's left to its right.
-  virtual void DrawText(double top, const PlacedText& text, ColorRef color, bool selected) = 0;
+  virtual void DrawText(double top, const PlacedText& text, sys::ColorRef color, bool selected) = 0;
   // The selection's background where no text stands (a selected line break, a tab).
   virtual void FillSelection(double x, double top, double width) = 0;
   // Text being composed by an input method, before it is committed.
@@ -87,4 +87,4 @@ class LinePainter {
   std::vector<double> shiftedX_;  // a run's positions moved right past the text being composed
 };
 
-}  // namespace sys
+}  // namespace box

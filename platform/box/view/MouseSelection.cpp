@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-namespace sys {
+namespace box {
 
-MouseSelection::MouseSelection(BoxEditor& editor, EditView& view) : editor_(editor), view_(view) {
+MouseSelection::MouseSelection(BoxEditor& editor, BoxView& view) : editor_(editor), view_(view) {
   editor_.Control().AddWatcher(*this);
 }
 
@@ -16,7 +16,7 @@ std::pair<std::size_t, std::size_t> MouseSelection::UnitAt(std::size_t position,
 }
 
 void MouseSelection::Press(double x, double y, int clicks, bool extend) {
-  const EditView::Hit hit = view_.HitAt(x, y);
+  const BoxView::Hit hit = view_.HitAt(x, y);
   clicks_ = clicks;
   if (clicks >= 2) {
     unit_ = UnitAt(hit.position, clicks);
@@ -31,7 +31,7 @@ void MouseSelection::Drag(double x, double y) {
   if (y < 0) view_.ScrollLines(-1);
   if (y >= view_.Height()) view_.ScrollLines(1);
   const double lowest = std::max(0.0, view_.Height() - view_.LineHeight() / 2);
-  const EditView::Hit hit = view_.HitAt(x, std::clamp(y, 0.0, lowest));
+  const BoxView::Hit hit = view_.HitAt(x, std::clamp(y, 0.0, lowest));
   if (clicks_ >= 2) {
     const std::pair<std::size_t, std::size_t> unit = UnitAt(hit.position, clicks_);
     if (hit.position < unit_.first) {
@@ -48,4 +48,4 @@ void MouseSelection::Changed(const RichEditChange& change) {
   if (change.ChangesText()) clicks_ = 0;
 }
 
-}  // namespace sys
+}  // namespace box

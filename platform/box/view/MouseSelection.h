@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "BoxEditor.h"
-#include "EditView.h"
+#include "BoxView.h"
 #include "RichEditControl.h"
 
-namespace sys {
+namespace box {
 
 class MouseSelection final : public RichEditWatcher {
  public:
-  MouseSelection(BoxEditor& editor, EditView& view);
+  MouseSelection(BoxEditor& editor, BoxView& view);
   ~MouseSelection();
   MouseSelection(const MouseSelection&) = delete;
   MouseSelection& operator=(const MouseSelection&) = delete;
@@ -35,11 +35,11 @@ class MouseSelection final : public RichEditWatcher {
   std::pair<std::size_t, std::size_t> UnitAt(std::size_t position, int clicks);
 
   BoxEditor& editor_;
-  EditView& view_;
+  BoxView& view_;
   bool wordTakesSpacesAfter_ = false;
   int clicks_ = 0;
   // A drag after a double or triple click extends by words or paragraphs from this range.
   std::pair<std::size_t, std::size_t> unit_{0, 0};
 };
 
-}  // namespace sys
+}  // namespace box

@@ -3,9 +3,9 @@
 
 #include "BoxRules.h"
 
-namespace sys {
+namespace box {
 
-std::string PastedBytes::Encode(const CodePage& codePage, TextSource& source, std::size_t pieceLength) {
+std::string PastedBytes::Encode(const sys::CodePage& codePage, TextSource& source, std::size_t pieceLength) {
   std::string bytes;
   bytes.reserve(source.SizeHint());  // a unit is one byte or more; most text takes one each
   std::u16string piece;
@@ -19,9 +19,9 @@ std::string PastedBytes::Encode(const CodePage& codePage, TextSource& source, st
   return bytes;
 }
 
-std::string PastedBytes::Encode(const CodePage& codePage, std::u16string_view text, std::size_t pieceLength) {
+std::string PastedBytes::Encode(const sys::CodePage& codePage, std::u16string_view text, std::size_t pieceLength) {
   Utf16TextSource source(text);
   return Encode(codePage, source, pieceLength);
 }
 
-}  // namespace sys
+}  // namespace box

@@ -9,7 +9,7 @@
 #include "CodePage.h"
 #include "TextSource.h"
 
-namespace sys {
+namespace box {
 
 class PastedBytes {
  public:
@@ -18,8 +18,8 @@ class PastedBytes {
 
   // The same bytes as codePage.Encode(BoxRules::PastedText(text)), for the whole text the source
   // gives, read in pieces of pieceLength; a CR at a piece's end waits for what follows it.
-  static std::string Encode(const CodePage& codePage, TextSource& source, std::size_t pieceLength = kPieceLength);
-  static std::string Encode(const CodePage& codePage, std::u16string_view text, std::size_t pieceLength = kPieceLength);
+  static std::string Encode(const sys::CodePage& codePage, TextSource& source, std::size_t pieceLength = kPieceLength);
+  static std::string Encode(const sys::CodePage& codePage, std::u16string_view text, std::size_t pieceLength = kPieceLength);
 };
 
-}  // namespace sys
+}  // namespace box

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace sys {
+namespace box {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -30,11 +30,11 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at++]);
   if (lead < 0x80) return lead;
   const int trail = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (trail == 0 || at + trail > text.size()) return CodePage::kReplacement;
+  if (trail == 0 || at + trail > text.size()) return sys::CodePage::kReplacement;
   char32_t code = lead & (0x3F >> trail);
   for (int i = 0; i < trail; ++i) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if ((byte & 0xC0) != 0x80) return CodePage::kReplacement;
+    if ((byte & 0xC0) != 0x80) return sys::CodePage::kReplacement;
     code = code << 6 | (byte & 0x3F);
     ++at;
   }
@@ -43,28 +43,28 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
-int RtfWriter::CharsetOf(CodePageId codePage) {
+int RtfWriter::CharsetOf(sys::CodePageId codePage) {
   switch (codePage) {
-    case CodePageId::kTraditionalChinese:
-    case CodePageId::kTraditionalChineseHkscs: return 136;
-    case CodePageId::kSimplifiedChinese:
-    case CodePageId::kGb18030: return 134;
-    case CodePageId::kJapanese: return 128;
-    case CodePageId::kKorean: return 129;
-    case CodePageId::kWestern: return 0;
+    case sys::CodePageId::kTraditionalChinese:
+    case sys::CodePageId::kTraditionalChineseHkscs: return 136;
+    case sys::CodePageId::kSimplifiedChinese:
+    case sys::CodePageId::kGb18030: return 134;
+    case sys::CodePageId::kJapanese: return 128;
+    case sys::CodePageId::kKorean: return 129;
+    case sys::CodePageId::kWestern: return 0;
   }
   return 1;  // the reader's default charset
 }
 
-int RtfWriter::AnsiCodePageOf(CodePageId codePage) {
+int RtfWriter::AnsiCodePageOf(sys::CodePageId codePage) {
   switch (codePage) {
-    case CodePageId::kTraditionalChineseHkscs: return 950;
-    case CodePageId::kGb18030: return 936;  // readers know GB18030's two-byte part as 936
+    case sys::CodePageId::kTraditionalChineseHkscs: return 950;
+    case sys::CodePageId::kGb18030: return 936;  // readers know GB18030's two-byte part as 936
     default: return static_cast<int>(codePage);
   }
 }
 
-RtfWriter::RtfWriter(Sink sink, std::span<const ColorRef> colors, const RtfFont& font, CodePageId codePage)
+RtfWriter::RtfWriter(Sink sink, std::span<const sys::ColorRef> colors, const RtfFont& font, sys::CodePageId codePage)
     : ClipboardFormatWriter(std::move(sink)) {
   std::string& out = Out();
   out += "{\\rtf1\\ansi\\ansicpg";
@@ -72,13 +72,13 @@ RtfWriter::RtfWriter(Sink sink, std::span<const ColorRef> colors, const RtfFont&
   out += "\\deff0\\uc1";
   AddFontTable(font, codePage);
   out += "{\\colortbl;";
-  for (ColorRef color : colors) {
+  for (sys::ColorRef color : colors) {
     std::string change = "\\cf";
     AppendNumber(change, static_cast<long>(colorChanges_.Size() + 1));
     change += ' ';
     if (!colorChanges_.Add(color, std::move(change))) continue;  // listed already
-    out += "\\red" + std::to_string(RedOf(color)) + "\\green" + std::to_string(GreenOf(color)) + "\\blue" +
-           std::to_string(BlueOf(color)) + ";";
+    out += "\\red" + std::to_string(sys::RedOf(color)) + "\\green" + std::to_string(sys::GreenOf(color)) + "\\blue" +
+           std::to_string(sys::BlueOf(color)) + ";";
   }
   out += "}\n\\f0\\fs";
   AppendNumber(out, std::lround(font.points * 2));  // in half points
@@ -86,7 +86,7 @@ RtfWriter::RtfWriter(Sink sink, std::span<const ColorRef> colors, const RtfFont&
 }
 
 // One font, f0: the face, its name's characters beyond ASCII as Unicode escapes, and the charset.
-void RtfWriter::AddFontTable(const RtfFont& font, CodePageId codePage) {
+void RtfWriter::AddFontTable(const RtfFont& font, sys::CodePageId codePage) {
   std::string& out = Out();
   out += "{\\fonttbl{\\f0\\fnil\\fcharset";
   AppendNumber(out, CharsetOf(codePage));
@@ -104,9 +104,9 @@ void RtfWriter::AddFontTable(const RtfFont& font, CodePageId codePage) {
   out += ";}}";
 }
 
-const std::string& RtfWriter::ColorChange(ColorRef color) const { return colorChanges_.Of(color); }
+const std::string& RtfWriter::ColorChange(sys::ColorRef color) const { return colorChanges_.Of(color); }
 
-void RtfWriter::AddDecoded(char32_t character, ColorRef color, std::string_view bytes) {
+void RtfWriter::AddDecoded(char32_t character, sys::ColorRef color, std::string_view bytes) {
   std::string& out = Out();
   if (!colored_ || color != color_) {
     out += ColorChange(color);
@@ -128,7 +128,7 @@ void RtfWriter::AddDecoded(char32_t character, ColorRef color, std::string_view 
       } else {
         // The code page's bytes stand for the character only when they are its own: not for a
         // byte that did not decode, and not for a sequence readers' code pages do not hold.
-        const bool ownBytes = !bytes.empty() && bytes.size() <= 2 && character != CodePage::kReplacement;
+        const bool ownBytes = !bytes.empty() && bytes.size() <= 2 && character != sys::CodePage::kReplacement;
         AddEscaped(character, ownBytes ? bytes : std::string_view("?"));
       }
   }
@@ -171,4 +171,4 @@ void RtfWriter::Finish() {
   Flush();
 }
 
-}  // namespace sys
+}  // namespace box

@@ -14,7 +14,7 @@
 #include "ColorLookup.h"
 #include "CodePage.h"
 
-namespace sys {
+namespace box {
 
 // The face and size the text is shown in.
 struct RtfFont {
@@ -26,30 +26,30 @@ class RtfWriter final : public ClipboardFormatWriter {
  public:
   // colors: the colour table, in order (a colour listed again is left out); every colour Add is
   // given must be in it. codePage: the one the text was decoded from.
-  RtfWriter(Sink sink, std::span<const ColorRef> colors, const RtfFont& font, CodePageId codePage);
+  RtfWriter(Sink sink, std::span<const sys::ColorRef> colors, const RtfFont& font, sys::CodePageId codePage);
 
   // A character without bytes of its own in the code page: '?' for readers without Unicode.
-  void Add(char32_t character, ColorRef color) override { AddDecoded(character, color, {}); }
-  void AddDecoded(char32_t character, ColorRef color, std::string_view bytes) override;
+  void Add(char32_t character, sys::ColorRef color) override { AddDecoded(character, color, {}); }
+  void AddDecoded(char32_t character, sys::ColorRef color, std::string_view bytes) override;
   void Finish() override;
 
   // RTF's charset number for a code page's text, and the ANSI code page a reader takes \'hh in.
-  static int CharsetOf(CodePageId codePage);
-  static int AnsiCodePageOf(CodePageId codePage);
+  static int CharsetOf(sys::CodePageId codePage);
+  static int AnsiCodePageOf(sys::CodePageId codePage);
 
  private:
   // The control word that changes to color: \cf and its number in the colour table, from 1 (0 is
   // the reader's default).
-  const std::string& ColorChange(ColorRef color) const;
-  void AddFontTable(const RtfFont& font, CodePageId codePage);
+  const std::string& ColorChange(sys::ColorRef color) const;
+  void AddFontTable(const RtfFont& font, sys::CodePageId codePage);
   // A character beyond ASCII: its UTF-16 units as \uN, the last followed by fallback.
   void AddEscaped(char32_t character, std::string_view fallback);
   void AddUnicodeEscape(char16_t unit, std::size_t fallbackLength);
 
   ColorLookup<std::string> colorChanges_;
   bool colored_ = false;  // a colour was set
-  ColorRef color_ = 0;
+  sys::ColorRef color_ = 0;
   std::size_t skipCount_ = 1;  // the \ucN in force: what a Unicode reader skips after \uN
 };
 
-}  // namespace sys
+}  // namespace box

@@ -1,7 +1,7 @@
 // Sentence boundaries in a stretch of decoded text.
 #include "SentenceBreaks.h"
 
-namespace sys {
+namespace box {
 namespace {
 
 bool IsLineBreak(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2029 || c == 0x2028; }
@@ -69,4 +69,4 @@ std::pair<std::size_t, std::size_t> SentenceBreaks::Around(std::u32string_view t
   }
 }
 
-}  // namespace sys
+}  // namespace box

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace sys {
+namespace box {
 
 class SentenceBreaks {
  public:
@@ -20,4 +20,4 @@ class SentenceBreaks {
   static std::size_t EndOf(std::u32string_view text, std::size_t from);
 };
 
-}  // namespace sys
+}  // namespace box

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace sys {
+namespace box {
 
 std::size_t TextBoundaries::PreviousCharacter(std::size_t position) {
   if (position == 0) return 0;
@@ -45,7 +45,7 @@ CharacterClass WordClassOf(char32_t c) {
   return widePunctuation ? CharacterClass::kPunctuation : ClassOf(c);
 }
 
-CharacterClass ClassAt(const RichEditControl& control, const CodePage& codePage, std::size_t position) {
+CharacterClass ClassAt(const RichEditControl& control, const sys::CodePage& codePage, std::size_t position) {
   CharacterClass kind = CharacterClass::kLineBreak;
   ForEachCharacter(control, codePage, position, position + 4, [&](const Character& character) {
     kind = WordClassOf(character.code);
@@ -120,4 +120,4 @@ std::size_t TextBoundaries::WordLeft(std::size_t position) {
   return WordAround(previous).first;
 }
 
-}  // namespace sys
+}  // namespace box

@@ -9,11 +9,11 @@
 #include "LayoutCache.h"
 #include "RichEditControl.h"
 
-namespace sys {
+namespace box {
 
 class TextBoundaries {
  public:
-  TextBoundaries(const RichEditControl& control, const CodePage& codePage, LayoutCache& layout)
+  TextBoundaries(const RichEditControl& control, const sys::CodePage& codePage, LayoutCache& layout)
       : control_(control), codePage_(codePage), layout_(layout) {}
 
   std::size_t PreviousCharacter(std::size_t position);
@@ -27,8 +27,8 @@ class TextBoundaries {
 
  private:
   const RichEditControl& control_;
-  const CodePage& codePage_;
+  const sys::CodePage& codePage_;
   LayoutCache& layout_;
 };
 
-}  // namespace sys
+}  // namespace box

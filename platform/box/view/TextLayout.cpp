@@ -1,7 +1,7 @@
 // Character classes, advances and the wrapping of paragraphs.
 #include "TextLayout.h"
 
-namespace sys {
+namespace box {
 
 void AdvanceCache::Clear() {
   direct_.assign(kDirect, -1.0f);
@@ -16,11 +16,11 @@ double AdvanceCache::Other(char32_t character) {
   return advance;
 }
 
-std::vector<std::uint32_t> WrapParagraph(const RichEditControl& control, const CodePage& codePage, std::size_t start,
+std::vector<std::uint32_t> WrapParagraph(const RichEditControl& control, const sys::CodePage& codePage, std::size_t start,
                                          std::size_t end, double width, AdvanceCache& advances, double tabStop) {
   std::vector<std::uint32_t> lines{0};
   WrapLines(control, codePage, start, start, end, width, advances, tabStop, lines, [](std::uint32_t) { return false; });
   return lines;
 }
 
-}  // namespace sys
+}  // namespace box

@@ -14,7 +14,7 @@
 #include "CodePage.h"
 #include "RichEditControl.h"
 
-namespace sys {
+namespace box {
 
 // What a backend measures for the view, in pixels, in the box's font (fallback fonts included).
 class TextMeasurer {
@@ -43,7 +43,7 @@ struct Character {
 // decoded with codePage; begin must be a character start. Stops early when onCharacter returns
 // false. Decodes in chunks, so any length costs little memory.
 template <class OnCharacter>
-void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, std::size_t begin, std::size_t end,
+void ForEachCharacter(const RichEditControl& control, const sys::CodePage& codePage, std::size_t begin, std::size_t end,
                       OnCharacter&& onCharacter);
 
 enum class CharacterClass { kSpace, kWord, kIdeograph, kPunctuation, kLineBreak };
@@ -103,7 +103,7 @@ inline double PenAfter(double pen, char32_t character, AdvanceCache& advances, d
 // paragraph's start, the first being 0. Lines break after spaces and tabs, before and after
 // ideographs, and, where a word alone is longer than the line, between its characters; every
 // line holds at least one character. Spaces at a line's end may stand past the width.
-std::vector<std::uint32_t> WrapParagraph(const RichEditControl& control, const CodePage& codePage, std::size_t start,
+std::vector<std::uint32_t> WrapParagraph(const RichEditControl& control, const sys::CodePage& codePage, std::size_t start,
                                          std::size_t end, double width, AdvanceCache& advances, double tabStop);
 
 // Wraps the part of the paragraph [start, end) from from, a line's start, appending the offsets
@@ -111,12 +111,12 @@ std::vector<std::uint32_t> WrapParagraph(const RichEditControl& control, const C
 // After each line start it appends, known(offset) may say that the lines from there on are
 // already known: then it stops and returns false.
 template <class Known>
-bool WrapLines(const RichEditControl& control, const CodePage& codePage, std::size_t start, std::size_t from,
+bool WrapLines(const RichEditControl& control, const sys::CodePage& codePage, std::size_t start, std::size_t from,
                std::size_t end, double width, AdvanceCache& advances, double tabStop,
                std::vector<std::uint32_t>& lines, Known&& known);
 
 template <class Known>
-bool WrapLines(const RichEditControl& control, const CodePage& codePage, std::size_t start, std::size_t from,
+bool WrapLines(const RichEditControl& control, const sys::CodePage& codePage, std::size_t start, std::size_t from,
                std::size_t end, double width, AdvanceCache& advances, double tabStop,
                std::vector<std::uint32_t>& lines, Known&& known) {
   std::size_t lineStart = from;
@@ -164,7 +164,7 @@ bool WrapLines(const RichEditControl& control, const CodePage& codePage, std::si
 }
 
 template <class OnCharacter>
-void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, std::size_t begin, std::size_t end,
+void ForEachCharacter(const RichEditControl& control, const sys::CodePage& codePage, std::size_t begin, std::size_t end,
                       OnCharacter&& onCharacter) {
   // Chunks start small and double: a walk that stops after a line or two (a hit test, wrapping
   // until it meets the lines it had) decodes little more than that.
@@ -193,7 +193,7 @@ void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, 
       const std::size_t byteEnd = i + 1 < starts.size() ? starts[i + 1].first : bytes.size();
       const std::size_t unitEnd = i + 1 < starts.size() ? starts[i + 1].second : written;
       const std::u16string_view view(units.data() + starts[i].second, unitEnd - starts[i].second);
-      char32_t code = view.empty() ? CodePage::kReplacement : view[0];
+      char32_t code = view.empty() ? sys::CodePage::kReplacement : view[0];
       if (view.size() == 2 && code >= 0xD800 && code < 0xDC00) code = 0x10000 + ((code - 0xD800) << 10) + (view[1] - 0xDC00);
       if (!onCharacter(Character{begin + starts[i].first, byteEnd - starts[i].first, code, view})) return;
     }
@@ -201,4 +201,4 @@ void ForEachCharacter(const RichEditControl& control, const CodePage& codePage, 
   }
 }
 
-}  // namespace sys
+}  // namespace box

@@ -6,7 +6,7 @@
 
 #include "Surrogates.h"
 
-namespace sys {
+namespace box {
 
 namespace {
 
@@ -114,4 +114,4 @@ bool Utf8TextSource::ReadPiece(std::u16string& out, std::size_t pieceLength) {
   return true;
 }
 
-}  // namespace sys
+}  // namespace box

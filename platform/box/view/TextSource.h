@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace sys {
+namespace box {
 
 class TextSource {
  public:
@@ -70,4 +70,4 @@ class OwningTextSource final : public TextSource {
   Reader reader_;
 };
 
-}  // namespace sys
+}  // namespace box

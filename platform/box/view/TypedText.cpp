@@ -1,7 +1,7 @@
 // Typed text: the characters that are text, surrogate halves joined.
 #include "TypedText.h"
 
-namespace sys {
+namespace box {
 namespace {
 
 bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -31,4 +31,4 @@ std::u16string TypedText::Take(std::u16string_view units) {
   return text;
 }
 
-}  // namespace sys
+}  // namespace box

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace sys {
+namespace box {
 
 class TypedText {
  public:
@@ -18,4 +18,4 @@ class TypedText {
   char16_t highSurrogate_ = 0;  // waiting for its low surrogate
 };
 
-}  // namespace sys
+}  // namespace box

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace sys {
+namespace box {
 
 void Viewport::Realign() { top_ = layout_.LineAt(top_, false).start; }
 
@@ -100,4 +100,4 @@ void Viewport::ScrollLines(int lines) {
   top_ = line.start;
 }
 
-}  // namespace sys
+}  // namespace box

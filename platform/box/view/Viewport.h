@@ -8,7 +8,7 @@
 #include "LayoutCache.h"
 #include "TextLayout.h"
 
-namespace sys {
+namespace box {
 
 class Viewport {
  public:
@@ -44,4 +44,4 @@ class Viewport {
   std::size_t top_ = 0;
 };
 
-}  // namespace sys
+}  // namespace box
