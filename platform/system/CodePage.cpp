@@ -125,7 +125,9 @@ std::string CodePage::Encode(std::u16string_view text) const {
       if (fourBytes_[number] != kNoPair) encoder_.emplace(fourBytes_[number], FourBytesOfNumber(number));
     }
     bmpEncoding_.assign(0x10000, '?');
-    for (const auto& [character, bytes] : encoder_) {
+    for (const auto& entry : encoder_) {
+      const char32_t character = entry.first;
+      const std::string& bytes = entry.second;
       if (character >= 0x10000 || (character >= 0xD800 && character < 0xE000)) continue;
       const auto byte = [&bytes](std::size_t i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[i])); };
       bmpEncoding_[character] = bytes.size() == 1 ? byte(0) : bytes.size() == 2 ? static_cast<std::uint16_t>(byte(0) << 8 | byte(1)) : kFourBytes;
