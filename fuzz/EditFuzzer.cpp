@@ -28,6 +28,7 @@
 #include "RichEditControl.h"
 #include "SteppedPositions.h"
 #include "TextLayout.h"
+#include "TextSource.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ class NoHost final : public box::BoxHost {
   void StartAutoScrollTimer(int) override {}
   void StopAutoScrollTimer() override {}
   bool SetClipboard(box::ClipboardText) override { return false; }
-  std::optional<std::u16string> ClipboardContents() override { return std::nullopt; }
+  std::unique_ptr<box::TextSource> ClipboardContents() override { return nullptr; }
   bool ClipboardHasText() override { return false; }
 };
 
