@@ -170,6 +170,7 @@ void ForEachCharacter(const RichEditControl& control, const sys::CodePage& codeP
   // until it meets the lines it had) decodes little more than that.
   constexpr std::size_t kFirstChunk = 256;
   constexpr std::size_t kChunk = 64 * 1024;
+  constexpr std::size_t kLongest = 4;  // bytes of the longest character of any code page
   std::size_t chunk = kFirstChunk;
   std::string bytes;
   std::u16string units;
@@ -185,10 +186,15 @@ void ForEachCharacter(const RichEditControl& control, const sys::CodePage& codeP
     const std::size_t written = codePage.Decode(bytes, units.data(), [&](std::size_t byte, std::size_t unit) {
       starts.emplace_back(static_cast<std::uint32_t>(byte), static_cast<std::uint32_t>(unit));
     });
-    // The last character of a chunk that stops short of end may have been cut: it is decoded
-    // again at the start of the next chunk, from its first byte, which is a known start.
+    // Where a chunk stops short of end, a character starting in its last three bytes may have
+    // been cut, and a cut character can decode as more than one (a four-byte GB18030 sequence
+    // cut after two bytes: a replacement and a digit). Those are decoded again at the start of
+    // the next chunk, from the first of them, which is a known start.
     std::size_t usable = starts.size();
-    if (chunkEnd < end && usable > 1) --usable;
+    if (chunkEnd < end) {
+      const std::size_t whole = bytes.size() > kLongest - 1 ? bytes.size() - (kLongest - 1) : 0;
+      while (usable > 1 && starts[usable - 1].first >= whole) --usable;
+    }
     for (std::size_t i = 0; i < usable; ++i) {
       const std::size_t byteEnd = i + 1 < starts.size() ? starts[i + 1].first : bytes.size();
       const std::size_t unitEnd = i + 1 < starts.size() ? starts[i + 1].second : written;

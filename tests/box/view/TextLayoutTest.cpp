@@ -82,39 +82,55 @@ TEST(ForEachCharacter, GivesUtf16Units) {
   EXPECT_EQ(units, u"x中");
 }
 
-// Decoding goes in chunks, from 256 bytes doubling up to 64 KiB; a double-byte character cut by a
-// chunk's end is decoded again whole, at the next chunk's start. Its trail byte alone would read as
-// a letter (乙 is A4 41). The character is put at every place across the first few chunks' ends,
+// Decoding goes in chunks, from 256 bytes doubling up to 64 KiB; a character cut by a chunk's end
+// is decoded again whole, at the next chunk's start. Cut, a Big5 character's trail byte alone would
+// read as a letter (乙 is A4 41), and a four-byte GB18030 sequence cut after two bytes as a
+// replacement and a digit. Each character is put at every place across the first few chunks' ends,
 // and near the ends of the largest ones.
-TEST(ForEachCharacter, ADoubleByteCharacterCutByAChunkEndIsOneCharacter) {
+TEST(ForEachCharacter, ACharacterCutByAChunkEndIsOneCharacter) {
   constexpr std::size_t kChunk = 64 * 1024;
+  struct Case {
+    const char* name;
+    sys::CodePageId codePage;
+    std::string character;
+    char32_t code;
+  };
+  const Case cases[] = {
+      {"Big5 double-byte", sys::CodePageId::kTraditionalChinese, "\xA4\x41", U'\u4E59'},
+      {"GB18030 four-byte", sys::CodePageId::kGb18030, "\x81\x30\x81\x30", U'\u0080'},
+      {"GB18030 outside the BMP", sys::CodePageId::kGb18030, "\x90\x30\x81\x30", U'\U00010000'},
+  };
   std::vector<std::size_t> leads;
   for (std::size_t lead = 240; lead < 2100; ++lead) leads.push_back(lead);
-  for (const std::size_t lead : {kChunk - 1, kChunk - 2, 2 * kChunk - 2, 2 * kChunk + 1000}) leads.push_back(lead);
-  for (const std::size_t lead : leads) {
-    std::string bytes(lead, 'x');
-    bytes += "\xA4\x41";
-    bytes += std::string(lead < kChunk ? 300 : kChunk + 10, 'y');
-    const RichEditControl control = ControlOf(bytes);
-    std::size_t count = 0;
-    std::size_t expectedPosition = 0;
-    bool sawCharacter = false;
-    box::ForEachCharacter(control, Big5(), 0, bytes.size(), [&](const Character& character) {
-      EXPECT_EQ(character.position, expectedPosition) << "lead at " << lead;
-      if (character.position == lead) {
-        EXPECT_EQ(character.byteCount, 2u) << "lead at " << lead;
-        EXPECT_EQ(character.code, U'\u4E59') << "lead at " << lead;
-        sawCharacter = true;
-      } else {
-        EXPECT_EQ(character.byteCount, 1u) << "at " << character.position;
-        EXPECT_EQ(character.code, character.position < lead ? U'x' : U'y') << "at " << character.position;
-      }
-      expectedPosition += character.byteCount;
-      ++count;
-      return !HasFailure();
-    });
-    EXPECT_TRUE(sawCharacter) << "lead at " << lead;
-    EXPECT_EQ(count, bytes.size() - 1) << "lead at " << lead;
+  for (const std::size_t lead : {kChunk - 1, kChunk - 2, kChunk - 3, 2 * kChunk - 2, 2 * kChunk + 1000}) leads.push_back(lead);
+  for (const Case& c : cases) {
+    const sys::CodePage& codePage = sys::CodePage::Get(c.codePage);
+    for (const std::size_t lead : leads) {
+      std::string bytes(lead, 'x');
+      bytes += c.character;
+      bytes += std::string(lead < kChunk ? 300 : kChunk + 10, 'y');
+      const RichEditControl control = ControlOf(bytes);
+      std::size_t count = 0;
+      std::size_t expectedPosition = 0;
+      bool sawCharacter = false;
+      box::ForEachCharacter(control, codePage, 0, bytes.size(), [&](const Character& character) {
+        EXPECT_EQ(character.position, expectedPosition) << c.name << ", lead at " << lead;
+        if (character.position == lead) {
+          EXPECT_EQ(character.byteCount, c.character.size()) << c.name << ", lead at " << lead;
+          EXPECT_EQ(character.code, c.code) << c.name << ", lead at " << lead;
+          sawCharacter = true;
+        } else {
+          EXPECT_EQ(character.byteCount, 1u) << c.name << ", at " << character.position;
+          EXPECT_EQ(character.code, character.position < lead ? U'x' : U'y') << c.name << ", at " << character.position;
+        }
+        expectedPosition += character.byteCount;
+        ++count;
+        return !HasFailure();
+      });
+      EXPECT_TRUE(sawCharacter) << c.name << ", lead at " << lead;
+      EXPECT_EQ(count, bytes.size() - c.character.size() + 1) << c.name << ", lead at " << lead;
+      if (HasFailure()) return;
+    }
   }
 }
 
