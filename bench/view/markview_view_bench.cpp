@@ -102,7 +102,7 @@ int InkPixels(QWidget& view) {
 class Program {
  public:
   explicit Program(const fs::path& folder) {
-    auto widgetSet = std::make_unique<QtWidgetSet>();
+    auto widgetSet = std::make_unique<qt::QtWidgetSet>();
     widgetSet_ = widgetSet.get();
     application_ = std::make_unique<TApplication>(std::move(widgetSet), "/usr/bin/markview");
     Application = application_.get();
@@ -124,8 +124,8 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  BoxWidget& View() const {
-    auto* view = window_->findChild<BoxWidget*>();
+  qt::BoxWidget& View() const {
+    auto* view = window_->findChild<qt::BoxWidget*>();
     if (!view) throw std::runtime_error("the window has no box");
     return *view;
   }
@@ -153,9 +153,9 @@ class Program {
   void Type(char letter) const { QTest::keyClick(&View(), letter); }
 
  private:
-  QtWidgetSet* widgetSet_ = nullptr;
+  qt::QtWidgetSet* widgetSet_ = nullptr;
   std::unique_ptr<TApplication> application_;
-  FormWindow* window_ = nullptr;
+  qt::FormWindow* window_ = nullptr;
 };
 
 Program* gProgram = nullptr;
@@ -164,7 +164,7 @@ int gRepetitions = 5;
 void BM_OpenAndPaint(benchmark::State& state) {
   Program& program = *gProgram;
   for (auto _ : state) program.Reopen();
-  BoxWidget& view = program.View();
+  qt::BoxWidget& view = program.View();
   if (view.size() != QSize(377, 233)) state.SkipWithError("the box is not 377x233");
   if (program.Length() > 0 && InkPixels(view) < 64) state.SkipWithError("the view painted no text");
 }

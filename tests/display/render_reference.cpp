@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: render_reference OUT.png TEXT\n");
     return 2;
   }
-  QtWidgetSet widgetSet;  // starts Qt as the program does, on the same display
+  qt::QtWidgetSet widgetSet;  // starts Qt as the program does, on the same display
   TFont font;             // the box's name and size
   font.Charset = CHINESEBIG5_CHARSET;
   const sys::CodePageId codePage = sys::SystemEastAsianCodePage().value_or(sys::CodePageOfCharset(font.Charset));

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <cmath>
 
+namespace qt {
+
 namespace {
 
 // The code points of UTF-16 text, one at a time: onCharacter(code, units).
@@ -130,3 +132,5 @@ void BoxFont::Draw(QPainter& painter, double originX, double baseline, const box
   });
   flush();
 }
+
+}  // namespace qt

@@ -16,6 +16,8 @@
 
 class QPainter;
 
+namespace qt {
+
 class BoxFont {
  public:
   explicit BoxFont(const QFont& font);
@@ -57,3 +59,5 @@ class BoxFont {
   double lineHeight_ = 0;
   double ascent_ = 0;
 };
+
+}  // namespace qt

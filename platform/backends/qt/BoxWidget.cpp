@@ -29,6 +29,8 @@
 #include "BoxRules.h"
 #include "TextSource.h"
 
+namespace qt {
+
 namespace {
 
 QColor ToQColor(sys::ColorRef color) { return QColor(sys::RedOf(color), sys::GreenOf(color), sys::BlueOf(color)); }
@@ -469,3 +471,5 @@ QVariant BoxWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
     default: return QFrame::inputMethodQuery(query);
   }
 }
+
+}  // namespace qt

@@ -24,8 +24,11 @@
 #include "RtfWriter.h"
 #include "TextSource.h"
 
-class BoxFont;
 class QMimeData;
+
+namespace qt {
+
+class BoxFont;
 
 class BoxWidget : public QFrame,
                      private box::TextMeasurer,
@@ -117,3 +120,5 @@ class BoxWidget : public QFrame,
   bool accessibilityActive_ = false;
   bool droppedHere_ = false;  // the text dragged out of the box came back into it
 };
+
+}  // namespace qt

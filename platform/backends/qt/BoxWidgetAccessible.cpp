@@ -11,6 +11,8 @@
 #include "FormWindow.h"
 #include "BoxWidget.h"
 
+namespace qt {
+
 namespace {
 
 QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) {
@@ -223,3 +225,5 @@ void BoxWidgetAccessible::replaceText(int startOffset, int endOffset, const QStr
     editor.Paste(text.toStdU16String());
   }
 }
+
+}  // namespace qt

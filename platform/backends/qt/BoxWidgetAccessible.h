@@ -12,6 +12,8 @@
 #include "BoxAccessibility.h"
 
 class QMenu;
+namespace qt {
+
 class BoxWidget;
 
 class BoxWidgetAccessible : public QAccessibleWidget,
@@ -70,3 +72,5 @@ class BoxWidgetAccessible : public QAccessibleWidget,
   // The text of unit, its offsets stored.
   QString TextOf(std::pair<int, int> unit, int* startOffset, int* endOffset) const;
 };
+
+}  // namespace qt

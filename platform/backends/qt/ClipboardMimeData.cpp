@@ -11,6 +11,8 @@
 
 #include "ExceptionCatchingApplication.h"
 
+namespace qt {
+
 namespace {
 
 const QLatin1String kPlain("text/plain");
@@ -89,3 +91,5 @@ QVariant ClipboardMimeData::MakeFormat(const QString& mimeType, QMetaType type) 
   if (!text) return mimeType == kPlain ? QVariant(QString()) : QVariant();
   return Format(*text, mimeType, type);
 }
+
+}  // namespace qt

@@ -10,6 +10,8 @@
 #include "BoxHost.h"
 #include "ClipboardText.h"
 
+namespace qt {
+
 class ClipboardMimeData final : public QMimeData {
  public:
   // A copy: snapshot holds the text's bytes and colours as they were when copied, so that it
@@ -33,3 +35,5 @@ class ClipboardMimeData final : public QMimeData {
   QPointer<const QObject> owner_;
   box::BoxHost::SelectionSource current_;
 };
+
+}  // namespace qt

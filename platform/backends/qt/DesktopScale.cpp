@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qt {
+
 namespace {
 
 constexpr double kDesignPixelsPerInch = 96;
@@ -49,3 +51,5 @@ double QtScaleRequest::FactorFor(const QString& screenName, int screenIndex) con
 int EffectivePixelsPerInch(double fontDpi, double qtFactor) {
   return static_cast<int>(std::lround(std::max(fontDpi, kDesignPixelsPerInch * qtFactor)));
 }
+
+}  // namespace qt

@@ -5,6 +5,8 @@
 #include <QString>
 
 // What Qt's scale variables ask for, as Qt would read them when it starts.
+namespace qt {
+
 struct QtScaleRequest {
   QString scaleFactor;         // QT_SCALE_FACTOR: one factor for every screen
   QString screenScaleFactors;  // QT_SCREEN_SCALE_FACTORS: "name=factor;..." or "factor;..." by screen
@@ -24,3 +26,5 @@ struct QtScaleRequest {
 // uses several says the same thing in each (Plasma at 150 % publishes Xft.dpi 144 and a screen
 // factor of 1.5), so they are not multiplied: the largest wins, 96 pixels per inch being 1.
 int EffectivePixelsPerInch(double fontDpi, double qtFactor);
+
+}  // namespace qt

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace qt {
+
 namespace {
 
 QtMessageHandler gPreviousHandler = nullptr;
@@ -132,3 +134,5 @@ bool DisplayLossGuard::nativeEventFilter(const QByteArray& eventType, void* mess
   End();
   return true;
 }
+
+}  // namespace qt

@@ -11,6 +11,8 @@
 
 class QSocketNotifier;
 
+namespace qt {
+
 class DisplayLossGuard : public QAbstractNativeEventFilter {
  public:
   // Installs the guard on the running Qt application for the life of the object; make it after
@@ -47,3 +49,5 @@ class DisplayLossGuard : public QAbstractNativeEventFilter {
   int signalPipe_[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
+
+}  // namespace qt

@@ -3,6 +3,8 @@
 
 #include <QMetaObject>
 
+namespace qt {
+
 bool ExceptionCatchingApplication::notify(QObject* receiver, QEvent* event) {
   if (!handler_) return QApplication::notify(receiver, event);
   try {
@@ -18,3 +20,5 @@ void ExceptionCatchingApplication::ReportLater(std::exception_ptr exception) {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [exception] { std::rethrow_exception(exception); }, Qt::QueuedConnection);
 }
+
+}  // namespace qt

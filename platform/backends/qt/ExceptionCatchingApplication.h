@@ -7,6 +7,8 @@
 
 #include "WidgetSet.h"
 
+namespace qt {
+
 class ExceptionCatchingApplication : public QApplication {
  public:
   ExceptionCatchingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -24,3 +26,5 @@ class ExceptionCatchingApplication : public QApplication {
  private:
   WidgetSet::ExceptionHandler handler_;
 };
+
+}  // namespace qt

@@ -8,6 +8,8 @@
 #include "TForm.h"
 #include "TRichEdit.h"
 
+namespace qt {
+
 FormWindow::FormWindow(TForm& form, const QtWidgetSet& widgetSet) : form_(form) {
   setWindowTitle(QString::fromUtf8(form.Caption().Bytes()));
   setFont(widgetSet.ToQFont(form.Font()));
@@ -58,3 +60,5 @@ void FormWindow::closeEvent(QCloseEvent* event) {
   form_.Close();
   event->accept();
 }
+
+}  // namespace qt

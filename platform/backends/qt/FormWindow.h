@@ -4,6 +4,9 @@
 #include <QWidget>
 
 class TForm;
+
+namespace qt {
+
 class QtWidgetSet;
 
 class FormWindow : public QWidget {
@@ -22,3 +25,5 @@ class FormWindow : public QWidget {
   TForm& form_;
   bool fitted_ = false;
 };
+
+}  // namespace qt

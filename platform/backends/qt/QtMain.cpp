@@ -63,7 +63,7 @@ int main(int, char** argv) {
     return 0;
   }
   try {
-    TApplication application(std::make_unique<QtWidgetSet>(), ExecutablePath(argv[0]));
+    TApplication application(std::make_unique<qt::QtWidgetSet>(), ExecutablePath(argv[0]));
     Application = &application;
     WinMain(nullptr, nullptr, gNoCommandLine, SW_SHOWDEFAULT);
     Application = nullptr;

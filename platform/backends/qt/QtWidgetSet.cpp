@@ -25,6 +25,8 @@
 #include "TForm.h"
 #include "TRichEdit.h"
 
+namespace qt {
+
 namespace {
 
 // Qt keeps references to argc and argv for its whole life.
@@ -237,3 +239,5 @@ void QtWidgetSet::ShowErrorBox(const AnsiString& title, const AnsiString& messag
                   QMessageBox::Ok);
   box.exec();
 }
+
+}  // namespace qt

@@ -10,11 +10,14 @@
 #include "DesktopScale.h"
 #include "WidgetSet.h"
 
+class QWidget;
+class TRichEdit;
+
+namespace qt {
+
 class DisplayLossGuard;
 class ExceptionCatchingApplication;
 class FormWindow;
-class QWidget;
-class TRichEdit;
 
 class QtWidgetSet : public WidgetSet {
  public:
@@ -48,3 +51,5 @@ class QtWidgetSet : public WidgetSet {
   std::unique_ptr<DisplayLossGuard> displayLossGuard_;  // made after the application, gone before it
   std::map<const TForm*, std::unique_ptr<FormWindow>> windows_;
 };
+
+}  // namespace qt

@@ -44,7 +44,7 @@ class BoxWidgetAccessibleTest : public ::testing::Test {
   QAccessibleInterface* Accessible() { return QAccessible::queryAccessibleInterface(&view_); }
 
   box::RichEditControl control_{kBlack};
-  BoxWidget view_{control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese), QFont("DejaVu Sans", 11), nullptr};
+  qt::BoxWidget view_{control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese), QFont("DejaVu Sans", 11), nullptr};
 
  private:
   static inline int argumentCount_ = 1;
@@ -175,9 +175,9 @@ TEST_F(BoxWidgetAccessibleTest, WordsLinesAndSentencesStopAtTheLineBreak) {
 }
 
 // The events the box hands Qt for AT-SPI, as text: kind, offsets, text.
-std::vector<QString> TakeEvents(BoxWidget& view) {
+std::vector<QString> TakeEvents(qt::BoxWidget& view) {
   std::vector<QString> lines;
-  for (const std::unique_ptr<QAccessibleEvent>& event : BoxWidgetAccessible::TakeEvents(view)) {
+  for (const std::unique_ptr<QAccessibleEvent>& event : qt::BoxWidgetAccessible::TakeEvents(view)) {
     EXPECT_EQ(event->object(), &view);
     switch (event->type()) {
       case QAccessible::TextInserted: {

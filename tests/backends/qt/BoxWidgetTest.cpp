@@ -127,9 +127,9 @@ class BoxWidgetTest : public ::testing::Test {
   }
 
   // Loads bytes as the program does, then shows the box focused in a window of its own.
-  BoxWidget& Show(std::string_view bytes, QSize size = QSize(300, 200)) {
+  qt::BoxWidget& Show(std::string_view bytes, QSize size = QSize(300, 200)) {
     LoadMarked(control_, bytes);
-    view_ = std::make_unique<BoxWidget>(control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese),
+    view_ = std::make_unique<qt::BoxWidget>(control_, sys::CodePage::Get(sys::CodePageId::kTraditionalChinese),
                                            BoxFont(), nullptr);
     view_->resize(size);
     view_->show();
@@ -232,7 +232,7 @@ class BoxWidgetTest : public ::testing::Test {
   static QString ClipboardText() { return QApplication::clipboard()->text(); }
 
   box::RichEditControl control_{kBlack};
-  std::unique_ptr<BoxWidget> view_;
+  std::unique_ptr<qt::BoxWidget> view_;
   std::unique_ptr<QWidget> other_;
 
  private:
@@ -736,7 +736,7 @@ class OfferedSelectionTest : public BoxWidgetTest {
 TEST_F(OfferedSelectionTest, FormatsAreListedWithoutBeingMadeAndMadeFromTheSelectionAsItStands) {
   Show("one A" ZHONG "two");
   Editor().Select(4, 7);
-  const ClipboardMimeData data(view_.get(), CountingSource());
+  const qt::ClipboardMimeData data(view_.get(), CountingSource());
   for (const char* format : {"text/plain", "text/html", "text/rtf", "application/rtf"}) {
     EXPECT_TRUE(data.formats().contains(QLatin1String(format))) << format;
     EXPECT_TRUE(data.hasFormat(QLatin1String(format))) << format;
@@ -760,7 +760,7 @@ TEST_F(OfferedSelectionTest, OfferHoldsNoTextWhenNothingIsSelectedOrTheBoxIsGone
   Show("one two");
   Editor().Select(0, 3);
   auto owner = std::make_unique<QObject>();
-  const ClipboardMimeData data(owner.get(), CountingSource());
+  const qt::ClipboardMimeData data(owner.get(), CountingSource());
   Editor().Select(2, 2);
   EXPECT_EQ(data.text(), QString());
   EXPECT_TRUE(data.data("text/html").isEmpty());

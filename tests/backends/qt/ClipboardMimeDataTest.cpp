@@ -72,7 +72,7 @@ TEST_F(ClipboardMimeDataTest, QtsHtmlImporterReadsBackTheTextAndEachCharactersCo
   const std::pair<std::string_view, sys::ColorRef> parts[] = {
       {"x\xA4\xA4", kBlack}, {"A<&  \t", kBlue}, {"B\r\n\"", kRed}, {"C\xA4\xE5", kGreen}, {"A>", kBlue}};
   for (const auto& [bytes, color] : parts) Append(control, bytes, color);
-  const ClipboardMimeData data(box::ClipboardText(control, 0, control.Length(), sys::CodePage::Get(sys::CodePageId::kTraditionalChinese)));
+  const qt::ClipboardMimeData data(box::ClipboardText(control, 0, control.Length(), sys::CodePage::Get(sys::CodePageId::kTraditionalChinese)));
   ASSERT_TRUE(data.hasHtml());
   QMimeData html;
   html.setHtml(QString::fromUtf8(data.data("text/html")));
@@ -96,14 +96,14 @@ TEST_F(ClipboardMimeDataTest, PlainTextAsBytesIsTheTextInUtf8AsX11SendsIt) {
   const sys::CodePage& big5 = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
   box::RichEditControl control(kBlack);
   Append(control, "x\xA4\xA4\r\nA\xFF\xA4", kBlue);  // 中, CR LF, a byte and a lead byte that do not decode
-  const ClipboardMimeData small(box::ClipboardText(control, 0, control.Length(), big5));
+  const qt::ClipboardMimeData small(box::ClipboardText(control, 0, control.Length(), big5));
   EXPECT_EQ(small.data("text/plain"), QByteArray("x\xE4\xB8\xAD\n\nA\xEF\xBF\xBD\xEF\xBF\xBD"));
   EXPECT_EQ(small.text(), QString::fromUtf8("x\xE4\xB8\xAD\n\nA\xEF\xBF\xBD\xEF\xBF\xBD"));
 
   // Far past the bytes decoded at a time, a double-byte character across every piece's end.
   box::RichEditControl large(kBlack);
   for (int i = 0; i < 100000; ++i) Append(large, "ab\xA4\xE5", i % 2 ? kBlue : kRed);  // 文
-  const ClipboardMimeData copy(box::ClipboardText(large, 0, large.Length(), big5));
+  const qt::ClipboardMimeData copy(box::ClipboardText(large, 0, large.Length(), big5));
   const QByteArray utf8 = copy.data("text/plain");
   ASSERT_EQ(utf8.size(), 100000 * 5);
   EXPECT_EQ(utf8, copy.text().toUtf8());

@@ -23,7 +23,7 @@ TEST(QtScaleRequest, FactorForAScreen) {
       {"NotPositive", "-2", "screen=0", 1},
   };
   for (const auto& c : cases) {
-    const QtScaleRequest request{c.scaleFactor, c.screenScaleFactors};
+    const qt::QtScaleRequest request{c.scaleFactor, c.screenScaleFactors};
     EXPECT_DOUBLE_EQ(request.FactorFor("screen", 1), c.factor) << c.name;
   }
 }
@@ -31,7 +31,7 @@ TEST(QtScaleRequest, FactorForAScreen) {
 TEST(QtScaleRequest, TakingItLeavesQtNothingToScaleBy) {
   qputenv("QT_SCALE_FACTOR", "1.5");
   qputenv("QT_SCREEN_SCALE_FACTORS", "screen=2");
-  const QtScaleRequest request = QtScaleRequest::TakeFromEnvironment();
+  const qt::QtScaleRequest request = qt::QtScaleRequest::TakeFromEnvironment();
   EXPECT_EQ(request.scaleFactor, "1.5");
   EXPECT_EQ(request.screenScaleFactors, "screen=2");
   EXPECT_FALSE(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
@@ -50,7 +50,7 @@ TEST(EffectivePixelsPerInch, SettingsThatSayTheSameAreNotMultiplied) {
       {192, 2, 192},   {120, 1.5, 144}, {192, 1.25, 192},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(EffectivePixelsPerInch(c.fontDpi, c.qtFactor), c.pixelsPerInch) << c.fontDpi << " dpi, factor " << c.qtFactor;
+    EXPECT_EQ(qt::EffectivePixelsPerInch(c.fontDpi, c.qtFactor), c.pixelsPerInch) << c.fontDpi << " dpi, factor " << c.qtFactor;
   }
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 // The Qt widget set, with error boxes recorded instead of shown (an offscreen modal box would
 // wait for a click that never comes).
-class RecordingWidgetSet : public QtWidgetSet {
+class RecordingWidgetSet : public qt::QtWidgetSet {
  public:
   std::vector<std::string> errorBoxes;
   void ShowErrorBox(const AnsiString& title, const AnsiString& message) override {
@@ -96,8 +96,8 @@ TEST_F(QtProgram, ShowsTheWindowAsDescribedWithTheTextInTheBox) {
     bool inputMethods;
   } settings{};
   const int status = RunProgram([&] {
-    FormWindow* form = widgetSet().WindowOf(*Form1);
-    auto* view = form->findChild<BoxWidget*>();
+    qt::FormWindow* form = widgetSet().WindowOf(*Form1);
+    auto* view = form->findChild<qt::BoxWidget*>();
     ASSERT_NE(view, nullptr);
     text = view->Text();
     box = view->geometry();
@@ -131,7 +131,7 @@ TEST_F(QtProgram, TheBoxShowsAndEditsTheFormsOwnControl) {
   std::string selText;
   std::string text;
   RunProgram([&] {
-    auto* view = widgetSet().WindowOf(*Form1)->findChild<BoxWidget*>();
+    auto* view = widgetSet().WindowOf(*Form1)->findChild<qt::BoxWidget*>();
     ASSERT_NE(view, nullptr);
     const QImage screen = view->grab().toImage();
     for (int y = 0; y < screen.height(); ++y) {
