@@ -361,6 +361,7 @@ bool X11Selection::Own(Which which, Offer offer) {
   if (!owner || owner->owner != window_) return false;
   (which == Which::kClipboard ? clipboardOffer_ : primaryOffer_) = std::move(offer);
   (which == Which::kClipboard ? clipboardTime_ : primaryTime_) = *time;
+  (which == Which::kClipboard ? clipboardFailureReported_ : primaryFailureReported_) = false;
   return true;
 }
 
@@ -466,7 +467,11 @@ bool X11Selection::AnswerTarget(xcb_atom_t selection, xcb_window_t requestor, xc
     Send(requestor, property, type, std::move(data));
     return true;
   } catch (...) {
-    if (reportFailure_) reportFailure_(std::current_exception());
+    // A requestor refused one target often asks for the next (xclip goes from UTF8_STRING to
+    // STRING): what is offered tells its failure once, however often it is asked.
+    bool& reported = selection == atoms_->clipboard ? clipboardFailureReported_ : primaryFailureReported_;
+    if (!reported && reportFailure_) reportFailure_(std::current_exception());
+    reported = true;
     return false;
   }
 }

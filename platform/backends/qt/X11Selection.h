@@ -112,6 +112,8 @@ class X11Selection {
   Offer primaryOffer_;
   xcb_timestamp_t clipboardTime_ = 0;
   xcb_timestamp_t primaryTime_ = 0;
+  bool clipboardFailureReported_ = false;  // the offer has told a failure to make a format
+  bool primaryFailureReported_ = false;
   std::vector<std::unique_ptr<Outgoing>> outgoing_;
   QSocketNotifier notifier_;
   QTimer stallCheck_;

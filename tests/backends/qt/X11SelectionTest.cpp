@@ -16,6 +16,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -316,6 +317,20 @@ TEST_F(X11SelectionTest, ARequestorThatVanishesHalfWayDoesNotHoldUpTheNext) {
     std::this_thread::sleep_for(10ms);
   }
   EXPECT_FALSE(selection_->Sending()) << "the vanished requestor's transfer was kept";
+}
+
+TEST_F(X11SelectionTest, AFormatThatCannotBeMadeIsRefusedAndToldOncePerOffer) {
+  const qt::X11Selection::Offer outOfMemory = []() -> std::optional<box::ClipboardText> { throw std::bad_alloc(); };
+  ASSERT_TRUE(selection_->Own(Which::kClipboard, outOfMemory));
+  // xclip, refused UTF8_STRING, asks for STRING too.
+  EXPECT_EQ(XclipRead("clipboard", "UTF8_STRING"), "");
+  auto asked = std::async(std::launch::async, [] { return Requestor{}.Ask("CLIPBOARD", "text/html"); });
+  EXPECT_EQ(Serve(asked), std::nullopt);
+  EXPECT_EQ(failures_, 1);
+  // A new copy that fails tells again.
+  ASSERT_TRUE(selection_->Own(Which::kClipboard, outOfMemory));
+  EXPECT_EQ(XclipRead("clipboard", "UTF8_STRING"), "");
+  EXPECT_EQ(failures_, 2);
 }
 
 }  // namespace
