@@ -34,42 +34,69 @@ ReplyPointer<Reply> Owned(Reply* reply) {
 
 std::uint8_t EventType(const xcb_generic_event_t& event) { return event.response_type & 0x7F; }
 
-// UTF-16 pieces appended to out as UTF-8, or as Latin-1 (a character beyond it as '?').
-void AppendUtf8(std::u16string_view units, std::string& out) {
-  for (std::size_t i = 0; i < units.size(); ++i) {
+// UTF-16 written at out as UTF-8 (at most three bytes a unit), or as Latin-1 (a character beyond
+// it as '?'); each returns where it stopped. A piece never ends inside a surrogate pair.
+char* EncodeUtf8(std::u16string_view units, char* out) {
+  const std::size_t count = units.size();
+  for (std::size_t i = 0; i < count; ++i) {
     char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;  // a lone surrogate has no UTF-8 form
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    if (c < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
 }
 
-void AppendLatin1(std::u16string_view units, std::string& out) {
+char* EncodeLatin1(std::u16string_view units, char* out) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = units[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) ++i;
-    out.push_back(unit <= 0xFF ? static_cast<char>(unit) : '?');
+    *out++ = unit <= 0xFF ? static_cast<char>(unit) : '?';
   }
+  return out;
 }
 
 }  // namespace
+
+// A format's bytes, filled from the front into room that is never initialised: the pages of the
+// room that are never written are never touched, so a bound of three bytes a unit costs nothing.
+struct X11Selection::FormatBytes {
+  explicit FormatBytes(std::size_t room) : bytes(std::make_unique_for_overwrite<char[]>(room)), room(room) {}
+
+  void Append(std::string_view piece) {
+    if (size + piece.size() > room) Grow(size + piece.size());
+    std::memcpy(bytes.get() + size, piece.data(), piece.size());
+    size += piece.size();
+  }
+  void Grow(std::size_t least) {
+    const std::size_t larger = std::max(least, room * 2);
+    std::unique_ptr<char[]> moved = std::make_unique_for_overwrite<char[]>(larger);
+    std::memcpy(moved.get(), bytes.get(), size);
+    bytes = std::move(moved);
+    room = larger;
+  }
+
+  std::unique_ptr<char[]> bytes;
+  std::size_t room;
+  std::size_t size = 0;
+};
 
 struct X11Selection::Atoms {
   xcb_atom_t clipboard, targets, timestamp, multiple, utf8String, textPlainUtf8, textPlain, string, text, html, rtf, applicationRtf,
@@ -81,7 +108,7 @@ struct X11Selection::Outgoing {
   xcb_window_t requestor;
   xcb_atom_t property;
   xcb_atom_t type;
-  std::string data;
+  FormatBytes data;
   std::size_t sent = 0;
   Clock::time_point heard;
 };
@@ -442,24 +469,24 @@ bool X11Selection::AnswerTarget(xcb_atom_t selection, xcb_window_t requestor, xc
   // left to unwind through the event loop.
   try {
     const std::optional<box::ClipboardText> text = (*offer)();
-    std::string data;
+    FormatBytes data(0);
     if (text) {
       switch (*format) {
         case Format::kUtf8:
-          data.reserve(text->UnitBound() * 3);  // the pages never written are never touched
-          text->Text([&data](std::u16string_view piece) { AppendUtf8(piece, data); });
+          data = FormatBytes(text->UnitBound() * 3);
+          text->Text([&data](std::u16string_view piece) { data.size = EncodeUtf8(piece, data.bytes.get() + data.size) - data.bytes.get(); });
           break;
         case Format::kLatin1:
-          data.reserve(text->UnitBound());
-          text->Text([&data](std::u16string_view piece) { AppendLatin1(piece, data); });
+          data = FormatBytes(text->UnitBound());
+          text->Text([&data](std::u16string_view piece) { data.size = EncodeLatin1(piece, data.bytes.get() + data.size) - data.bytes.get(); });
           break;
         case Format::kHtml:
-          data.reserve(text->HtmlBound());
-          text->Html([&data](std::string_view piece) { data.append(piece); });
+          data = FormatBytes(text->HtmlBound());
+          text->Html([&data](std::string_view piece) { data.Append(piece); });
           break;
         case Format::kRtf:
-          data.reserve(text->UnitBound() + 256);
-          text->Rtf([&data](std::string_view piece) { data.append(piece); });
+          data = FormatBytes(text->UnitBound() + 256);
+          text->Rtf([&data](std::string_view piece) { data.Append(piece); });
           break;
       }
     }
@@ -491,25 +518,25 @@ bool X11Selection::AnswerMultiple(xcb_atom_t selection, xcb_window_t requestor, 
   return true;
 }
 
-void X11Selection::Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, std::string data) {
-  if (data.size() <= chunkBytes_) {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8, static_cast<std::uint32_t>(data.size()),
-                        data.data());
+void X11Selection::Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, FormatBytes data) {
+  if (data.size <= chunkBytes_) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8, static_cast<std::uint32_t>(data.size),
+                        data.bytes.get());
     return;
   }
   // Too large for one request: INCR, a chunk each time the requestor deletes the property. Its
   // property changes are watched before it learns of the transfer.
   WatchRequestor(requestor, true);
-  const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(data.size(), UINT32_MAX));
+  const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(data.size, UINT32_MAX));
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_->incr, 32, 1, &size);
   outgoing_.push_back(std::make_unique<Outgoing>(Outgoing{requestor, property, type, std::move(data), 0, Clock::now()}));
   stallCheck_.start();
 }
 
 void X11Selection::SendNextChunk(Outgoing& outgoing) {
-  const std::size_t length = std::min(chunkBytes_, outgoing.data.size() - outgoing.sent);
+  const std::size_t length = std::min(chunkBytes_, outgoing.data.size - outgoing.sent);
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, outgoing.requestor, outgoing.property, outgoing.type, 8,
-                      static_cast<std::uint32_t>(length), outgoing.data.data() + outgoing.sent);
+                      static_cast<std::uint32_t>(length), outgoing.data.bytes.get() + outgoing.sent);
   outgoing.sent += length;
   outgoing.heard = Clock::now();
 }
@@ -521,7 +548,7 @@ void X11Selection::OnPropertyNotify(const xcb_property_notify_event_t& event) {
   });
   if (found == outgoing_.end()) return;
   // The empty chunk after the last one ends the transfer.
-  const bool last = (*found)->sent == (*found)->data.size();
+  const bool last = (*found)->sent == (*found)->data.size;
   SendNextChunk(**found);
   if (last) {
     const xcb_window_t requestor = (*found)->requestor;

@@ -67,6 +67,7 @@ class X11Selection {
 
  private:
   struct Atoms;
+  struct FormatBytes;
   struct Outgoing;
   struct Incoming;
   enum class Format { kUtf8, kLatin1, kHtml, kRtf };
@@ -95,7 +96,7 @@ class X11Selection {
   bool AnswerMultiple(xcb_atom_t selection, xcb_window_t requestor, xcb_atom_t property);
   std::optional<Format> FormatOf(xcb_atom_t target) const;
   std::vector<xcb_atom_t> Targets() const;
-  void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, std::string data);
+  void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, FormatBytes data);
   void SendNextChunk(Outgoing& outgoing);
   void OnPropertyNotify(const xcb_property_notify_event_t& event);
   void Drop(xcb_window_t requestor);
