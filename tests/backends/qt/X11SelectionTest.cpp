@@ -333,6 +333,70 @@ TEST_F(X11SelectionTest, AFormatThatCannotBeMadeIsRefusedAndToldOncePerOffer) {
   EXPECT_EQ(failures_, 2);
 }
 
+// A clipboard manager of the test's own: owns CLIPBOARD_MANAGER, and when asked to save the
+// clipboard, reads it as UTF-8 before it answers; gives what it read.
+std::string ManageClipboard(std::promise<void>& running) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const auto atom = [&](std::string_view name) {
+    Freed<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr),
+        std::free);
+    return reply->atom;
+  };
+  const xcb_atom_t manager = atom("CLIPBOARD_MANAGER"), saveTargets = atom("SAVE_TARGETS"), clipboard = atom("CLIPBOARD"),
+                   utf8 = atom("UTF8_STRING"), property = atom("SAVED");
+  const xcb_window_t window = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root, 0, 0, 1, 1,
+                    0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_set_selection_owner(connection, window, manager, XCB_CURRENT_TIME);
+  Freed<xcb_get_selection_owner_reply_t> owner(
+      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr), std::free);
+  running.set_value();
+  std::string saved;
+  const auto wait = [&](std::uint8_t type) {
+    for (;;) {
+      Freed<xcb_generic_event_t> event(xcb_poll_for_event(connection), std::free);
+      if (event && (event->response_type & 0x7F) == type) return event;
+      if (event) continue;
+      pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+      if (::poll(&descriptor, 1, 5000) <= 0) return event;  // never asked: nothing saved
+    }
+  };
+  const auto request = wait(XCB_SELECTION_REQUEST);
+  const auto* asked = reinterpret_cast<xcb_selection_request_event_t*>(request.get());
+  if (asked && asked->target == saveTargets) {
+    xcb_convert_selection(connection, window, clipboard, utf8, property, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    const auto notify = wait(XCB_SELECTION_NOTIFY);
+    Freed<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr),
+        std::free);
+    if (reply) saved.assign(static_cast<const char*>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+    xcb_selection_notify_event_t done{};
+    done.response_type = XCB_SELECTION_NOTIFY;
+    done.requestor = asked->requestor;
+    done.selection = asked->selection;
+    done.target = asked->target;
+    done.property = asked->property;
+    xcb_send_event(connection, 0, asked->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&done));
+    xcb_flush(connection);
+  }
+  xcb_disconnect(connection);
+  return saved;
+}
+
+TEST_F(X11SelectionTest, AClipboardManagerIsGivenTheCopyToKeep) {
+  box::RichEditControl control(testing_fakes::kDefault);
+  testing_fakes::Append(control, "kept \xA4\xA4", testing_fakes::kBlue);
+  ASSERT_TRUE(selection_->Own(Which::kClipboard, CopyOf(control)));
+  std::promise<void> running;
+  std::future<void> started = running.get_future();
+  auto manager = std::async(std::launch::async, [&running] { return ManageClipboard(running); });
+  started.wait();
+  selection_->SaveClipboard();  // answers the manager's request while it waits for it to finish
+  EXPECT_EQ(manager.get(), "kept \xE4\xB8\xAD");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
