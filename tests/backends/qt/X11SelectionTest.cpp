@@ -60,10 +60,11 @@ T Serve(std::future<T>& done) {
 
 // A program of the test's own on a connection of its own: asks for a selection as a target and
 // reads the answer, the INCR chunks after delay each; vanishes (closes its connection) after
-// chunkLimit chunks if it has one.
+// chunkLimit chunks if it has one, having stayed silent for silence first.
 struct Requestor {
   std::chrono::milliseconds delay{0};
   std::optional<int> chunkLimit;
+  std::chrono::milliseconds silence{0};
 
   std::optional<std::string> Ask(std::string_view selectionName, std::string_view targetName) const {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -112,6 +113,7 @@ struct Requestor {
         answer.emplace();
         for (int chunks = 0;; ++chunks) {
           if (chunkLimit && chunks == *chunkLimit) {
+            std::this_thread::sleep_for(silence);
             answer.reset();
             break;
           }
@@ -249,7 +251,7 @@ TEST_F(X11SelectionTest, ServesACopyByteForByteSmallAndInChunksToSeveralRequesto
 
     EXPECT_EQ(XclipRead("clipboard", "UTF8_STRING"), utf8) << size;
     // Two at once, one reading its chunks slowly, one at full speed.
-    auto slow = std::async(std::launch::async, [] { return Requestor{50ms, std::nullopt}.Ask("CLIPBOARD", "UTF8_STRING"); });
+    auto slow = std::async(std::launch::async, [] { return Requestor{50ms, std::nullopt, 0ms}.Ask("CLIPBOARD", "UTF8_STRING"); });
     auto fast = std::async(std::launch::async, [] { return Requestor{}.Ask("CLIPBOARD", "text/plain;charset=utf-8"); });
     EXPECT_EQ(Serve(fast), utf8);
     EXPECT_EQ(Serve(slow), utf8);
@@ -309,7 +311,7 @@ TEST_F(X11SelectionTest, ARequestorThatVanishesHalfWayDoesNotHoldUpTheNext) {
   const auto [big5, utf8] = Big5Text(4'000'000);
   testing_fakes::Append(control, big5, testing_fakes::kBlue);
   ASSERT_TRUE(selection_->Own(Which::kClipboard, CopyOf(control)));
-  auto vanishing = std::async(std::launch::async, [] { return Requestor{0ms, 1}.Ask("CLIPBOARD", "UTF8_STRING"); });
+  auto vanishing = std::async(std::launch::async, [] { return Requestor{0ms, 1, 0ms}.Ask("CLIPBOARD", "UTF8_STRING"); });
   EXPECT_EQ(Serve(vanishing), std::nullopt);
   EXPECT_EQ(XclipRead("clipboard", "UTF8_STRING"), utf8);
   for (int tries = 0; tries < 300 && selection_->Sending(); ++tries) {
@@ -317,6 +319,30 @@ TEST_F(X11SelectionTest, ARequestorThatVanishesHalfWayDoesNotHoldUpTheNext) {
     std::this_thread::sleep_for(10ms);
   }
   EXPECT_FALSE(selection_->Sending()) << "the vanished requestor's transfer was kept";
+}
+
+TEST_F(X11SelectionTest, ARequestorSilentForLongerThanThePeerTimeoutIsDropped) {
+  selection_->SetPeerTimeout(200ms);
+  box::RichEditControl control(testing_fakes::kDefault);
+  const auto [big5, utf8] = Big5Text(4'000'000);
+  testing_fakes::Append(control, big5, testing_fakes::kBlue);
+  ASSERT_TRUE(selection_->Own(Which::kClipboard, CopyOf(control)));
+  // Reads one chunk, then stays connected and silent for far longer than the timeout.
+  auto silent = std::async(std::launch::async, [] { return Requestor{0ms, 1, 4000ms}.Ask("CLIPBOARD", "UTF8_STRING"); });
+  bool sent = false;
+  for (int tries = 0; tries < 300 && !sent; ++tries) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    sent = selection_->Sending();
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(sent) << "the transfer never started";
+  for (int tries = 0; tries < 300 && selection_->Sending(); ++tries) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(selection_->Sending()) << "the silent requestor's transfer was kept";
+  EXPECT_EQ(silent.wait_for(0ms), std::future_status::timeout) << "the requestor was still connected";
+  EXPECT_EQ(Serve(silent), std::nullopt);
 }
 
 TEST_F(X11SelectionTest, AFormatThatCannotBeMadeIsRefusedAndToldOncePerOffer) {
