@@ -23,9 +23,9 @@ build_tools=(cmake g++ ninja-build pkg-config)
 virtual_display=(xvfb xdotool x11-utils imagemagick)
 
 declare -A purposes=(
-  # Qt and fontconfig to build against; a CJK font that stays crisp at small sizes (the box's
+  # Qt, xcb (the clipboard's own connection) and fontconfig to build against; a CJK font that stays crisp at small sizes (the box's
   # first choice, which the package depends on too).
-  [run]="${build_tools[*]} qt6-base-dev libfontconfig-dev fonts-wqy-zenhei ${virtual_display[*]}"
+  [run]="${build_tools[*]} qt6-base-dev libxcb1-dev libfontconfig-dev fonts-wqy-zenhei ${virtual_display[*]}"
   # GoogleTest; Xlib for the display tests' helpers; xrdb (x11-xserver-utils); the sources of
   # the locales below; Python for the helpers that speak a protocol (a Unix socket, AT-SPI); a D-Bus
   # session and the AT-SPI registry for the accessibility test; weston, its development files (the

@@ -4,6 +4,10 @@
 #include "BoxFont.h"
 #include "ClipboardMimeData.h"
 #include "BoxWidgetAccessible.h"
+#include "ExceptionCatchingApplication.h"
+#ifdef MARKVIEW_X11_SELECTION
+#include "X11Selection.h"
+#endif
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,7 +26,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -123,6 +130,7 @@ BoxWidget::BoxWidget(box::RichEditControl& control, const sys::CodePage& codePag
   controller_->SetClickRules({QApplication::doubleClickInterval(), clickDistance, clickDistance},
                              QApplication::startDragDistance());
   setAcceptDrops(true);
+  SetUpSelection();
   accessibilityActive_ = QAccessible::isActive();
   QAccessible::installActivationObserver(this);
   // AT-SPI counts characters: a character outside the BMP is one offset, not two.
@@ -134,7 +142,12 @@ BoxWidget::BoxWidget(box::RichEditControl& control, const sys::CodePage& codePag
   connect(&autoScroll_, &QTimer::timeout, this, [this] { controller_->AutoScrollTick(); });
 }
 
-BoxWidget::~BoxWidget() { QAccessible::removeActivationObserver(this); }
+BoxWidget::~BoxWidget() {
+  QAccessible::removeActivationObserver(this);
+#ifdef MARKVIEW_X11_SELECTION
+  if (selection_) selection_->SaveClipboard();  // a copy outlives the program where a manager keeps it
+#endif
+}
 
 void BoxWidget::EventsPending() {
   QMetaObject::invokeMethod(this, [this] { BoxWidgetAccessible::DeliverEvents(*this); }, Qt::QueuedConnection);
@@ -341,9 +354,47 @@ void BoxWidget::contextMenuEvent(QContextMenuEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Clipboard
 
-// Qt's clipboard takes what it is given (it reports no failure).
+#ifdef MARKVIEW_X11_SELECTION
+namespace {
+
+X11Selection::Offer Snapshot(box::ClipboardText text) {
+  return [text = std::make_shared<const box::ClipboardText>(std::move(text))] { return std::optional<box::ClipboardText>(*text); };
+}
+
+// What this program itself offers, pasted straight from its snapshot: no round trip through the
+// display, and no copy of the text but the one being pasted.
+std::unique_ptr<box::TextSource> SourceOf(const box::ClipboardText& text) {
+  std::u16string units(text.UnitBound(), u'\0');
+  units.resize(text.Text(units.data()));
+  return std::make_unique<box::OwningTextSource<std::u16string, box::Utf16TextSource>>(
+      std::move(units), [](const std::u16string& held) { return std::u16string_view(held); });
+}
+
+std::unique_ptr<box::TextSource> ContentsOf(X11Selection& selection, X11Selection::Which which) {
+  if (selection.Owns(which)) {
+    const std::optional<box::ClipboardText> own = selection.OwnedText(which);
+    return own ? SourceOf(*own) : nullptr;
+  }
+  return selection.Read(which);
+}
+
+}  // namespace
+#endif
+
+void BoxWidget::SetUpSelection() {
+#ifdef MARKVIEW_X11_SELECTION
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  selection_ = X11Selection::Connect(nullptr, [](std::exception_ptr failure) { ExceptionCatchingApplication::ReportLater(failure); });
+#endif
+}
+
+// Qt's clipboard takes what it is given (it reports no failure); our own connection may be
+// refused the clipboard by the display.
 bool BoxWidget::SetClipboard(box::ClipboardText text) {
   text.SetFont(RtfFontOf());
+#ifdef MARKVIEW_X11_SELECTION
+  if (selection_) return selection_->Own(X11Selection::Which::kClipboard, Snapshot(std::move(text)));
+#endif
   QApplication::clipboard()->setMimeData(new ClipboardMimeData(std::move(text)), QClipboard::Clipboard);
   return true;
 }
@@ -360,9 +411,17 @@ std::unique_ptr<box::TextSource> BoxWidget::TextOf(QClipboard::Mode mode) const 
   return TextSourceOf(*data);
 }
 
-std::unique_ptr<box::TextSource> BoxWidget::ClipboardContents() { return TextOf(QClipboard::Clipboard); }
+std::unique_ptr<box::TextSource> BoxWidget::ClipboardContents() {
+#ifdef MARKVIEW_X11_SELECTION
+  if (selection_) return ContentsOf(*selection_, X11Selection::Which::kClipboard);
+#endif
+  return TextOf(QClipboard::Clipboard);
+}
 
 bool BoxWidget::ClipboardHasText() {
+#ifdef MARKVIEW_X11_SELECTION
+  if (selection_) return selection_->HasText(X11Selection::Which::kClipboard);
+#endif
   const QMimeData* data = QApplication::clipboard()->mimeData();
   return data && HasText(*data);
 }
@@ -371,6 +430,12 @@ bool BoxWidget::ClipboardHasText() {
 // selection: the selection as it stands when they ask, so that selecting costs nothing however
 // much is selected, and nothing once the box is gone.
 void BoxWidget::OfferSelection(SelectionSource current) {
+#ifdef MARKVIEW_X11_SELECTION
+  if (selection_) {
+    selection_->Own(X11Selection::Which::kPrimary, WithFont(std::move(current)));  // the connection goes with the box
+    return;
+  }
+#endif
   QClipboard* clipboard = QApplication::clipboard();
   if (!clipboard->supportsSelection()) return;
   clipboard->setMimeData(new ClipboardMimeData(this, WithFont(std::move(current))), QClipboard::Selection);
@@ -385,8 +450,15 @@ box::BoxHost::SelectionSource BoxWidget::WithFont(SelectionSource current) const
 }
 
 std::unique_ptr<box::TextSource> BoxWidget::PrimarySelectionContents() {
+  std::unique_ptr<box::TextSource> text;
+#ifdef MARKVIEW_X11_SELECTION
+  if (selection_) {
+    text = ContentsOf(*selection_, X11Selection::Which::kPrimary);
+    return text ? std::move(text) : std::make_unique<box::Utf16TextSource>(std::u16string_view());
+  }
+#endif
   if (!QApplication::clipboard()->supportsSelection()) return nullptr;
-  std::unique_ptr<box::TextSource> text = TextOf(QClipboard::Selection);
+  text = TextOf(QClipboard::Selection);
   return text ? std::move(text) : std::make_unique<box::Utf16TextSource>(std::u16string_view());
 }
 

@@ -29,6 +29,7 @@ class QMimeData;
 namespace qt {
 
 class BoxFont;
+class X11Selection;
 
 class BoxWidget : public QFrame,
                      private box::TextMeasurer,
@@ -104,6 +105,9 @@ class BoxWidget : public QFrame,
   QRectF TextArea() const;
   QPointF ToArea(QPointF point) const { return point - TextArea().topLeft(); }
   std::unique_ptr<box::TextSource> TextOf(QClipboard::Mode mode) const;
+  // Under X11, the clipboard and the primary selection on a connection of our own (null elsewhere,
+  // or when it cannot be made: Qt's clipboard then carries them).
+  void SetUpSelection();
   // The box's font as RTF names it, and current giving its text with that font.
   box::RtfFont RtfFontOf() const;
   SelectionSource WithFont(SelectionSource current) const;
@@ -119,6 +123,7 @@ class BoxWidget : public QFrame,
   QTimer autoScroll_;
   bool accessibilityActive_ = false;
   bool droppedHere_ = false;  // the text dragged out of the box came back into it
+  std::unique_ptr<X11Selection> selection_;
 };
 
 }  // namespace qt
