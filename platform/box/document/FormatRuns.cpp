@@ -53,11 +53,11 @@ FormatRuns FormatRuns::Slice(std::size_t begin, std::size_t end) const {
   FormatRuns slice;
   end = std::min(end, length_);
   if (begin >= end) return slice;
-  // The runs that hold [begin, end), copied whole, then the first cut to start at begin.
+  // The run holding begin, cut to start there, then the later runs that start before end.
   const std::size_t first = RunAt(begin);
   const std::size_t last = runs_.FirstFrom(end);
-  slice.runs_.InsertFrom(0, runs_, first, last, -static_cast<std::ptrdiff_t>(begin));
-  slice.runs_.Set(0, Run{0, runs_.At(first).format});
+  slice.runs_.Append(Run{0, runs_.At(first).format});
+  slice.runs_.InsertFrom(1, runs_, first + 1, last, -static_cast<std::ptrdiff_t>(begin));
   slice.length_ = end - begin;
   slice.RememberLast();
   return slice;

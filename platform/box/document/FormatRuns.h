@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SteppedPositions.h"
+#include "OffsetPositions.h"
 
 namespace box {
 
@@ -91,13 +91,19 @@ class FormatRuns {
   }
 
  private:
-  // Packed: marked text has a run every dozen bytes or so, and five bytes a run instead of eight
-  // keep the runs at a third of the text's size rather than two thirds.
-  struct [[gnu::packed]] Run {
-    std::uint32_t start;  // positions stay below 2^32: the control's text limit sees to it
+  struct Run {
+    std::uint32_t start;  // positions stay below 2^31: the control's text limit sees to it
     Format format;
+    // Stored as three bytes: marked text has a run every dozen bytes or so, and three bytes a run
+    // keep the runs at a sixth of the text's size or less.
+    struct [[gnu::packed]] Stored {
+      std::uint16_t offset;  // from the start of its chunk's first run
+      Format format;
+    };
+    static Stored Store(const Run& run, std::uint16_t offset) { return {offset, run.format}; }
+    static Run Load(const Stored& stored, std::uint32_t base) { return {base + stored.offset, stored.format}; }
   };
-  static_assert(sizeof(Run) == 5);
+  static_assert(sizeof(Run::Stored) == 3);
 
   // The index of the run holding position (below Length()).
   std::size_t RunAt(std::size_t position) const {
@@ -127,7 +133,7 @@ class FormatRuns {
     lastFormat_ = runs_.Empty() ? kNoFormat : last_.format;
   }
 
-  SteppedPositions<Run> runs_;  // by start, the first at 0; neighbours differ in format
+  OffsetPositions<Run> runs_;  // by start, the first at 0; neighbours differ in format
   Run last_{0, 0};
   // last_'s format, or kNoFormat while there are no runs: appending tells whether it starts a run
   // with one compare.
