@@ -234,16 +234,18 @@ TEST(OffsetPositions, InsertFromAnother) {
 TEST(OffsetPositions, AgreesWithAVectorOverRandomEdits) {
   std::mt19937 random(20261217);
   const auto below = [&](std::uint64_t bound) { return bound == 0 ? 0 : std::uniform_int_distribution<std::uint64_t>(0, bound - 1)(random); };
+  // Gaps within a chunk's span, one in hugeOneIn past it; where that is 0, gaps so small that
+  // chunks fill to their count first.
+  std::uint64_t hugeOneIn = 0;
   const auto gap = [&]() -> std::uint32_t {
-    switch (below(4)) {
-      case 0: return 1 + below(3);
-      case 1: return 1 + below(40);
-      case 2: return 1 + below(2000);
-      default: return kSpan - 20 + below(40);
-    }
+    if (hugeOneIn == 0) return 1 + below(3);
+    if (below(hugeOneIn) == 0) return kSpan - 20 + below(40);
+    return below(4) == 0 ? 1 + below(2000) : 1 + below(below(2) ? 3 : 40);
   };
   constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // positions stay below it
-  for (int round = 0; round < 4; ++round) {
+  constexpr std::size_t kMostEntries = 12'000;            // appending stops there
+  for (const std::uint64_t oneIn : {0, 64, 4}) {
+    hugeOneIn = oneIn;
     Positions positions;
     Model model;
     std::vector<std::pair<Positions, Model>> copies;
@@ -264,7 +266,7 @@ TEST(OffsetPositions, AgreesWithAVectorOverRandomEdits) {
         }
         case 2: {  // many appended
           std::uint32_t start = model.empty() ? 0 : model.back().start;
-          for (std::uint64_t n = below(3000); n > 0 && start < kLimit / 2; --n) {
+          for (std::uint64_t n = below(3000); n > 0 && start < kLimit / 2 && model.size() < kMostEntries; --n) {
             start += gap();
             positions.Append({start, tag});
             model.push_back({start, tag});
@@ -287,7 +289,7 @@ TEST(OffsetPositions, AgreesWithAVectorOverRandomEdits) {
           break;
         }
         case 5: {  // a stretch of a copy spliced in after making room
-          if (copies.empty() || copies.back().second.empty()) break;
+          if (copies.empty() || model.size() >= kMostEntries) break;
           const auto& [other, otherModel] = copies[below(copies.size())];
           if (otherModel.empty()) break;
           const std::size_t first = below(otherModel.size());
@@ -319,7 +321,7 @@ TEST(OffsetPositions, AgreesWithAVectorOverRandomEdits) {
           break;
         }
       }
-      ASSERT_EQ(positions.Size(), model.size()) << "round " << round << ", step " << step;
+      ASSERT_EQ(positions.Size(), model.size()) << "one gap in " << oneIn << " past the span, step " << step;
       if (step % 25 == 0) ExpectHolds(positions, model, "random edits");
     }
     ExpectHolds(positions, model, "random edits, at the end");
