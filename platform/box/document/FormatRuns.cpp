@@ -28,7 +28,7 @@ void FormatRuns::InsertPieces(std::size_t position, const std::vector<Piece>& pi
 void FormatRuns::InsertRuns(std::size_t position, const FormatRuns& other) {
   if (other.length_ == 0) return;
   position = std::min(position, length_);
-  if (other.runs_.Size() == 1 && Lengthen(position, other.length_, other.last_.format)) return;
+  if (other.runs_.Size() == 1 && Lengthen(position, other.length_, static_cast<Format>(other.lastFormat_))) return;
   const std::size_t index = SplitAt(position);
   runs_.Shift(index, static_cast<std::ptrdiff_t>(other.length_));
   const std::size_t count = other.runs_.Size();

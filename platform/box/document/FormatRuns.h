@@ -32,7 +32,7 @@ class FormatRuns {
 
   // The format at position, which must be below Length().
   Format At(std::size_t position) const {
-    if (position >= last_.start) return last_.format;  // the end of the text: most asked
+    if (position >= lastStart_) return static_cast<Format>(lastFormat_);  // the end of the text: most asked
     return runs_.At(RunAt(position)).format;
   }
 
@@ -59,8 +59,9 @@ class FormatRuns {
   // Lengthens the last run to end at length (at least Length()), then appends one position of
   // format, which the last run must not have: a run of its own. Loading's marker, inline.
   void AppendRun(std::size_t length, Format format) {
-    length_ = length;
-    AddRun(format);
+    runs_.Append({static_cast<std::uint32_t>(length), format});
+    lastStart_ = static_cast<std::uint32_t>(length);
+    lastFormat_ = format;
     length_ = length + 1;
   }
   // Inserts the pieces, one after the other, at position (at most Length()).
@@ -124,19 +125,25 @@ class FormatRuns {
   [[gnu::noinline]] void StartRun(Format format) { AddRun(format); }
   void AddRun(Format format) {
     runs_.Append({static_cast<std::uint32_t>(length_), format});
-    last_ = {static_cast<std::uint32_t>(length_), format};
+    lastStart_ = static_cast<std::uint32_t>(length_);
     lastFormat_ = format;
   }
   // The last run again, where appending and asking at the end find it without the step.
   void RememberLast() {
-    last_ = runs_.Empty() ? Run{0, 0} : runs_.Back();
-    lastFormat_ = runs_.Empty() ? kNoFormat : last_.format;
+    if (runs_.Empty()) {
+      lastStart_ = 0;
+      lastFormat_ = kNoFormat;
+      return;
+    }
+    const Run last = runs_.Back();
+    lastStart_ = last.start;
+    lastFormat_ = last.format;
   }
 
   OffsetPositions<Run> runs_;  // by start, the first at 0; neighbours differ in format
-  Run last_{0, 0};
-  // last_'s format, or kNoFormat while there are no runs: appending tells whether it starts a run
-  // with one compare.
+  std::uint32_t lastStart_ = 0;  // the last run's start (0 without runs)
+  // The last run's format, or kNoFormat while there are no runs: appending tells whether it starts
+  // a run with one compare.
   static constexpr std::uint16_t kNoFormat = 0x100;
   std::uint16_t lastFormat_ = kNoFormat;
   std::size_t length_ = 0;

@@ -32,17 +32,20 @@ namespace box {
 // in a last chunk it owned when it last settled its end, and a copy holds no more of that chunk
 // than the container had when the copy was taken. Reads remember the chunk they found, so a
 // container is not for reading from two threads at once.
-template <class Entry>
+//
+// kMostEntries and kSpanLimit are smaller only where tests reach a chunk's limits with few entries.
+template <class Entry, std::size_t kMostEntries = 4096, std::uint32_t kSpanLimit = 0x10000>
 class OffsetPositions {
   using Stored = typename Entry::Stored;
   static_assert(std::is_trivially_copyable_v<Entry> && std::is_trivially_copyable_v<Stored>);
+  static_assert(kMostEntries >= 2 && kSpanLimit >= 2 && kSpanLimit <= 0x10000);
 
  public:
   // Most entries a chunk holds: a chunk's memmove stays short, and its table entry is a small
   // part of it.
-  static constexpr std::size_t kChunkEntries = 4096;
+  static constexpr std::size_t kChunkEntries = kMostEntries;
   // An entry's offset from its chunk's base is below this.
-  static constexpr std::uint32_t kSpan = 0x10000;
+  static constexpr std::uint32_t kSpan = kSpanLimit;
 
   OffsetPositions() = default;
   OffsetPositions(const OffsetPositions& other)
@@ -254,7 +257,7 @@ class OffsetPositions {
   };
 
   // The room a chunk started by appending to an empty container has; it doubles as it fills.
-  static constexpr std::size_t kSmallestCapacity = 8;
+  static constexpr std::size_t kSmallestCapacity = std::min<std::size_t>(8, kChunkEntries);
 
   const Stored* Data(std::size_t chunk) const { return chunks_[chunk].entries.Data(); }
   std::uint32_t BaseOf(std::size_t chunk) const { return chunks_[chunk].base + (chunk >= stepChunk_ ? baseStep_ : 0u); }

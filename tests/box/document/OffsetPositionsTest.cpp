@@ -26,15 +26,19 @@ struct Tagged {
 };
 
 using Positions = box::OffsetPositions<Tagged>;
+// Chunks of eight entries within 256 positions: their limits reached with few entries.
+using SmallPositions = box::OffsetPositions<Tagged, 8, 256>;
 using Model = std::vector<Tagged>;
 constexpr std::uint32_t kSpan = Positions::kSpan;
 
+template <class Positions>
 Model Entries(const Positions& positions) {
   Model entries;
   for (std::size_t i = 0; i < positions.Size(); ++i) entries.push_back(positions.At(i));
   return entries;
 }
 
+template <class Positions = ::Positions>
 Positions Appended(const Model& model) {
   Positions positions;
   for (const Tagged& entry : model) positions.Append(entry);
@@ -52,6 +56,7 @@ std::size_t UpperBound(const Model& model, std::uint32_t position) {
 
 // Every entry, and the searches at, just before and just after entries spread over them (each
 // entry where there are few).
+template <class Positions>
 void ExpectHolds(const Positions& positions, const Model& model, const char* where) {
   ASSERT_EQ(Entries(positions), model) << where;
   const std::size_t stride = model.size() / 512 + 1;
@@ -231,8 +236,10 @@ TEST(OffsetPositions, InsertFromAnother) {
 
 // Random edits against a plain vector, with gaps from one position to past the span, and copies
 // taken along the way that must keep what they held.
-TEST(OffsetPositions, AgreesWithAVectorOverRandomEdits) {
-  std::mt19937 random(20261217);
+template <class Positions>
+void RandomEdits(std::uint32_t seed) {
+  constexpr std::uint32_t kSpan = Positions::kSpan;
+  std::mt19937 random(seed);
   const auto below = [&](std::uint64_t bound) { return bound == 0 ? 0 : std::uniform_int_distribution<std::uint64_t>(0, bound - 1)(random); };
   // Gaps within a chunk's span, one in hugeOneIn past it; where that is 0, gaps so small that
   // chunks fill to their count first.
@@ -328,5 +335,8 @@ TEST(OffsetPositions, AgreesWithAVectorOverRandomEdits) {
     for (const auto& [copy, copyModel] : copies) ExpectHolds(copy, copyModel, "a copy taken along the way");
   }
 }
+
+TEST(OffsetPositions, AgreesWithAVectorOverRandomEdits) { RandomEdits<Positions>(20261217); }
+TEST(OffsetPositions, AgreesWithAVectorOverRandomEditsInSmallChunks) { RandomEdits<SmallPositions>(17); }
 
 }  // namespace
