@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -23,9 +24,9 @@ namespace box {
 //
 // The entries sit in chunks of at most kChunkEntries; a chunk's base is its first entry's start,
 // and no entry lies kSpan or more past it, so that an offset fits in 16 bits. A chunk table keeps
-// each chunk's base and the index of its first entry; those of the chunks from stepChunk_ on are
-// stored less a pending step, so an edit costs the entries of its own chunk and the chunks
-// between it and the last edit, not the entries after it.
+// each chunk's base and the index of its first entry; those of the chunks after the last edit are
+// stored less a pending step, so an edit costs the entries after it in its own chunk and the
+// chunks between it and the last edit, not every entry after it.
 //
 // A copy shares the chunks' memory; either copies a chunk before it changes it. Appending in
 // place at the end needs no test of sharing: a container writes in place only past its own end,
@@ -136,10 +137,17 @@ class OffsetPositions {
     OffsetPositions built;
     built.AppendCopies(other, first, last, static_cast<std::uint32_t>(offset));
     const std::size_t at = index == size_ ? chunks_.size() : SplitBefore(index);
+    // The copies' chunks go into the table at once, their first indexes and bases made real, then
+    // stored less the step where they fall behind it.
+    const bool stepped = at >= stepChunk_;
     for (std::size_t chunk = 0; chunk < built.chunks_.size(); ++chunk) {
-      InsertChunk(at + chunk, Chunk{std::move(built.chunks_[chunk].entries), static_cast<std::uint32_t>(index + built.FirstOf(chunk)),
-                                    built.BaseOf(chunk)});
+      Chunk& copied = built.chunks_[chunk];
+      copied.first = static_cast<std::uint32_t>(index + built.FirstOf(chunk)) - (stepped ? firstStep_ : 0u);
+      copied.base = built.BaseOf(chunk) - (stepped ? baseStep_ : 0u);
     }
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(built.chunks_.begin()),
+                   std::make_move_iterator(built.chunks_.end()));
+    if (!stepped) stepChunk_ += built.chunks_.size();
     const std::size_t after = at + built.chunks_.size();
     size_ += built.size_;
     ShiftChunks(after, 0, static_cast<std::uint32_t>(built.size_));
