@@ -26,7 +26,7 @@
 #include "LineLayoutCache.h"
 #include "MouseSelection.h"
 #include "RichEditControl.h"
-#include "SteppedPositions.h"
+#include "OffsetPositions.h"
 #include "TextLayout.h"
 #include "TextSource.h"
 
@@ -293,8 +293,13 @@ std::u16string CopiedText(const box::ClipboardText& copy) {
 
 struct Position {
   std::uint32_t start;
+  struct Stored {
+    std::uint16_t offset;
+  };
+  static Stored Store(const Position&, std::uint16_t offset) { return {offset}; }
+  static Position Load(const Stored& stored, std::uint32_t base) { return {base + stored.offset}; }
 };
-using SmallPositions = box::SteppedPositions<Position, 16>;  // four entries a block
+using SmallPositions = box::OffsetPositions<Position, 4, 256>;  // four entries a chunk, within 256 positions
 
 bool Holds(const SmallPositions& positions, const std::vector<std::uint32_t>& model) {
   if (positions.Size() != model.size()) return false;
@@ -304,8 +309,9 @@ bool Holds(const SmallPositions& positions, const std::vector<std::uint32_t>& mo
   return true;
 }
 
-// Stepped positions with four-entry blocks, edited as the indexes edit theirs: entries added
-// and removed, later ones shifted, and another one's entries spliced in after making room.
+// Offset positions in four-entry chunks within 256 positions, edited as the indexes edit theirs:
+// entries added and removed, later ones shifted, and another one's entries spliced in after making
+// room.
 void SteppedSession(Reader& input) {
   SmallPositions positions;
   std::vector<std::uint32_t> model;

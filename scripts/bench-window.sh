@@ -598,8 +598,8 @@ memory_parts() {
 }
 echo
 echo "== Memory growth over the empty file, by part (MiB, x the file's size; markview's run with the median peak)"
-echo "   control: what the load keeps in a process with no window (text, runs, breaks; counted: at 5 bytes a run,"
-echo "   4 a break); load's peak: what the load used beyond that and freed (the reader's buffer, copies while growing);"
+echo "   control: what the load keeps in a process with no window (text, runs, breaks; counted: at 3 bytes a run,"
+echo "   2 a break); load's peak: what the load used beyond that and freed (the reader's buffer, copies while growing);"
 echo "   fonts: resident font files' pages; heap: the rest of RssAnon's growth (glyph caches, layout cache, toolkit);"
 echo "   files: other file pages; freed: the peak's part freed again before it was read (VmHWM - VmRSS)"
 mrow='%-28s %5s | %-15s | %-15s %-8s | %-14s | %-15s | %-15s | %-15s | %-15s\n'

@@ -8,7 +8,7 @@
 //   bytes=N runs=R breaks=B counted_kb=C held_kb=H peak_kb=P
 //
 // bytes, runs and breaks are what the control holds (its text, colour runs, line breaks);
-// counted_kb is what they take at five bytes a run and four a break besides the text's bytes.
+// counted_kb is what they take at three bytes a run and two a break besides the text's bytes.
 // held_kb is the process's resident memory after the load less before it (what the control keeps:
 // its entries with their buffers' spare room), peak_kb its VmHWM after the load less the resident
 // memory before it (with what the load used and freed again: the reader's buffer, the
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     const std::size_t bytes = control.Length(), runs = control.ColorRunCount();
     const std::size_t breaks = control.Paragraphs().ParagraphCount() - 1;
     std::printf("bytes=%zu runs=%zu breaks=%zu counted_kb=%zu held_kb=%ld peak_kb=%ld\n", bytes, runs, breaks,
-                (bytes + 5 * runs + 4 * breaks) / 1024, held, peak);
+                (bytes + 3 * runs + 2 * breaks) / 1024, held, peak);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "markview_memory_probe: %s\n", error.what());

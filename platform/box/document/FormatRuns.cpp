@@ -28,7 +28,7 @@ void FormatRuns::InsertPieces(std::size_t position, const std::vector<Piece>& pi
 void FormatRuns::InsertRuns(std::size_t position, const FormatRuns& other) {
   if (other.length_ == 0) return;
   position = std::min(position, length_);
-  if (other.runs_.Size() == 1 && Lengthen(position, other.length_, other.last_.format)) return;
+  if (other.runs_.Size() == 1 && Lengthen(position, other.length_, static_cast<Format>(other.lastFormat_))) return;
   const std::size_t index = SplitAt(position);
   runs_.Shift(index, static_cast<std::ptrdiff_t>(other.length_));
   const std::size_t count = other.runs_.Size();
@@ -53,11 +53,11 @@ FormatRuns FormatRuns::Slice(std::size_t begin, std::size_t end) const {
   FormatRuns slice;
   end = std::min(end, length_);
   if (begin >= end) return slice;
-  // The runs that hold [begin, end), copied whole, then the first cut to start at begin.
+  // The run holding begin, cut to start there, then the later runs that start before end.
   const std::size_t first = RunAt(begin);
   const std::size_t last = runs_.FirstFrom(end);
-  slice.runs_.InsertFrom(0, runs_, first, last, -static_cast<std::ptrdiff_t>(begin));
-  slice.runs_.Set(0, Run{0, runs_.At(first).format});
+  slice.runs_.Append(Run{0, runs_.At(first).format});
+  slice.runs_.InsertFrom(1, runs_, first + 1, last, -static_cast<std::ptrdiff_t>(begin));
   slice.length_ = end - begin;
   slice.RememberLast();
   return slice;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SteppedPositions.h"
+#include "OffsetPositions.h"
 
 namespace box {
 
@@ -32,7 +32,7 @@ class FormatRuns {
 
   // The format at position, which must be below Length().
   Format At(std::size_t position) const {
-    if (position >= last_.start) return last_.format;  // the end of the text: most asked
+    if (position >= lastStart_) return static_cast<Format>(lastFormat_);  // the end of the text: most asked
     return runs_.At(RunAt(position)).format;
   }
 
@@ -59,8 +59,9 @@ class FormatRuns {
   // Lengthens the last run to end at length (at least Length()), then appends one position of
   // format, which the last run must not have: a run of its own. Loading's marker, inline.
   void AppendRun(std::size_t length, Format format) {
-    length_ = length;
-    AddRun(format);
+    runs_.Append({static_cast<std::uint32_t>(length), format});
+    lastStart_ = static_cast<std::uint32_t>(length);
+    lastFormat_ = format;
     length_ = length + 1;
   }
   // Inserts the pieces, one after the other, at position (at most Length()).
@@ -91,13 +92,19 @@ class FormatRuns {
   }
 
  private:
-  // Packed: marked text has a run every dozen bytes or so, and five bytes a run instead of eight
-  // keep the runs at a third of the text's size rather than two thirds.
-  struct [[gnu::packed]] Run {
-    std::uint32_t start;  // positions stay below 2^32: the control's text limit sees to it
+  struct Run {
+    std::uint32_t start;  // positions stay below 2^31: the control's text limit sees to it
     Format format;
+    // Stored as three bytes: marked text has a run every dozen bytes or so, and three bytes a run
+    // keep the runs at a sixth of the text's size or less.
+    struct [[gnu::packed]] Stored {
+      std::uint16_t offset;  // from the start of its chunk's first run
+      Format format;
+    };
+    static Stored Store(const Run& run, std::uint16_t offset) { return {offset, run.format}; }
+    static Run Load(const Stored& stored, std::uint32_t base) { return {base + stored.offset, stored.format}; }
   };
-  static_assert(sizeof(Run) == 5);
+  static_assert(sizeof(Run::Stored) == 3);
 
   // The index of the run holding position (below Length()).
   std::size_t RunAt(std::size_t position) const {
@@ -118,19 +125,25 @@ class FormatRuns {
   [[gnu::noinline]] void StartRun(Format format) { AddRun(format); }
   void AddRun(Format format) {
     runs_.Append({static_cast<std::uint32_t>(length_), format});
-    last_ = {static_cast<std::uint32_t>(length_), format};
+    lastStart_ = static_cast<std::uint32_t>(length_);
     lastFormat_ = format;
   }
   // The last run again, where appending and asking at the end find it without the step.
   void RememberLast() {
-    last_ = runs_.Empty() ? Run{0, 0} : runs_.Back();
-    lastFormat_ = runs_.Empty() ? kNoFormat : last_.format;
+    if (runs_.Empty()) {
+      lastStart_ = 0;
+      lastFormat_ = kNoFormat;
+      return;
+    }
+    const Run last = runs_.Back();
+    lastStart_ = last.start;
+    lastFormat_ = last.format;
   }
 
-  SteppedPositions<Run> runs_;  // by start, the first at 0; neighbours differ in format
-  Run last_{0, 0};
-  // last_'s format, or kNoFormat while there are no runs: appending tells whether it starts a run
-  // with one compare.
+  OffsetPositions<Run> runs_;  // by start, the first at 0; neighbours differ in format
+  std::uint32_t lastStart_ = 0;  // the last run's start (0 without runs)
+  // The last run's format, or kNoFormat while there are no runs: appending tells whether it starts
+  // a run with one compare.
   static constexpr std::uint16_t kNoFormat = 0x100;
   std::uint16_t lastFormat_ = kNoFormat;
   std::size_t length_ = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "SteppedPositions.h"
+#include "OffsetPositions.h"
 
 namespace box {
 
@@ -40,8 +40,13 @@ class ParagraphIndex {
  private:
   struct Break {
     std::uint32_t start;  // the line break's position
+    struct Stored {
+      std::uint16_t offset;  // from its chunk's first break: two bytes a break
+    };
+    static Stored Store(const Break&, std::uint16_t offset) { return {offset}; }
+    static Break Load(const Stored& stored, std::uint32_t base) { return {base + stored.offset}; }
   };
-  SteppedPositions<Break> breaks_;  // ascending
+  OffsetPositions<Break> breaks_;  // ascending
 };
 
 }  // namespace box

@@ -1,6 +1,7 @@
 // Format runs: insertion, removal, recolouring and extraction, checked per position and as runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -330,6 +331,58 @@ TEST(FormatRuns, AgreesWithAPlainVectorOverRandomOperations) {
     }
     ASSERT_EQ(extracted, std::vector<Format>(model.begin() + static_cast<std::ptrdiff_t>(from), model.begin() + static_cast<std::ptrdiff_t>(to)))
         << "step " << step;
+  }
+}
+
+// Runs longer than the chunks' span (run starts are kept as 16-bit offsets in chunks): inserting,
+// erasing, recolouring and slicing across it, checked as the pieces of a per-position model.
+TEST(FormatRuns, RunsLongerThanAChunksSpan) {
+  struct Step {
+    enum Kind { kInsert, kErase, kSet, kCopy } kind;
+    std::size_t begin, length;
+    Format format;  // inserted or set; for kCopy, where [begin, begin + length) goes
+  };
+  const Step steps[] = {
+      {Step::kInsert, 0, 70'000, 1},     {Step::kInsert, 70'000, 1, 2},     {Step::kInsert, 70'001, 65'536, 3},
+      {Step::kInsert, 35'000, 65'535, 2}, {Step::kSet, 100, 140'000, 0},     {Step::kInsert, 140'050, 3, 1},
+      {Step::kErase, 50, 100'000, 0},    {Step::kCopy, 10, 90'000, 0},      {Step::kInsert, 1, 200'000, 3},
+      {Step::kErase, 150'000, 65'536, 0}, {Step::kSet, 0, 1, 2},
+  };
+  FormatRuns runs;
+  std::vector<Format> model;
+  for (const Step& step : steps) {
+    const auto at = model.begin() + static_cast<std::ptrdiff_t>(step.begin);
+    switch (step.kind) {
+      case Step::kInsert:
+        runs.Insert(step.begin, step.length, step.format);
+        model.insert(at, step.length, step.format);
+        break;
+      case Step::kErase:
+        runs.Erase(step.begin, step.begin + step.length);
+        model.erase(at, at + static_cast<std::ptrdiff_t>(step.length));
+        break;
+      case Step::kSet:
+        runs.Set(step.begin, step.begin + step.length, step.format);
+        std::fill(at, at + static_cast<std::ptrdiff_t>(step.length), step.format);
+        break;
+      case Step::kCopy: {  // a slice pasted at the start, as undo restores a removed stretch
+        const FormatRuns slice = runs.Slice(step.begin, step.begin + step.length);
+        const std::vector<Format> copied(at, at + static_cast<std::ptrdiff_t>(step.length));
+        runs.InsertRuns(0, slice);
+        model.insert(model.begin(), copied.begin(), copied.end());
+        break;
+      }
+    }
+    std::vector<Piece> expected;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      if (i == 0 || model[i] != model[i - 1]) expected.push_back({0, model[i]});
+      ++expected.back().length;
+    }
+    ASSERT_EQ(runs.Extract(0, runs.Length()), expected) << "after the step at " << step.begin;
+    ASSERT_EQ(runs.RunCount(), expected.size());
+    for (std::size_t position = 0, piece = 0; piece < expected.size(); position += expected[piece++].length) {
+      ASSERT_EQ(runs.At(position), expected[piece].format) << "at " << position;
+    }
   }
 }
 

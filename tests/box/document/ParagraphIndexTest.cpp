@@ -169,4 +169,41 @@ TEST(ParagraphIndex, AgreesWithTheTextOverRandomEdits) {
   }
 }
 
+
+// Paragraphs longer than the index's chunks span (its breaks are kept as 16-bit offsets), and
+// edits that move breaks past that span or bring them back within it.
+TEST(ParagraphIndex, ParagraphsLongerThanAChunksSpan) {
+  struct Edit {
+    std::size_t position;
+    std::size_t erased;
+    std::size_t insertedLength;  // 'a' bytes, a line break at either end
+  };
+  const Edit edits[] = {
+      {10, 0, 70'000},       // into the first paragraph: the later breaks move a span on
+      {65'530, 0, 12},       // just before the span's end
+      {5, 100'000, 0},       // across breaks, joining paragraphs
+      {0, 0, 200'000},       // at the start
+      {150'000, 30, 65'536}, // exactly a span
+  };
+  std::string text = std::string(60'000, 'a') + "\n" + std::string(65'535, 'b') + "\r\n" + std::string(80'000, 'c') + "\n";
+  ParagraphIndex index = IndexOf(text);
+  ASSERT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text));
+  for (const Edit& edit : edits) {
+    const std::size_t end = std::min(text.size(), edit.position + edit.erased);
+    text.erase(edit.position, end - edit.position);
+    index.Erased(edit.position, end);
+    std::string inserted(edit.insertedLength, 'a');
+    if (!inserted.empty()) inserted.front() = inserted.back() = '\n';
+    const std::size_t oldLength = text.size();
+    text.insert(edit.position, inserted);
+    index.Inserted(edit.position, inserted, oldLength);
+    ASSERT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text)) << "after an edit at " << edit.position;
+  }
+  for (const char byte : std::string(70'000, 'z') + "\n") {
+    index.Appended(text.size(), byte);
+    text += byte;
+  }
+  EXPECT_EQ(Paragraphs(index, text.size()), ParagraphsOf(text)) << "appending after";
+}
+
 }  // namespace
