@@ -15,8 +15,10 @@
 //   BM_TypeAtEndAndPaint   the same with the caret at the end of the text
 //   BM_SelectAllAndCopy    Ctrl+A, Ctrl+C: the clipboard given the plain text and the HTML
 //
-// A paint is QWidget::repaint() (the view paints into its window's backing store at once) after
-// the events the key left pending. Each case checks what it did (the caret at the end, the text one
+// A paint is what the action left pending, the box's requests to paint again among it, delivered
+// as the program's event loop delivers them: only the parts of the box an action made stale are
+// painted. Under callgrind (--collect-atstart=no) instructions are counted in the timed parts of
+// BM_TypeAndPaint, BM_TypeAtEndAndPaint and BM_SelectAllAndCopy only. Each case checks what it did (the caret at the end, the text one
 // byte longer, the clipboard's text as long as the box's) and reports an error if not.
 //
 // Every case runs once per repetition, so the statistics are over single user actions: the slow
@@ -40,6 +42,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+// Turns callgrind's counting on or off (nothing outside callgrind).
+#define MARKVIEW_TOGGLE_COUNTING() CALLGRIND_TOGGLE_COLLECT
+#else
+#define MARKVIEW_TOGGLE_COUNTING() \
+  do {                             \
+  } while (false)
+#endif
 
 #include "FormWindow.h"
 #include "MarkedText.h"
@@ -141,10 +153,10 @@ class Program {
     Paint();
   }
 
-  // The paint after an action: what the action left pending, then the view at once.
+  // The paint after an action: what the action left pending, its requests to paint among it.
   void Paint() const {
     QCoreApplication::processEvents();
-    View().repaint();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
 
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
@@ -216,8 +228,10 @@ void BM_TypeAndPaint(benchmark::State& state, bool atEnd) {
   const std::size_t length = program.Length();
   bool typed = true;
   for (auto _ : state) {
+    MARKVIEW_TOGGLE_COUNTING();
     program.Type('x');
     program.Paint();
+    MARKVIEW_TOGGLE_COUNTING();
     state.PauseTiming();
     typed = typed && program.Length() == length + 1;
     program.Press(Qt::Key_Z, Qt::ControlModifier);
@@ -238,9 +252,11 @@ void BM_SelectAllAndCopy(benchmark::State& state) {
     program.Press(Qt::Key_Home, Qt::ControlModifier);
     program.Paint();
     state.ResumeTiming();
+    MARKVIEW_TOGGLE_COUNTING();
     program.Press(Qt::Key_A, Qt::ControlModifier);
     program.Paint();
     program.Press(Qt::Key_C, Qt::ControlModifier);
+    MARKVIEW_TOGGLE_COUNTING();
     state.PauseTiming();
     const QMimeData* data = clipboard.mimeData();
     textLength = data ? data->text().size() : 0;
