@@ -115,14 +115,10 @@ void BoxFont::Draw(QPainter& painter, double originX, double baseline, const box
     glyphs.clear();
     positions.clear();
   };
-  // Glyphs stand at whole pixels, as GDI draws them: the font engine then renders and keeps each
-  // glyph once, rather than once for each fraction of a pixel it comes to stand at, which a typed
-  // key that moves the rest of a paragraph would change for every glyph shown.
-  const double pixelBaseline = std::round(baseline);
   std::size_t unit = 0;
   ForEachCodePoint(text.text, [&](char32_t code, std::u16string_view units) {
     const Choice& choice = ChoiceOf(code);
-    const QPointF pen(std::round(originX + text.x[unit]), pixelBaseline);
+    const QPointF pen(originX + text.x[unit], baseline);
     unit += units.size();
     if (choice.font != runFont) flush();
     runFont = choice.font;

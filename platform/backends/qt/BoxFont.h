@@ -26,7 +26,7 @@ class BoxFont {
   double LineHeight() const { return lineHeight_; }
   double Ascent() const { return ascent_; }
   // Draws text in the painter's pen colour, each character at its place offset by originX, on
-  // the baseline, both rounded to whole pixels.
+  // the baseline.
   void Draw(QPainter& painter, double originX, double baseline, const box::PlacedText& text);
 
  private:
