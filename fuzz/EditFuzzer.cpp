@@ -93,6 +93,7 @@ class CheckingPainter final : public box::TextPainter {
 class CountingHost final : public box::ViewHost {
  public:
   void Repaint() override {}
+  void Repaint(const box::ViewRect&) override {}
 };
 
 // The bytes and colours of the control, to compare states.

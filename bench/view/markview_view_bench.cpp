@@ -13,10 +13,14 @@
 //   BM_TypeAndPaint        a typed key and its paint, the caret in the middle of the text (for a
 //                          file of one line, the middle of that line); undone untimed after each
 //   BM_TypeAtEndAndPaint   the same with the caret at the end of the text
+//   BM_TypeAtStartAndPaint the same with the caret at the start of the text (the first line shown)
 //   BM_SelectAllAndCopy    Ctrl+A, Ctrl+C: the clipboard given the plain text and the HTML
 //
-// A paint is QWidget::repaint() (the view paints into its window's backing store at once) after
-// the events the key left pending. Each case checks what it did (the caret at the end, the text one
+// A paint is what the action left pending, the box's requests to paint again among it, delivered
+// as the program's event loop delivers them: only the parts of the box an action made stale are
+// painted. Under callgrind (--collect-atstart=no) instructions are counted only for the key and its
+// paint in the BM_Type cases, and for Ctrl+A and its paint in
+// BM_SelectAllAndCopy. Each case checks what it did (the caret at the end, the text one
 // byte longer, the clipboard's text as long as the box's) and reports an error if not.
 //
 // Every case runs once per repetition, so the statistics are over single user actions: the slow
@@ -40,6 +44,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+// Turns callgrind's counting on or off (nothing outside callgrind).
+#define MARKVIEW_TOGGLE_COUNTING() CALLGRIND_TOGGLE_COLLECT
+#else
+#define MARKVIEW_TOGGLE_COUNTING() \
+  do {                             \
+  } while (false)
+#endif
 
 #include "FormWindow.h"
 #include "MarkedText.h"
@@ -141,10 +155,10 @@ class Program {
     Paint();
   }
 
-  // The paint after an action: what the action left pending, then the view at once.
+  // The paint after an action: what the action left pending, its requests to paint among it.
   void Paint() const {
     QCoreApplication::processEvents();
-    View().repaint();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   }
 
   void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
@@ -206,18 +220,22 @@ void BM_PageDownAndPaint(benchmark::State& state) {
   state.SetLabel("bytes passed=" + std::to_string(program.Editor().Caret() - middle));
 }
 
-// The caret in the middle of the text, or at its end; a key typed there, painted, and undone
+// The caret at the start of the text, in its middle or at its end; a key typed there, painted, and undone
 // (untimed).
-void BM_TypeAndPaint(benchmark::State& state, bool atEnd) {
+enum class Where { kStart, kMiddle, kEnd };
+void BM_TypeAndPaint(benchmark::State& state, Where where) {
   Program& program = *gProgram;
   program.Reopen();
-  program.Editor().SetCaret(atEnd ? program.Length() : program.Length() / 2, false);
+  const std::size_t caret = where == Where::kStart ? 0 : where == Where::kMiddle ? program.Length() / 2 : program.Length();
+  program.Editor().SetCaret(caret, false);
   program.Paint();
   const std::size_t length = program.Length();
   bool typed = true;
   for (auto _ : state) {
+    MARKVIEW_TOGGLE_COUNTING();
     program.Type('x');
     program.Paint();
+    MARKVIEW_TOGGLE_COUNTING();
     state.PauseTiming();
     typed = typed && program.Length() == length + 1;
     program.Press(Qt::Key_Z, Qt::ControlModifier);
@@ -238,8 +256,10 @@ void BM_SelectAllAndCopy(benchmark::State& state) {
     program.Press(Qt::Key_Home, Qt::ControlModifier);
     program.Paint();
     state.ResumeTiming();
+    MARKVIEW_TOGGLE_COUNTING();
     program.Press(Qt::Key_A, Qt::ControlModifier);
     program.Paint();
+    MARKVIEW_TOGGLE_COUNTING();
     program.Press(Qt::Key_C, Qt::ControlModifier);
     state.PauseTiming();
     const QMimeData* data = clipboard.mimeData();
@@ -270,8 +290,9 @@ void Register() {
       {benchmark::RegisterBenchmark("BM_CtrlEndAndPaint/fresh", BM_CtrlEndAndPaint, true), slow},
       {benchmark::RegisterBenchmark("BM_CtrlEndAndPaint/again", BM_CtrlEndAndPaint, false), quick},
       {benchmark::RegisterBenchmark("BM_PageDownAndPaint", BM_PageDownAndPaint), quick},
-      {benchmark::RegisterBenchmark("BM_TypeAndPaint", BM_TypeAndPaint, false), quick},
-      {benchmark::RegisterBenchmark("BM_TypeAtEndAndPaint", BM_TypeAndPaint, true), quick},
+      {benchmark::RegisterBenchmark("BM_TypeAndPaint", BM_TypeAndPaint, Where::kMiddle), quick},
+      {benchmark::RegisterBenchmark("BM_TypeAtEndAndPaint", BM_TypeAndPaint, Where::kEnd), quick},
+      {benchmark::RegisterBenchmark("BM_TypeAtStartAndPaint", BM_TypeAndPaint, Where::kStart), quick},
       {benchmark::RegisterBenchmark("BM_SelectAllAndCopy", BM_SelectAllAndCopy), slow},
   };
   for (const auto& entry : cases) {

@@ -1,6 +1,6 @@
 // What a backend gives the view, faked for tests without a display: a measurer with fixed
-// advances, a painter that records what it is asked to draw, a host that counts repaints; and a
-// loader that fills a control the way the program does, one insertion per byte.
+// advances, a painter that records what it is asked to draw, a host that counts repaints and keeps
+// their areas; and a loader that fills a control the way the program does, one insertion per byte.
 #pragma once
 
 #include <memory>
@@ -91,10 +91,20 @@ class RecordingPainter final : public box::TextPainter {
   std::vector<Caret> carets;
 };
 
+// Counts the view's requests to paint again, and keeps the areas of those for part of the box.
 class CountingHost final : public box::ViewHost {
  public:
-  void Repaint() override { ++repaints; }
+  void Repaint() override {
+    ++repaints;
+    ++wholeRepaints;
+  }
+  void Repaint(const box::ViewRect& area) override {
+    ++repaints;
+    areas.push_back(area);
+  }
   int repaints = 0;
+  int wholeRepaints = 0;
+  std::vector<box::ViewRect> areas;
 };
 
 // The controller's host: a clipboard and a primary selection held as text, timers that run only

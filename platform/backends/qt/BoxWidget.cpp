@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -185,10 +186,18 @@ void BoxWidget::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);  // the frame
   QPainter painter(this);
   const QRectF area = TextArea();
-  painter.setClipRect(QRectF(contentsRect()));
+  painter.setClipRect(QRectF(contentsRect()));  // within what Qt already clips to: the stale region
   painter.setFont(font());
   QtTextPainter textPainter(painter, area.topLeft(), *boxFont_, palette());
-  view_->Paint(textPainter);
+  const QRectF stale = QRectF(event->rect()).translated(-area.topLeft());
+  view_->Paint(textPainter, box::ViewRect{stale.left(), stale.top(), stale.right(), stale.bottom()});
+}
+
+void BoxWidget::Repaint(const box::ViewRect& area) {
+  const QPointF origin = TextArea().topLeft();
+  const QRectF stale =
+      QRectF(QPointF(area.left, area.top) + origin, QPointF(area.right, area.bottom) + origin).intersected(QRectF(contentsRect()));
+  if (!stale.isEmpty()) update(stale.toAlignedRect());
 }
 
 void BoxWidget::resizeEvent(QResizeEvent* event) {

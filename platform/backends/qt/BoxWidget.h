@@ -81,6 +81,7 @@ class BoxWidget : public QFrame,
   double PixelsPerInch() override { return logicalDpiX(); }
   // box::ViewHost
   void Repaint() override { update(); }
+  void Repaint(const box::ViewRect& area) override;
   // box::BoxHost
   void StartAutoScrollTimer(int intervalMilliseconds) override { autoScroll_.start(intervalMilliseconds); }
   void StopAutoScrollTimer() override { autoScroll_.stop(); }

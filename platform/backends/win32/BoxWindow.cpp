@@ -2,6 +2,7 @@
 #include "BoxWindow.h"
 
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -23,14 +24,18 @@ constexpr UINT_PTR kAutoScrollTimer = 1;
 // paint, so that the box never flickers.
 class OffscreenCanvas {
  public:
+  // The canvas stands for area of target: drawing at target's coordinates lands on it.
   OffscreenCanvas(HDC target, RECT area)
       : target_(target),
         area_(area),
         context_(::CreateCompatibleDC(target)),
         bitmap_(::CreateCompatibleBitmap(target, area.right - area.left, area.bottom - area.top)),
-        previous_(::SelectObject(context_, bitmap_)) {}
+        previous_(::SelectObject(context_, bitmap_)) {
+    ::SetViewportOrgEx(context_, -area.left, -area.top, nullptr);
+  }
   ~OffscreenCanvas() {
-    ::BitBlt(target_, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, context_, 0, 0, SRCCOPY);
+    ::BitBlt(target_, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top, context_, area_.left,
+             area_.top, SRCCOPY);
     ::SelectObject(context_, previous_);
     ::DeleteObject(bitmap_);
     ::DeleteDC(context_);
@@ -101,6 +106,22 @@ void BoxWindow::Repaint() {
   if (Handle()) ::InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+void BoxWindow::Repaint(const box::ViewRect& area) {
+  if (!Handle()) return;
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const RECT text = TextArea();
+  // Whole pixels around area, within the client area.
+  const auto within = [](double value, LONG low, LONG high) {
+    return static_cast<LONG>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
+  };
+  const RECT stale{within(std::floor(text.left + area.left), client.left, client.right),
+                   within(std::floor(text.top + area.top), client.top, client.bottom),
+                   within(std::ceil(text.left + area.right), client.left, client.right),
+                   within(std::ceil(text.top + area.bottom), client.top, client.bottom)};
+  if (stale.right > stale.left && stale.bottom > stale.top) ::InvalidateRect(Handle(), &stale, FALSE);
+}
+
 RECT BoxWindow::TextArea() const {
   RECT client{};
   ::GetClientRect(Handle(), &client);
@@ -122,27 +143,32 @@ void BoxWindow::Resized() {
 void BoxWindow::Paint() {
   PAINTSTRUCT paint;
   const HDC target = ::BeginPaint(Handle(), &paint);
-  RECT client{};
-  ::GetClientRect(Handle(), &client);
-  {
-    OffscreenCanvas canvas(target, client);
-    PaintText(canvas.Context(), client);
+  if (paint.rcPaint.right > paint.rcPaint.left && paint.rcPaint.bottom > paint.rcPaint.top) {
+    OffscreenCanvas canvas(target, paint.rcPaint);
+    PaintText(canvas.Context(), paint.rcPaint);
   }
   ::EndPaint(Handle(), &paint);
   PlaceCaret();
 }
 
-void BoxWindow::PaintText(HDC context, RECT client) {
-  ::FillRect(context, &client, background_);
+void BoxWindow::PaintText(HDC context, RECT stale) {
+  ::FillRect(context, &stale, background_);
   const RECT area = TextArea();
   ::IntersectClipRect(context, area.left, area.top, area.right + 1, area.bottom);
+  ::IntersectClipRect(context, stale.left, stale.top, stale.right, stale.bottom);
   ::SelectObject(context, font_->Handle());
   ::SetBkMode(context, TRANSPARENT);
   ::SetTextAlign(context, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   GdiTextPainter painter(context, POINT{area.left, area.top}, *font_, editor_->Control().DefaultColor());
-  view_->Paint(painter);
-  caretDrawn_ = painter.CaretDrawn();
-  caretAt_ = painter.CaretAt();
+  view_->Paint(painter, box::ViewRect{static_cast<double>(stale.left - area.left), static_cast<double>(stale.top - area.top),
+                                      static_cast<double>(stale.right - area.left), static_cast<double>(stale.bottom - area.top)});
+  if (painter.CaretDrawn()) {
+    caretDrawn_ = true;
+    caretAt_ = painter.CaretAt();
+  } else if (caretDrawn_ && caretAt_.y < stale.bottom && caretAt_.y + font_->LineHeight() > stale.top &&
+             caretAt_.x >= stale.left && caretAt_.x < stale.right) {
+    caretDrawn_ = false;  // painted again where it stood, and not drawn: it is out of sight
+  }
 }
 
 // The system's caret stands where the view drew its caret, and out of sight when the view drew none.

@@ -46,6 +46,7 @@ class BoxWindow final : public Window, private box::TextMeasurer, private box::V
   double PixelsPerInch() override { return font_->PixelsPerInch(); }
   // box::ViewHost
   void Repaint() override;
+  void Repaint(const box::ViewRect& area) override;
   // box::BoxHost
   void StartAutoScrollTimer(int intervalMilliseconds) override;
   void StopAutoScrollTimer() override;
@@ -57,8 +58,9 @@ class BoxWindow final : public Window, private box::TextMeasurer, private box::V
   // The text's area within the client area.
   RECT TextArea() const;
   void Paint();
-  // Draws the background and the view into context, which covers client.
-  void PaintText(HDC context, RECT client);
+  // Draws the background and the view's lines into context where they meet stale (client pixels);
+  // the caret's place is taken from what was drawn there.
+  void PaintText(HDC context, RECT stale);
   void Resized();
   bool HandleKey(WPARAM key);
   void HandleCharacter(wchar_t unit);
@@ -82,7 +84,8 @@ class BoxWindow final : public Window, private box::TextMeasurer, private box::V
   std::unique_ptr<Composition> composition_;  // over controller_
   ClipboardFormats clipboard_;
   BoxDragDrop* dragDrop_ = nullptr;  // a reference of its own; revoked before the view goes
-  // Where the view last drew the caret, in client pixels; none while it is out of sight.
+  // Where the view last drew the caret, in client pixels; none while it is out of sight. A paint of
+  // part of the box changes it only where it drew the caret, or painted where it stood.
   bool caretDrawn_ = false;
   POINT caretAt_{};
   bool hasCaret_ = false;

@@ -31,19 +31,19 @@ void BoxView::Resize(double width, double height) {
     layout_.SetWidth(width);
     viewport_.Realign();
   }
-  host_.Repaint();
+  RefreshAll();
 }
 
 void BoxView::FontChanged() {
   layout_.FontChanged();
   viewport_.Realign();
-  host_.Repaint();
+  RefreshAll();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Painting, focus and the caret's blink
 
-void BoxView::Paint(TextPainter& painter) {
+void BoxView::Paint(TextPainter& painter, const ViewRect& area) {
   const std::size_t caret = editor_.Caret();
   const LinePainter::Shown shown{SelectionShown() && editor_.HasSelection(),
                                  editor_.SelectionStart(),
@@ -56,8 +56,9 @@ void BoxView::Paint(TextPainter& painter) {
                                  width_ > 0 ? width_ : std::numeric_limits<double>::infinity()};
   const double lineHeight = measurer_.LineHeight();
   std::optional<Line> line = layout_.LineAt(viewport_.Top(), false);
-  for (double top = 0; line && top < viewport_.Height(); top += lineHeight) {
-    linePainter_.Paint(painter, *line, top, shown);
+  for (double top = 0; line && top < viewport_.Height() && top < area.bottom + lineHeight; top += lineHeight) {
+    // A line's ink may reach a little into its neighbours' rows, so one more row each side.
+    if (top + 2 * lineHeight > area.top) linePainter_.Paint(painter, *line, top, shown);
     line = layout_.NextLine(*line);
   }
 }
@@ -65,22 +66,68 @@ void BoxView::Paint(TextPainter& painter) {
 void BoxView::SetFocused(bool focused) {
   focused_ = focused;
   caretVisible_ = true;
-  host_.Repaint();
+  Refresh();
 }
 
 void BoxView::SetSelectionShownUnfocused(bool shown) {
   selectionShownUnfocused_ = shown;
-  host_.Repaint();
+  Refresh();
 }
 
 void BoxView::SetCaretVisible(bool visible) {
   if (caretVisible_ == visible) return;
   caretVisible_ = visible;
-  host_.Repaint();
+  Refresh();
 }
 
 void BoxView::CaretPlaced() {
   caretVisible_ = true;
+  Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// What to paint again
+
+ScreenDamage::Shown BoxView::Showing() {
+  ScreenDamage::Shown shown;
+  const double lineHeight = measurer_.LineHeight();
+  if (width_ > 0 && viewport_.Height() > 0) {
+    std::optional<Line> line = layout_.LineAt(viewport_.Top(), false);
+    for (double top = 0; line && top < viewport_.Height(); top += lineHeight) {
+      shown.rows.push_back(*line);
+      line = layout_.NextLine(*line);
+    }
+  }
+  if (SelectionShown() && editor_.HasSelection()) shown.selection = {editor_.SelectionStart(), editor_.SelectionEnd()};
+  const bool caretDrawn = focused_ && caretVisible_;
+  if (!caretDrawn && preedit_.empty()) return shown;
+  // The caret's line is looked for among the rows only: one off screen is not drawn.
+  const Line caretLine = layout_.LineAt(editor_.Caret(), editor_.CaretAtLineEnd());
+  const auto row = std::find_if(shown.rows.begin(), shown.rows.end(), [&](const Line& each) { return each.start == caretLine.start; });
+  if (row == shown.rows.end()) return shown;
+  const auto index = static_cast<std::size_t>(row - shown.rows.begin());
+  if (!preedit_.empty()) {
+    shown.preeditRow = index;
+    shown.preedit = preedit_;
+    shown.preeditCursor = preeditCursor_;
+  }
+  if (caretDrawn) {
+    const double x = CaretRectangle().x;
+    // The caret's bar and the pixels a backend's rounding may give it.
+    shown.caret = ViewRect{x - 2, static_cast<double>(index) * lineHeight, x + 3, static_cast<double>(index + 1) * lineHeight};
+  }
+  return shown;
+}
+
+void BoxView::Refresh(const std::optional<ScreenDamage::TextEdit>& edit) {
+  ScreenDamage::Shown now = Showing();
+  const ViewRect stale = ScreenDamage::Between(shown_, now, edit, measurer_.LineHeight());
+  shown_ = std::move(now);
+  if (!stale.Empty()) host_.Repaint(stale);
+}
+
+void BoxView::RefreshAll() {
+  shown_ = Showing();
   host_.Repaint();
 }
 
@@ -132,12 +179,12 @@ void BoxView::ShowPosition(std::size_t position) {
 }
 
 void BoxView::EnsureVisible(std::size_t position, bool atLineEnd) {
-  if (viewport_.EnsureVisible(position, atLineEnd)) host_.Repaint();
+  if (viewport_.EnsureVisible(position, atLineEnd)) RefreshAll();
 }
 
 void BoxView::ScrollLines(int lines) {
   viewport_.ScrollLines(lines);
-  host_.Repaint();
+  RefreshAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,7 +194,7 @@ void BoxView::SetPreedit(std::u16string text, int cursor) {
   preedit_ = std::move(text);
   preeditCursor_ = std::clamp(cursor, 0, static_cast<int>(preedit_.size()));
   if (!preedit_.empty()) RevealCaret();  // what is being composed is in sight
-  host_.Repaint();
+  Refresh();
 }
 
 BoxView::CaretBox BoxView::CaretRectangle() {
@@ -169,12 +216,14 @@ BoxView::CaretBox BoxView::BoxAt(std::size_t position, bool atLineEnd) {
 // The control's changes
 
 void BoxView::Changed(const RichEditChange& change) {
-  if (change.ChangesText()) {
-    const std::size_t removed = change.removed.Length();
-    layout_.TextChanged(change.position, removed, change.inserted);
-    viewport_.TextChanged(change.position, removed, change.inserted);
+  if (!change.ChangesText()) {
+    Refresh();
+    return;
   }
-  host_.Repaint();
+  const ScreenDamage::TextEdit edit{change.position, change.removed.Length(), change.inserted};
+  layout_.TextChanged(edit.position, edit.removed, edit.inserted);
+  viewport_.TextChanged(edit.position, edit.removed, edit.inserted);
+  Refresh(edit);
 }
 
 }  // namespace box

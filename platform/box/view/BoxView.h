@@ -15,7 +15,9 @@
 #include "LayoutCache.h"
 #include "LinePainter.h"
 #include "RichEditControl.h"
+#include "ScreenDamage.h"
 #include "TextLayout.h"
+#include "ViewRect.h"
 #include "Viewport.h"
 
 namespace box {
@@ -24,8 +26,11 @@ namespace box {
 class ViewHost {
  public:
   virtual ~ViewHost() = default;
-  // Something on screen changed: paint again.
+  // Everything on screen changed (a scroll, a new size or font): paint the whole area again.
   virtual void Repaint() = 0;
+  // Only area changed: paint again what meets it, at the next paint. One change of the view asks
+  // once, its stale parts joined.
+  virtual void Repaint(const ViewRect& area) = 0;
 };
 
 class BoxView final : public RichEditWatcher, private CaretFollower {
@@ -57,7 +62,10 @@ class BoxView final : public RichEditWatcher, private CaretFollower {
   // The font changed: advances are measured anew.
   void FontChanged();
 
-  void Paint(TextPainter& painter);
+  // Draws every line; or those that meet area (and their neighbours, whose ink may reach into
+  // it), for a backend that clips to area.
+  void Paint(TextPainter& painter) { Paint(painter, ViewRect::Band(-ViewRect::kEveryColumn, ViewRect::kEveryColumn)); }
+  void Paint(TextPainter& painter, const ViewRect& area);
 
   // Focus: the selection is shown only while the view has it (or while shownUnfocused says so,
   // as while its context menu is open). Neither scrolls.
@@ -113,6 +121,14 @@ class BoxView final : public RichEditWatcher, private CaretFollower {
   CaretBox BoxAt(std::size_t position, bool atLineEnd);
   void EnsureVisible(std::size_t position, bool atLineEnd);
 
+  // What the view shows now, for working out what a change made stale.
+  ScreenDamage::Shown Showing();
+  // Asks the host to paint again what differs from what was shown (edit: how the text changed
+  // since), and takes the view as it is for shown.
+  void Refresh(const std::optional<ScreenDamage::TextEdit>& edit = std::nullopt);
+  // Asks the host to paint everything again.
+  void RefreshAll();
+
   BoxEditor& editor_;
   LayoutCache& layout_;
   TextMeasurer& measurer_;
@@ -126,6 +142,7 @@ class BoxView final : public RichEditWatcher, private CaretFollower {
   bool caretVisible_ = true;
   std::u16string preedit_;
   int preeditCursor_ = 0;
+  ScreenDamage::Shown shown_;  // what the screen shows once the host has painted what was asked
 };
 
 }  // namespace box

@@ -117,30 +117,33 @@ LayoutCache::ParagraphLayout LayoutCache::Rewrap(std::size_t paragraph, Paragrap
   const std::size_t start = paragraphs.ParagraphStart(paragraph);
   const std::size_t end = paragraphs.ParagraphEnd(paragraph, control_.Length());
   const auto edit = static_cast<std::uint32_t>(position - start);
-  const std::vector<std::uint32_t>& before = old.lineStarts;
+  // The lines are mended in place: those the change touched are wrapped anew, and those after
+  // them, where the wrapping meets the old lines again, only move; a paragraph of many lines is
+  // not copied for a key.
+  std::vector<std::uint32_t>& lines = old.lineStarts;
   // The line before the one holding the change may take in what the change freed.
-  auto line = static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), edit) - before.begin()) - 1;
+  auto line = static_cast<std::size_t>(std::upper_bound(lines.begin(), lines.end(), edit) - lines.begin()) - 1;
   if (line > 0) --line;
-  ParagraphLayout layout;
-  layout.lineStarts.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(line) + 1);
   const auto delta = static_cast<std::int64_t>(added) - static_cast<std::int64_t>(removed);
   const std::uint64_t changedEnd = edit + added;
-  std::size_t resumeAt = before.size();  // where the old lines take over again
-  const bool finished = WrapLines(control_, codePage_, start, start + before[line], end, std::max(width_, 1.0), advances_,
-                                  measurer_.TabStopDistance(), layout.lineStarts, [&](std::uint32_t offset) {
-                                    if (offset <= changedEnd) return false;
-                                    const std::int64_t was = static_cast<std::int64_t>(offset) - delta;
-                                    const auto found = std::lower_bound(before.begin(), before.end(), static_cast<std::uint64_t>(was));
-                                    if (found == before.end() || *found != was) return false;
-                                    resumeAt = static_cast<std::size_t>(found - before.begin()) + 1;
-                                    return true;
-                                  });
-  if (!finished) {
-    for (std::size_t i = resumeAt; i < before.size(); ++i) {
-      layout.lineStarts.push_back(static_cast<std::uint32_t>(static_cast<std::int64_t>(before[i]) + delta));
-    }
+  std::size_t resumeAt = lines.size();  // where the old lines take over again
+  std::vector<std::uint32_t> wrapped;
+  WrapLines(control_, codePage_, start, start + lines[line], end, std::max(width_, 1.0), advances_,
+            measurer_.TabStopDistance(), wrapped, [&](std::uint32_t offset) {
+              if (offset <= changedEnd) return false;
+              const std::int64_t was = static_cast<std::int64_t>(offset) - delta;
+              const auto found = std::lower_bound(lines.begin(), lines.end(), static_cast<std::uint64_t>(was));
+              if (found == lines.end() || *found != was) return false;
+              resumeAt = static_cast<std::size_t>(found - lines.begin()) + 1;
+              return true;
+            });
+  for (std::size_t i = resumeAt; i < lines.size(); ++i) {
+    lines[i] = static_cast<std::uint32_t>(static_cast<std::int64_t>(lines[i]) + delta);
   }
-  return layout;
+  const auto replacedFrom = lines.begin() + static_cast<std::ptrdiff_t>(line) + 1;
+  lines.erase(replacedFrom, lines.begin() + static_cast<std::ptrdiff_t>(resumeAt));
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(line) + 1, wrapped.begin(), wrapped.end());
+  return old;
 }
 
 bool LayoutCache::MatchesFreshLayout() {

@@ -11,6 +11,9 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -648,6 +651,62 @@ TEST_F(BoxWidgetTest, ComposedTextIsPaintedAtTheCaretButNotInTheText) {
   EXPECT_GT(caretComposing.x(), caretBefore.x()) << "the input method's cursor is after the composed text";
   Compose(*view_, QString(), 0);
   EXPECT_EQ(Screen(), before) << "a cancelled composition leaves nothing behind";
+}
+
+// After each action only what it made stale is painted again; what the window then shows is what a
+// fresh paint of the whole box shows, pixel for pixel, and a typed key paints part of the box only.
+TEST_F(BoxWidgetTest, PaintingOnlyWhatChangedShowsWhatAWholePaintShows) {
+  Show(ZHONG WEN "A" ZHONG "aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn ooo ppp qqq rrr\n"
+                 "B" WEN "short\n\nC" ZHONG "last line",
+       QSize(160, 140));
+  struct PaintedAreas : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+    QRegion painted;
+  } areas;
+  view_->installEventFilter(&areas);
+  const auto settle = [] {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool partOnly;  // a typed key: only part of the box is painted again
+  };
+  const std::vector<Step> steps = {
+      {"type at the start", [&] { Key(Qt::Key_Home, Qt::ControlModifier); settle(); TypeText("x"); }, false},
+      {"type in a wrapped line", [&] { Editor().SetCaret(40, false); settle(); TypeText("y"); }, true},
+      {"type at the text's end", [&] { Key(Qt::Key_End, Qt::ControlModifier); settle(); TypeText("z"); }, true},
+      {"a key that adds a line", [&] { TypeText("wwwwwwwwwwwwwwwwwwwwwwwww"); }, false},
+      {"Backspace joining lines", [&] { Key(Qt::Key_Down); Key(Qt::Key_Home); settle(); Key(Qt::Key_Backspace); }, false},
+      {"caret moves", [&] { Key(Qt::Key_Right); Key(Qt::Key_Down); Key(Qt::Key_Up); }, false},
+      {"Shift+arrows growing", [&] { Key(Qt::Key_Right, Qt::ShiftModifier); Key(Qt::Key_Down, Qt::ShiftModifier); }, false},
+      {"Shift+arrows shrinking", [&] { Key(Qt::Key_Up, Qt::ShiftModifier); Key(Qt::Key_Left, Qt::ShiftModifier); }, false},
+      {"an arrow collapsing the selection", [&] { Key(Qt::Key_Left); }, false},
+      {"Ctrl+A", [&] { Key(Qt::Key_A, Qt::ControlModifier); }, false},
+      {"Ctrl+A's selection collapsed", [&] { Key(Qt::Key_Right); }, false},
+      {"the caret blinking", [&] { QTest::qWait(2 * QApplication::cursorFlashTime() / 3); }, false},
+      {"a composition", [&] { Compose(*view_, QString::fromUtf8("中文"), 2); }, false},
+      {"the composition ended", [&] { Compose(*view_, QString(), 0); }, false},
+      {"Undo", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, false},
+  };
+  settle();
+  for (const Step& step : steps) {
+    step.act();
+    areas.painted = QRegion();
+    settle();
+    const QRegion painted = areas.painted;  // before grab(), which paints the whole box afresh
+    const QImage shown = view_->screen()->grabWindow(view_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, fresh) << step.what;
+    if (step.partOnly) {
+      EXPECT_FALSE(painted.isEmpty()) << step.what;
+      EXPECT_FALSE((QRegion(view_->contentsRect()) - painted).isEmpty()) << step.what << ": the whole box was painted";
+    }
+  }
 }
 
 // Input methods send empty events on their own, on focus changes among others.

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -104,6 +107,68 @@ TEST_F(Win32Box, ARunOfBackspaceOrDeleteIsUndoneInOneStep) {
   EXPECT_EQ(Text(), "abc");
   Press('Z', true);
   EXPECT_EQ(Text(), "abcdef");
+}
+
+// The client area's pixels as the window shows them, the system caret hidden.
+std::vector<std::uint32_t> ShownPixels(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  ::HideCaret(window);
+  const HDC shown = ::GetDC(window);
+  const HDC copy = ::CreateCompatibleDC(shown);
+  const HBITMAP bitmap = ::CreateCompatibleBitmap(shown, width, height);
+  const HGDIOBJ previous = ::SelectObject(copy, bitmap);
+  ::BitBlt(copy, 0, 0, width, height, shown, 0, 0, SRCCOPY);
+  ::SelectObject(copy, previous);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  ::GetDIBits(copy, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(copy);
+  ::ReleaseDC(window, shown);
+  ::ShowCaret(window);
+  return pixels;
+}
+
+// A typed key invalidates a band of the box, not its client area, and what is then painted there
+// leaves the box as a paint of all of it shows it; so do a caret move and a selection.
+TEST_F(Win32Box, ATypedKeyRepaintsABandThatLeavesWhatAWholePaintShows) {
+  Show("first line\nsecond line\nthird line\nfourth line\nfifth line\n");
+  Press(VK_HOME, true);
+  Press(VK_DOWN);
+  ::UpdateWindow(box_);
+  Type(u"x");
+  RECT stale{};
+  ASSERT_TRUE(::GetUpdateRect(box_, &stale, FALSE));
+  const RECT client = Client();
+  EXPECT_LT(stale.bottom - stale.top, (client.bottom - client.top) / 2) << "a band, not the client area";
+  ::UpdateWindow(box_);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"typed", [] {}},
+      {"Shift+Down", [&] { Press(VK_DOWN, false, true); }},
+      {"Left", [&] { Press(VK_LEFT); }},
+      {"Backspace joining lines", [&] { Press(VK_HOME); Press(VK_BACK); }},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    ::UpdateWindow(box_);
+    const std::vector<std::uint32_t> partly = ShownPixels(box_);
+    ASSERT_NE(std::adjacent_find(partly.begin(), partly.end(), std::not_equal_to<>()), partly.end()) << "text was read back";
+    ::InvalidateRect(box_, nullptr, FALSE);
+    ::UpdateWindow(box_);
+    EXPECT_EQ(partly, ShownPixels(box_)) << step.what;
+  }
 }
 
 TEST_F(Win32Box, PastedLineBreaksFollowTheBoxsRule) {
