@@ -97,8 +97,7 @@ void BoxEditor::ReplaceSelectionWith(std::string bytes, EditKind kind) {
     bytes.resize(fits);
   }
   if (bytes.empty() && !HasSelection()) return;
-  // The history keeps the bytes themselves, not a copy of them.
-  control_.EditRangeTaking(SelectionStart(), SelectionEnd(), std::move(bytes), kind);
+  control_.EditRange(SelectionStart(), SelectionEnd(), bytes, kind);
   Reveal();
 }
 
