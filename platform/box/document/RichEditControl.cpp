@@ -2,7 +2,6 @@
 #include "RichEditControl.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "RemovedBytes.h"
@@ -68,44 +67,13 @@ void RichEditControl::UpdateAppendPoint() {
 
 void RichEditControl::FormatSelection(sys::ColorRef color) {
   Settle();
-  const Format format = palette_.FormatOf(color);
-  const ByteRange range = selection_.Range();
-  const FormatRuns was = watchers_.Empty() ? FormatRuns{} : document_.Formats().Slice(range.start, range.end);
-  document_.SetFormat(range.start, range.end, format);
-  selection_.SetInsertionFormat(format);
-  if (watchers_.Empty()) return;
-  const std::size_t length = range.end - range.start;
-  watchers_.Tell(EditKind::kProgram, range.start, RemovedBytes(document_.Bytes(), range.start, length, was, 0, palette_),
-                 length, range, range);
+  edits_.FormatByProgram(palette_.FormatOf(color));
 }
 
 void RichEditControl::Replace(const char* text) {
   Settle();
-  edits_.History().Forget();  // program code changes the text under the history
-  UpdatePlain();
-  const ByteRange before = selection_.Range();
-  const std::size_t room = textLimit_ - std::min(textLimit_, document_.Length() - (before.end - before.start));
-  const std::string_view bytes(text, std::min(std::strlen(text), room));
-  const Format format = selection_.InsertionFormat();
-  FormatRuns formats;
-  formats.Insert(0, bytes.size(), format);
-  const ByteRange after{before.start + bytes.size(), before.start + bytes.size()};
-  if (watchers_.Empty()) {
-    document_.Erase(before.start, before.end);
-    document_.Insert(before.start, bytes, formats);
-    selection_.Select(after, document_);
-  } else {
-    // The removed bytes are kept until the watchers have been told.
-    const FormatRuns removedFormats = document_.Formats().Slice(before.start, before.end);
-    const BlockBuffer<TextByte> removed = document_.Take(before.start, before.end);
-    document_.Insert(before.start, bytes, formats);
-    selection_.Select(after, document_);
-    watchers_.Tell(EditKind::kProgram, before.start,
-                   RemovedBytes(removed, 0, before.end - before.start, removedFormats, 0, palette_), bytes.size(), before,
-                   selection_.Range());
-  }
-  selection_.SetInsertionFormat(format);  // the insertion point keeps the format it inserted in
-  UpdateAppendPoint();
+  edits_.ReplaceByProgram(text);
+  Edited();
 }
 
 // ---------------------------------------------------------------------------------------------

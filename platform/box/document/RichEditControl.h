@@ -1,7 +1,7 @@
 // Our rich-edit control, the box's one document for the life of its window: the three messages
 // and the reads of its text, over its parts: the text as stored (Document), its colours
 // (ColorPalette), the selection (TextSelection), the watchers told each change (WatcherList), the
-// user's edits with their history (UserEdits) and loading's short way (AppendPoint).
+// changes of the text with the user's history (TextEdits) and loading's short way (AppendPoint).
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@
 #include "RichEditMessages.h"
 #include "TextSelection.h"
 #include "TextSnapshot.h"
-#include "UserEdits.h"
+#include "TextEdits.h"
 #include "WatcherList.h"
 
 namespace box {
@@ -195,7 +195,7 @@ class RichEditControl final : public RichEditMessages {
   void SelectAndTell(std::size_t start, std::size_t end);
   // [begin, end) within the text, begin at most end.
   ByteRange Clamped(std::size_t begin, std::size_t end) const;
-  // After a user's edit, an undo or a redo: the control is no longer plain.
+  // After a change of the text: whether the control is plain, and the append point, anew.
   void Edited();
   void UpdatePlain() { plain_ = watchers_.Empty() && edits_.History().Empty(); }
 
@@ -205,7 +205,7 @@ class RichEditControl final : public RichEditMessages {
   ColorPalette palette_;
   std::size_t textLimit_;
   WatcherList watchers_;
-  UserEdits edits_;
+  TextEdits edits_;
   // Nobody watches the control and it has no history: an insertion needs telling and
   // recording nowhere, which lets loading take the short way.
   bool plain_ = true;

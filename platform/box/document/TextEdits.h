@@ -1,6 +1,6 @@
-// The user's edits on a control's text: each made on the document, told to the watchers with the
-// selection before and after it, and recorded in the history, from which Undo takes it back and
-// Redo brings it again.
+// Every change of a control's text, made on the document and told to the watchers with the
+// selection before and after it: a program's, which forgets the history, and a user's, recorded
+// in the history, from which Undo takes it back and Redo brings it again.
 #pragma once
 
 #include <cstddef>
@@ -18,17 +18,22 @@
 
 namespace box {
 
-class UserEdits {
+class TextEdits {
  public:
   using Format = FormatRuns::Format;
 
   // Edits document, moving selection, telling watchers, the colours from palette; all of them
   // must outlive this. The text never grows past textLimit bytes.
-  UserEdits(Document& document, TextSelection& selection, const ColorPalette& palette, const WatcherList& watchers,
+  TextEdits(Document& document, TextSelection& selection, const ColorPalette& palette, const WatcherList& watchers,
             std::size_t textLimit);
 
   const EditHistory& History() const { return history_; }
-  EditHistory& History() { return history_; }
+
+  // Program code replaces the selection with bytes (as much as fits under the text limit) in the
+  // insertion point's format, which the insertion point keeps, or gives the selection format:
+  // neither is undoable, and a replacement forgets the history, whose positions no longer hold.
+  void ReplaceByProgram(std::string_view bytes);
+  void FormatByProgram(Format format);
 
   // Replaces [begin, end) (within the text) with bytes in format, as much as fits under the
   // text limit, leaving the insertion point after them, and records the edit. Either completes or,

@@ -1,5 +1,5 @@
-// The user's edits: made on the document, told, recorded, undone and redone.
-#include "UserEdits.h"
+// Changes of the text: made on the document, told, and the user's recorded, undone and redone.
+#include "TextEdits.h"
 
 #include <algorithm>
 #include <memory>
@@ -29,20 +29,56 @@ void InsertInto(Document& document, std::size_t position, BlockBuffer<TextByte>&
 
 }  // namespace
 
-UserEdits::UserEdits(Document& document, TextSelection& selection, const ColorPalette& palette, const WatcherList& watchers,
+TextEdits::TextEdits(Document& document, TextSelection& selection, const ColorPalette& palette, const WatcherList& watchers,
                      std::size_t textLimit)
     : document_(document), selection_(selection), palette_(palette), watchers_(watchers), textLimit_(textLimit) {}
 
-void UserEdits::Replace(std::size_t begin, std::size_t end, std::string_view bytes, Format format, EditKind kind) {
+void TextEdits::ReplaceByProgram(std::string_view bytes) {
+  history_.Forget();
+  const ByteRange before = selection_.Range();
+  const std::size_t room = textLimit_ - std::min(textLimit_, document_.Length() - (before.end - before.start));
+  bytes = bytes.substr(0, room);
+  const Format format = selection_.InsertionFormat();
+  FormatRuns formats;
+  formats.Insert(0, bytes.size(), format);
+  const ByteRange after{before.start + bytes.size(), before.start + bytes.size()};
+  if (watchers_.Empty()) {
+    document_.Erase(before.start, before.end);
+    document_.Insert(before.start, bytes, formats);
+    selection_.Select(after, document_);
+  } else {
+    // The removed bytes are kept until the watchers have been told.
+    const FormatRuns removedFormats = document_.Formats().Slice(before.start, before.end);
+    const BlockBuffer<TextByte> removed = document_.Take(before.start, before.end);
+    document_.Insert(before.start, bytes, formats);
+    SelectAndTell(EditKind::kProgram, before.start,
+                  RemovedBytes(removed, 0, before.end - before.start, removedFormats, 0, palette_), bytes.size(), before,
+                  after);
+  }
+  selection_.SetInsertionFormat(format);  // the insertion point keeps the format it inserted in
+}
+
+void TextEdits::FormatByProgram(Format format) {
+  const ByteRange range = selection_.Range();
+  const FormatRuns was = watchers_.Empty() ? FormatRuns{} : document_.Formats().Slice(range.start, range.end);
+  document_.SetFormat(range.start, range.end, format);
+  selection_.SetInsertionFormat(format);
+  if (watchers_.Empty()) return;
+  const std::size_t length = range.end - range.start;
+  watchers_.Tell(EditKind::kProgram, range.start, RemovedBytes(document_.Bytes(), range.start, length, was, 0, palette_),
+                 length, range, range);
+}
+
+void TextEdits::Replace(std::size_t begin, std::size_t end, std::string_view bytes, Format format, EditKind kind) {
   history_.Record(MakeEdit(begin, end, bytes, format, kind, false));
 }
 
-void UserEdits::Replace(std::size_t begin, std::size_t end, BlockBuffer<TextByte>&& bytes, Format format, EditKind kind) {
+void TextEdits::Replace(std::size_t begin, std::size_t end, BlockBuffer<TextByte>&& bytes, Format format, EditKind kind) {
   history_.Record(MakeEdit(begin, end, bytes, format, kind, false));
 }
 
 template <class Bytes>
-Edit UserEdits::MakeEdit(std::size_t start, std::size_t end, Bytes& bytes, Format format, EditKind kind, bool selectInserted) {
+Edit TextEdits::MakeEdit(std::size_t start, std::size_t end, Bytes& bytes, Format format, EditKind kind, bool selectInserted) {
   const std::size_t room = textLimit_ - std::min(textLimit_, document_.Length() - (end - start));
   if (CountOf(bytes) > room) CutTo(bytes, room);
   const std::size_t count = CountOf(bytes);
@@ -87,7 +123,7 @@ Edit UserEdits::MakeEdit(std::size_t start, std::size_t end, Bytes& bytes, Forma
   return edit;
 }
 
-void UserEdits::MoveSelection(std::size_t position, bool copy) {
+void TextEdits::MoveSelection(std::size_t position, bool copy) {
   const std::size_t start = selection_.Start();
   const std::size_t end = selection_.End();
   position = std::min(position, document_.Length());
@@ -108,23 +144,23 @@ void UserEdits::MoveSelection(std::size_t position, bool copy) {
   history_.Record(std::move(insertion));
 }
 
-bool UserEdits::Undo() { return history_.Undo([this](Edit& edit) { UndoEdit(edit); }); }
+bool TextEdits::Undo() { return history_.Undo([this](Edit& edit) { UndoEdit(edit); }); }
 
-bool UserEdits::Redo() { return history_.Redo([this](Edit& edit) { RedoEdit(edit); }); }
+bool TextEdits::Redo() { return history_.Redo([this](Edit& edit) { RedoEdit(edit); }); }
 
-void UserEdits::UndoEdit(Edit& edit) {
+void TextEdits::UndoEdit(Edit& edit) {
   const ByteRange selection = EditHistory::SelectionAfterUndo(edit);
   if (edit.otherText) return ExchangeText(*edit.otherText, EditKind::kUndo, selection);
   ExchangeBytes(edit, true, EditKind::kUndo, selection);
 }
 
-void UserEdits::RedoEdit(Edit& edit) {
+void TextEdits::RedoEdit(Edit& edit) {
   // A whole-text edit's other text is the text as the edit left it, typing joined to it included.
   if (edit.otherText) return ExchangeText(*edit.otherText, EditKind::kRedo, edit.selectionAfter);
   ExchangeBytes(edit, false, EditKind::kRedo, edit.selectionAfter);
 }
 
-void UserEdits::ExchangeBytes(Edit& edit, bool undoing, EditKind kind, ByteRange selectionAfter) {
+void TextEdits::ExchangeBytes(Edit& edit, bool undoing, EditKind kind, ByteRange selectionAfter) {
   const std::size_t inText = undoing ? edit.insertedLength : edit.removedLength;
   const std::size_t kept = undoing ? edit.removedLength : edit.insertedLength;
   const FormatRuns& inTextFormats = undoing ? edit.insertedFormats : edit.removedFormats;
@@ -138,14 +174,14 @@ void UserEdits::ExchangeBytes(Edit& edit, bool undoing, EditKind kind, ByteRange
                 selectionAfter);
 }
 
-void UserEdits::ExchangeText(Document& other, EditKind kind, ByteRange selectionAfter) {
+void TextEdits::ExchangeText(Document& other, EditKind kind, ByteRange selectionAfter) {
   const ByteRange before = selection_.Range();
   document_.Swap(other);
   SelectAndTell(kind, 0, RemovedBytes(other.Bytes(), 0, other.Length(), other.Formats(), 0, palette_), document_.Length(),
                 before, selectionAfter);
 }
 
-void UserEdits::SelectAndTell(EditKind kind, std::size_t position, const RemovedText& removed, std::size_t inserted,
+void TextEdits::SelectAndTell(EditKind kind, std::size_t position, const RemovedText& removed, std::size_t inserted,
                               ByteRange before, ByteRange after) {
   selection_.Select(after, document_);
   watchers_.Tell(kind, position, removed, inserted, before, selection_.Range());
