@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "AppendPoint.h"
 #include "BlockBuffer.h"
