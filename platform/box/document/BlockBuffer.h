@@ -162,6 +162,87 @@ class BlockBuffer {
     SettleEnd();
   }
 
+  // Moves other's elements in at index (clamped to Length()), taking over its blocks instead of
+  // copying them: only the elements after index in the block index falls inside are copied, to a
+  // block of their own. Other, another object, is left empty. A short other is copied instead, and
+  // so is one whose only block is smaller than a block. Everything is allocated before anything
+  // changes: on failure both buffers are as they were. The blocks either side of a seam may be
+  // short; later removals merge them as usual.
+  void Splice(std::size_t index, BlockBuffer&& other) {
+    if (other.length_ == 0) return;
+    if (length_ == 0) return Swap(other);
+    if (other.length_ < kBlockSize / 4 || other.firstCapacity_ < kBlockSize) {
+      InsertFrom(index, other, 0, other.length_);
+      other = BlockBuffer();
+      return;
+    }
+    index = std::min(index, length_);
+    if (firstCapacity_ < kBlockSize) GrowFirst(kBlockSize);  // no longer the only block
+    std::size_t at = blocks_.size();  // where other's blocks go
+    Block tail;                       // the split block's elements after index
+    std::size_t tailLength = 0;
+    if (index < length_) {
+      const std::size_t block = BlockOf(index);
+      const std::size_t offset = index - starts_[block];
+      at = offset == 0 ? block : block + 1;
+      tailLength = offset == 0 ? 0 : BlockLength(block) - offset;
+      if (tailLength > 0) {
+        tail = NewBlock();
+        std::memcpy(tail.get(), blocks_[block].get() + offset, tailLength * sizeof(T));
+      }
+    }
+    ReserveBlocks(blocks_.size() + other.blocks_.size() + 1);
+    // Nothing can fail from here on: the tables have room, and blocks move without throwing.
+    const std::size_t added = other.length_;
+    for (std::size_t later = at; later < starts_.size(); ++later) starts_[later] += added;
+    for (std::size_t& start : other.starts_) start += index;
+    const auto place = static_cast<std::ptrdiff_t>(at);
+    const auto count = static_cast<std::ptrdiff_t>(other.blocks_.size());
+    blocks_.insert(blocks_.begin() + place, std::make_move_iterator(other.blocks_.begin()),
+                   std::make_move_iterator(other.blocks_.end()));
+    starts_.insert(starts_.begin() + place, other.starts_.begin(), other.starts_.end());
+    if (tailLength > 0) {
+      blocks_.insert(blocks_.begin() + place + count, std::move(tail));
+      starts_.insert(starts_.begin() + place + count, index + added);
+    }
+    length_ += added;
+    hint_ = 0;
+    SettleEnd();
+    BlockBuffer emptied;
+    other.Swap(emptied);
+  }
+
+  // A buffer of the elements in [begin, end) (clamped to Length()): the blocks that hold them from
+  // a block's start on are shared, the elements before that copied; a short stretch is copied
+  // whole. This buffer is left as it was.
+  BlockBuffer Slice(std::size_t begin, std::size_t end) const {
+    end = std::min(end, length_);
+    BlockBuffer slice;
+    if (begin >= end) return slice;
+    const std::size_t first = BlockOf(begin);
+    const std::size_t last = BlockOf(end - 1);
+    if (end - begin < kBlockSize / 4 || first == last) {
+      slice.InsertFrom(0, *this, begin, end);
+      return slice;
+    }
+    const bool copyHead = begin > starts_[first];
+    slice.blocks_.reserve(last - first + 1);
+    slice.starts_.reserve(last - first + 1);
+    if (copyHead) {
+      slice.blocks_.push_back(NewBlock());
+      slice.starts_.push_back(0);
+      CopyOut(begin, BlockEnd(first), slice.blocks_.back().get());
+    }
+    for (std::size_t block = copyHead ? first + 1 : first; block <= last; ++block) {
+      slice.blocks_.push_back(blocks_[block].Share());
+      slice.starts_.push_back(starts_[block] - begin);
+    }
+    slice.length_ = end - begin;
+    slice.firstCapacity_ = copyHead ? kBlockSize : Capacity(first);
+    slice.SettleEnd();
+    return slice;
+  }
+
   // Calls change(element) on each element in [begin, end) (end at most Length()), in place.
   template <class Change>
   void Transform(std::size_t begin, std::size_t end, Change&& change) {

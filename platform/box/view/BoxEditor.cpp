@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "PastedBytes.h"
@@ -85,36 +88,31 @@ void BoxEditor::EditBytes(std::size_t begin, std::size_t end, std::string_view b
   Reveal();
 }
 
-void BoxEditor::ReplaceSelectionWith(std::string bytes, EditKind kind) {
-  // Only whole characters go in, as many as the text limit has room for.
-  const std::size_t room = control_.TextLimit() - std::min(control_.TextLimit(), control_.Length() - SelectionBytes());
-  if (bytes.size() > room) {
-    std::size_t fits = 0;
-    codePage_.Decode(std::string_view(bytes).substr(0, room + 1), std::u16string(room + 1, u'\0').data(),
-                     [&](std::size_t byte, std::size_t) {
-                       if (byte <= room) fits = byte;
-                     });
-    bytes.resize(fits);
-  }
-  if (bytes.empty() && !HasSelection()) return;
-  // The history keeps the bytes themselves, not a copy of them.
-  control_.EditRangeTaking(SelectionStart(), SelectionEnd(), std::move(bytes), kind);
-  Reveal();
+std::size_t BoxEditor::Room() const {
+  return control_.TextLimit() - std::min(control_.TextLimit(), control_.Length() - SelectionBytes());
 }
 
 void BoxEditor::Type(std::u16string_view text) {
-  ReplaceSelectionWith(PastedBytes::Encode(codePage_, text), EditKind::kTyping);
+  const std::string bytes = PastedBytes::Encode(codePage_, text);
+  // Only whole characters go in, as many as the text limit has room for.
+  const std::size_t fits = PastedBytes::WholeCharactersIn(codePage_, bytes, Room());
+  if (fits == 0 && !HasSelection()) return;
+  control_.EditRange(SelectionStart(), SelectionEnd(), std::string_view(bytes).substr(0, fits), EditKind::kTyping);
+  Reveal();
 }
 
 void BoxEditor::Paste(std::unique_ptr<TextSource> source) {
   if (!source || source->Empty()) return;
-  std::string bytes = PastedBytes::Encode(codePage_, *source);
+  BlockBuffer<TextByte> bytes = PastedBytes::EncodeToBlocks(codePage_, *source, Room());
   source.reset();
-  ReplaceSelectionWith(std::move(bytes), EditKind::kPaste);
+  if (bytes.Length() == 0 && !HasSelection()) return;
+  // The text takes the blocks over: the pasted bytes stand in memory once.
+  control_.EditRangeTaking(SelectionStart(), SelectionEnd(), std::move(bytes), EditKind::kPaste);
+  Reveal();
 }
 
 void BoxEditor::Paste(std::u16string_view text) {
-  if (!text.empty()) ReplaceSelectionWith(PastedBytes::Encode(codePage_, text), EditKind::kPaste);
+  if (!text.empty()) Paste(std::make_unique<Utf16TextSource>(text));
 }
 
 void BoxEditor::InsertLineBreak() { EditBytes(SelectionStart(), SelectionEnd(), "\n", EditKind::kTyping); }

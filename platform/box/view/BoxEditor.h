@@ -84,8 +84,8 @@ class BoxEditor final : public RichEditWatcher {
   // as the text limit takes, in whole characters, in the colour of the character before it.
   void Type(std::u16string_view text);
   // Text from outside: its line breaks as the box has them (BoxRules::PastedText). The source is
-  // read whole and let go of before the text changes, so that what it holds and the box's bytes
-  // need not stand in memory beside the control's own copy.
+  // read a piece at a time, encoded into blocks the text then takes over, and let go of before the
+  // text changes: the pasted bytes stand in memory once, and what does not fit is not read.
   void Paste(std::unique_ptr<TextSource> source);
   void Paste(std::u16string_view text);
   void InsertLineBreak();
@@ -109,7 +109,8 @@ class BoxEditor final : public RichEditWatcher {
   void Changed(const RichEditChange& change) override;
 
  private:
-  void ReplaceSelectionWith(std::string bytes, EditKind kind);
+  // What the text limit leaves for replacing the selection.
+  std::size_t Room() const;
   void EditBytes(std::size_t begin, std::size_t end, std::string_view bytes, EditKind kind);
   void Reveal();
 

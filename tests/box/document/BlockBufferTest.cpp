@@ -390,4 +390,134 @@ TEST(BlockBuffer, CopiesAgreeWithTheirModelsOverRandomEdits) {
   }
 }
 
+// Splicing moves another buffer's elements in by taking over its blocks: at the start, the end,
+// inside a block, at a block boundary, into an empty buffer, a short one copied instead; either
+// side may share its blocks with a copy kept aside. Afterwards neither the spliced buffer nor the
+// copies see what the others do.
+TEST(BlockBuffer, SpliceTakesAnotherBuffersBlocksAndKeepsEveryCopyApart) {
+  struct Case {
+    const char* name;
+    bool emptyTarget;
+    std::size_t position;
+    std::string other;
+    bool shareTarget;  // a copy of the target, made before the splice, is kept
+    bool shareOther;   // the same of the other
+    int blocksAdded;   // the target's new blocks (-1: not checked, the other is short and copied)
+  };
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // three blocks and a part
+  const Case cases[] = {
+      {"at the start", false, 0, letters, false, false, 4},
+      {"at the end", false, 1000, letters, false, false, 4},
+      {"inside a block: its rest gets a block of its own", false, 11, letters, false, false, 5},
+      {"at a block boundary", false, 16, letters, false, false, 4},
+      {"into an empty buffer", true, 0, letters, false, false, 4},
+      {"a short buffer is copied", false, 11, "+", false, false, -1},
+      {"nothing", false, 11, "", false, false, 0},
+      {"the target's blocks shared", false, 11, letters, true, false, 5},
+      {"the other's blocks shared", false, 11, letters, false, true, 5},
+      {"both sides shared, at the end", false, 1000, letters, true, true, 4},
+      {"both sides shared, at a block boundary", false, 16, letters, true, true, 4},
+  };
+  for (const Case& c : cases) {
+    for (const ShareCase& change : ChangesToSharedBlocks()) {
+      SCOPED_TRACE(std::string(c.name) + ", then " + change.name);
+      std::string model;
+      std::unique_ptr<SmallBuffer> target = c.emptyTarget ? std::make_unique<SmallBuffer>() : Loaded(model);
+      SmallBuffer other;
+      std::string otherModel;
+      Append(other, otherModel, c.other);
+      const std::string targetCopied = model;
+      const std::string otherCopied = otherModel;
+      const auto targetCopy = c.shareTarget ? std::make_unique<SmallBuffer>(*target) : nullptr;
+      const auto otherCopy = c.shareOther ? std::make_unique<SmallBuffer>(other) : nullptr;
+      const std::size_t blocksBefore = target->BlockCount();
+      const std::size_t position = std::min(c.position, model.size());
+      target->Splice(c.position, std::move(other));
+      model.insert(position, otherModel);
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(*target, model));
+      EXPECT_EQ(other.Length(), 0u);
+      EXPECT_EQ(other.BlockCount(), 0u);
+      if (c.blocksAdded >= 0) {
+        EXPECT_EQ(target->BlockCount(), blocksBefore + static_cast<std::size_t>(c.blocksAdded));
+      }
+      // Later changes to the spliced buffer, in place at its end too, reach no copy.
+      if (model.size() < 40) Append(*target, model, letters);
+      change.change(*target, model);
+      AppendInPlace(*target, model, "on");
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(*target, model));
+      if (targetCopy) {
+        ASSERT_NO_FATAL_FAILURE(ExpectHolds(*targetCopy, targetCopied));
+      }
+      if (otherCopy) {
+        ASSERT_NO_FATAL_FAILURE(ExpectHolds(*otherCopy, otherCopied));
+      }
+      // Nor do the copies' changes reach the spliced buffer.
+      std::string targetCopyModel = targetCopied;
+      std::string otherCopyModel = otherCopied;
+      if (targetCopy) AppendInPlace(*targetCopy, targetCopyModel, "the target's copy");
+      if (otherCopy) {
+        otherCopy->Set(3, '!');
+        otherCopyModel[3] = '!';
+        AppendInPlace(*otherCopy, otherCopyModel, "the other's copy");
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(*target, model));
+      if (targetCopy) {
+        ASSERT_NO_FATAL_FAILURE(ExpectHolds(*targetCopy, targetCopyModel));
+      }
+      if (otherCopy) {
+        ASSERT_NO_FATAL_FAILURE(ExpectHolds(*otherCopy, otherCopyModel));
+      }
+    }
+  }
+}
+
+// A slice holds exactly its range, sharing the blocks it can; neither the slice nor its original
+// sees the other's later changes, nor does a buffer the slice is spliced into.
+TEST(BlockBuffer, SliceHoldsItsRangeApartFromTheOriginal) {
+  struct Case {
+    const char* name;
+    std::size_t begin;
+    std::size_t end;
+  };
+  const Case cases[] = {
+      {"within one block", 9, 14},
+      {"from a block's start across blocks", 8, 37},
+      {"from inside a block across blocks", 11, 37},
+      {"to the end", 11, 45},
+      {"the whole", 0, 45},
+      {"past the end is clamped", 30, 100},
+      {"empty", 20, 20},
+  };
+  for (const Case& c : cases) {
+    for (const ShareCase& change : ChangesToSharedBlocks()) {
+      SCOPED_TRACE(std::string(c.name) + ", then " + change.name);
+      std::string model;
+      const std::unique_ptr<SmallBuffer> original = Loaded(model);
+      SmallBuffer slice = original->Slice(c.begin, c.end);
+      std::string sliceModel = model.substr(c.begin, std::min(c.end, model.size()) - c.begin);
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(slice, sliceModel));
+      const std::string sliced = sliceModel;
+      // The original changes: the slice keeps its elements.
+      std::string originalModel = model;
+      change.change(*original, originalModel);
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(slice, sliced));
+      // The slice changes, and goes into another buffer: the original keeps its elements.
+      AppendInPlace(slice, sliceModel, "slice's own");
+      slice.Set(0, '!');
+      sliceModel[0] = '!';
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(slice, sliceModel));
+      SmallBuffer target;
+      std::string targetModel;
+      Append(target, targetModel, "0123456789");
+      target.Splice(5, std::move(slice));
+      targetModel.insert(5, sliceModel);
+      AppendInPlace(target, targetModel, "target's own");
+      target.Erase(2, 9);
+      targetModel.erase(2, 7);
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(target, targetModel));
+      ASSERT_NO_FATAL_FAILURE(ExpectHolds(*original, originalModel));
+    }
+  }
+}
+
 }  // namespace

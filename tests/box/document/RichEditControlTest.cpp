@@ -901,4 +901,98 @@ TEST(RichEditControl, MessagesBetweenLoadedBytesSeeTheWholeText) {
   }
 }
 
+// Bytes in blocks, as the editor encodes a paste.
+box::BlockBuffer<box::TextByte> BlocksOf(const std::string& bytes) {
+  box::BlockBuffer<box::TextByte> blocks;
+  blocks.Insert(0, reinterpret_cast<const box::TextByte*>(bytes.data()), bytes.size());
+  return blocks;
+}
+
+// A paste of several blocks, handed over as blocks, wherever it lands in a text of several
+// blocks: the text, colours and line breaks agree with a plain model after the paste, its undo
+// and its redo, and after typing into the pasted text; the watchers are told the removed bytes
+// and the inserted count; a copy taken before keeps what it had.
+TEST(RichEditControlUndo, APasteOfBlocksGoesInWholeAndComesOutAgain) {
+  struct Case {
+    const char* name;
+    std::size_t textBytes;
+    std::size_t start;
+    std::size_t end;
+    std::size_t textLimit;
+  };
+  constexpr std::size_t kText = 200000;
+  const Case cases[] = {
+      {"at the start", kText, 0, 0, RichEditControl::kDefaultTextLimit},
+      {"inside a block", kText, 70000, 70000, RichEditControl::kDefaultTextLimit},
+      {"at a block boundary", kText, 65536, 65536, RichEditControl::kDefaultTextLimit},
+      {"at the end", kText, kText, kText, RichEditControl::kDefaultTextLimit},
+      {"over a selection across blocks", kText, 60000, 140000, RichEditControl::kDefaultTextLimit},
+      {"over the whole text", kText, 0, kText, RichEditControl::kDefaultTextLimit},
+      {"into an empty control", 0, 0, 0, RichEditControl::kDefaultTextLimit},
+      {"cut at the text limit", kText, 1000, 1000, kText + 100000},
+  };
+  std::string pasted;
+  for (std::size_t line = 0; pasted.size() < 250000; ++line) pasted += std::string(1 + line % 70, static_cast<char>('a' + line % 26)) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RichEditControl control(kDefault, c.textLimit);
+    const ColorRef colors[] = {kDefault, kBlue, kRed, kGreen};
+    std::string model;
+    std::vector<ColorRef> modelColors;
+    for (std::size_t piece = 0; model.size() < c.textBytes; ++piece) {
+      const std::string bytes = piece % 4 == 3 ? "\n" : std::string(1 + piece % 3, static_cast<char>('A' + piece % 26));
+      Load(control, bytes, colors[piece % 4]);
+      model += bytes;
+      modelColors.insert(modelColors.end(), bytes.size(), colors[piece % 4]);
+    }
+    const Snapshot loaded = SnapshotOf(control);
+    const box::TextSnapshot before = control.Snapshot(0, control.Length());
+    const std::size_t start = std::min(c.start, model.size());
+    const std::size_t end = std::min(c.end, model.size());
+    control.SetSelection(static_cast<std::int32_t>(start), static_cast<std::int32_t>(end));  // as the editor leaves it
+    RecordingWatcher watcher;
+    control.AddWatcher(watcher);
+    const std::size_t fits = std::min(pasted.size(), c.textLimit - (model.size() - (end - start)));
+    const ColorRef color = start < end ? modelColors[start] : start > 0 ? modelColors[start - 1] : model.empty() ? kDefault : modelColors[0];
+    box::BlockBuffer<box::TextByte> blocks = BlocksOf(pasted);
+    ASSERT_GT(blocks.BlockCount(), 2u);
+    control.EditRangeTaking(start, end, std::move(blocks), Kind::kPaste);
+    EXPECT_EQ(blocks.Length(), 0u);
+    const std::string removed = model.substr(start, end - start);
+    model.replace(start, end - start, pasted.substr(0, fits));
+    modelColors.erase(modelColors.begin() + static_cast<std::ptrdiff_t>(start), modelColors.begin() + static_cast<std::ptrdiff_t>(end));
+    modelColors.insert(modelColors.begin() + static_cast<std::ptrdiff_t>(start), fits, color);
+    const Snapshot edited{model, modelColors};
+    ASSERT_EQ(SnapshotOf(control), edited);
+    ASSERT_EQ(ParagraphsOf(control), ParagraphsIn(model));
+    const std::string at = std::to_string(start) + " -";
+    const std::string after = std::to_string(start + fits) + "-" + std::to_string(start + fits);
+    ASSERT_EQ(watcher.calls.size(), 1u);
+    EXPECT_EQ(watcher.calls[0], "paste " + at + removed + " +" + std::to_string(fits) + " " + after);
+    ASSERT_TRUE(control.Undo());
+    EXPECT_EQ(SnapshotOf(control), loaded);
+    EXPECT_EQ(ParagraphsOf(control), ParagraphsIn(loaded.text));
+    ASSERT_TRUE(control.Redo());
+    EXPECT_EQ(SnapshotOf(control), edited);
+    EXPECT_EQ(ParagraphsOf(control), ParagraphsIn(model));
+    ASSERT_EQ(watcher.calls.size(), 3u);
+    const std::size_t caretAfterUndo = start == end ? start : end;
+    EXPECT_EQ(watcher.calls[1], "undo " + at + pasted.substr(0, fits) + " +" + std::to_string(end - start) + " " +
+                                    std::to_string(caretAfterUndo) + "-" + std::to_string(caretAfterUndo));
+    EXPECT_EQ(watcher.calls[2], "redo " + at + removed + " +" + std::to_string(fits) + " " + after);
+    // Typing into the pasted text changes only the text: undone, the paste and the text before it
+    // come back; redone, both.
+    control.EditRange(start + 5, start + 5, "typed", Kind::kTyping);
+    const Snapshot typed = SnapshotOf(control);
+    while (control.Undo()) {}
+    EXPECT_EQ(SnapshotOf(control), loaded);
+    while (control.Redo()) {}
+    EXPECT_EQ(SnapshotOf(control), typed);
+    std::string copied(before.Length(), '\0');
+    before.CopyBytes(0, before.Length(), copied.data());
+    EXPECT_EQ(copied, loaded.text);
+    control.RemoveWatcher(watcher);
+  }
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "BlockBuffer.h"
 #include "BoxComposition.h"
 #include "BoxController.h"
 #include "BoxEditor.h"
@@ -243,6 +245,26 @@ TEST_F(BoxControllerTest, PastedCrCrLfGivesTwoBreaks) {
   host_.clipboard = u"x\r\r\ny";
   controller_->Execute(BoxCommand::kPaste);
   EXPECT_EQ(Text(), "ax\n\nyb");
+}
+
+// A paste of several blocks' worth goes in as one step over the selection, and comes out again.
+TEST_F(BoxControllerTest, ALargePasteReplacesTheSelectionInOneStep) {
+  Show("one two three");
+  editor_->Select(4, 7);
+  std::u16string pasted;
+  while (pasted.size() < 200000) pasted += u"\u4E2D\u6587 line\r\n";
+  host_.clipboard = pasted;
+  controller_->Execute(BoxCommand::kPaste);
+  const sys::CodePage& codePage = sys::CodePage::Get(sys::CodePageId::kTraditionalChinese);
+  const std::string bytes = codePage.Encode(box::BoxRules::PastedText(pasted));
+  ASSERT_GT(bytes.size(), 2 * box::kDefaultBlockBytes);
+  EXPECT_EQ(Text(), "one " + bytes + " three");
+  EXPECT_EQ(Selection(), std::make_pair(4 + bytes.size(), 4 + bytes.size()));
+  controller_->Execute(BoxCommand::kUndo);
+  EXPECT_EQ(Text(), "one two three");
+  EXPECT_FALSE(editor_->CanUndo());
+  controller_->Execute(BoxCommand::kRedo);
+  EXPECT_EQ(Text(), "one " + bytes + " three");
 }
 
 TEST(BoxRulesTest, TextAreaKeepsTheMarginAndRoomForTheCaret) {

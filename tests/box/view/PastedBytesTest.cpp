@@ -3,8 +3,11 @@
 // CR LF.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
+#include "BlockBuffer.h"
 #include "BoxRules.h"
 #include "CodePage.h"
 #include "PastedBytes.h"
@@ -63,6 +66,71 @@ TEST(PastedBytesTest, Utf8PiecesGiveTheBytesOfTheWholeText) {
       EXPECT_EQ(box::PastedBytes::Encode(codePage, source, piece), whole) << c.name << " in pieces of " << piece;
     }
   }
+}
+
+std::string BytesOf(const box::BlockBuffer<box::TextByte>& blocks) {
+  std::string bytes(blocks.Length(), '\0');
+  blocks.CopyOut(0, blocks.Length(), reinterpret_cast<box::TextByte*>(bytes.data()));
+  return bytes;
+}
+
+// A source that counts the pieces read from it.
+class CountingSource final : public box::TextSource {
+ public:
+  explicit CountingSource(std::u16string_view text) : source_(text), hint_(text.size()) {}
+  bool Empty() const override { return source_.Empty(); }
+  std::size_t SizeHint() const override { return hint_; }
+  bool ReadPiece(std::u16string& out, std::size_t pieceLength) override {
+    const bool read = source_.ReadPiece(out, pieceLength);
+    pieces += read;
+    return read;
+  }
+  int pieces = 0;
+
+ private:
+  box::Utf16TextSource source_;
+  std::size_t hint_;
+};
+
+// Encoded into blocks, a text gives the bytes it gives encoded whole, up to the room in whole
+// characters; what lies past the first character that does not fit is not read at all.
+TEST(PastedBytesTest, BlocksHoldTheWholeCharactersThatFitTheRoom) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::size_t room;
+    std::size_t pieceLength;
+    std::string bytes;   // in code page 950
+    int piecesRead;
+  };
+  const std::string zhong = "\xA4\xA4";  // 中
+  const std::string wen = "\xA4\xE5";    // 文
+  const Case cases[] = {
+      {"everything fits", u"中文\r\nx", 100, 2, zhong + wen + "\nx", 3},
+      {"a CR LF across pieces is one LF", u"a\r\nb", 100, 2, "a\nb", 2},
+      {"room ends inside a character", u"中文x", 3, 1, zhong, 2},
+      {"room ends after a character", u"中文x", 4, 1, zhong + wen, 3},
+      {"no room", u"中文", 0, 1, "", 1},
+      {"the room cuts the first piece", u"x中文文文文", 2, 100, "x", 1},
+  };
+  const CodePage& codePage = CodePage::Get(CodePageId::kTraditionalChinese);
+  for (const Case& c : cases) {
+    CountingSource source(c.text);
+    const box::BlockBuffer<box::TextByte> blocks = box::PastedBytes::EncodeToBlocks(codePage, source, c.room, c.pieceLength);
+    EXPECT_EQ(BytesOf(blocks), c.bytes) << c.name;
+    EXPECT_EQ(source.pieces, c.piecesRead) << c.name;
+    EXPECT_EQ(box::PastedBytes::WholeCharactersIn(codePage, codePage.Encode(box::BoxRules::PastedText(c.text)), c.room),
+              c.bytes.size())
+        << c.name;
+  }
+  // Several blocks' worth, in pieces that end anywhere: the bytes of the whole text.
+  std::u16string text;
+  while (text.size() < 3 * box::kDefaultBlockBytes / 2) text += u"中文ab\r\n乙\r";
+  const std::string whole = codePage.Encode(box::BoxRules::PastedText(text));
+  box::Utf16TextSource source(text);
+  const box::BlockBuffer<box::TextByte> blocks = box::PastedBytes::EncodeToBlocks(codePage, source, whole.size(), 1000);
+  EXPECT_GT(blocks.BlockCount(), 1u);
+  EXPECT_EQ(BytesOf(blocks), whole);
 }
 
 }  // namespace
