@@ -71,7 +71,9 @@ class BoxEditor final : public RichEditWatcher {
   // The same, brought into sight.
   void Select(std::size_t anchor, std::size_t caret, CaretPlacement placement = {});
   void SetCaret(std::size_t position, bool extend);
-  void SelectAll() { Select(0, control_.Length()); }
+  // Selects the whole text, the caret at its end, and leaves the view where it is, as text boxes
+  // do: a huge text's end is not laid out and drawn for nothing; the next caret move scrolls to it.
+  void SelectAll() { Place(0, control_.Length(), {}); }
   void Move(Step step, bool extend);
 
   // The word around position (a run of one character class within its paragraph), with the

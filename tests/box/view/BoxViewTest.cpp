@@ -1002,6 +1002,22 @@ TEST_F(BoxViewTest, FocusNeverScrolls) {
   EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, std::size_t{3}));
 }
 
+TEST_F(BoxViewTest, SelectingAllLeavesTheViewWhereItIsUntilTheCaretMoves) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line\n";
+  Load(text);
+  auto [editor, view] = Show();
+  editor.SetCaret(0, false);
+  view.ScrollLines(20);
+  ASSERT_EQ(view.PositionAt(0, 0), 100u);
+  editor.SelectAll();
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, text.size()));
+  EXPECT_EQ(view.PositionAt(0, 0), 100u) << "the view stays where it was";
+  Move(Motion::kCharacterLeft, true);
+  EXPECT_EQ(Selection(), std::make_pair(std::size_t{0}, text.size() - 1));
+  EXPECT_GT(view.PositionAt(0, 0), 400u) << "moving the caret brings it into view at the end";
+}
+
 TEST_F(BoxViewTest, ScrollingStopsAtTheEnds) {
   Load("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   auto [editor, view] = Show();
