@@ -16,20 +16,24 @@ stop_holder() {
 }
 trap 'stop_holder' EXIT
 
-# offered SELECTION TARGET: what xclip gets when it asks for SELECTION as TARGET.
-offered() { timeout 20 xclip -selection "$1" -o -t "$2" 2>/dev/null; }
+# offered SELECTION TARGET: what xclip gets when it asks for SELECTION as TARGET, waiting OFFER_WAIT
+# seconds at most (20). A probe asks with a short wait: a request that reaches an owner busy sending
+# to another program, or one about to lose the selection, may never be answered, and the probe asks
+# again rather than wait it out.
+offered() { timeout "${OFFER_WAIT:-20}" xclip -selection "$1" -o -t "$2" 2>/dev/null; }
 # hold FILE TARGET: another program owns the clipboard, offering FILE's bytes as TARGET only.
 hold() {
   stop_holder
   xclip -quiet -selection clipboard -i -t "$2" "$1" >/dev/null 2>&1 &
   holder_pid=$!
   held_target=$2
-  wait_until 10 eval '[ "$(offered clipboard TARGETS | grep -c -x "$held_target")" = 1 ]' || fail "xclip did not take the clipboard"
+  wait_until 30 eval '[ "$(OFFER_WAIT=3 offered clipboard TARGETS | grep -c -x "$held_target")" = 1 ]' || fail "xclip did not take the clipboard"
 }
 # copy_all: Ctrl+A, Ctrl+C in the box, and the copy read back as UTF-8.
 copy_all() {
   xdotool key ctrl+a ctrl+c
-  wait_until 10 eval 'offered clipboard TARGETS | grep -q -x text/html' ||
+  # Under the sanitizers a 7 MB paste takes several seconds before the box copies.
+  wait_until 60 eval 'OFFER_WAIT=3 offered clipboard TARGETS | grep -q -x text/html' ||
     fail "the program did not take the clipboard"
   offered clipboard UTF8_STRING >"$WORK/copied"
 }
